@@ -1,0 +1,78 @@
+#pragma once
+// Background execution of server calls and the result convention of every service.
+//
+// Screens never call a service on the interface thread. They hand the call to TAsync::Run:
+//
+//   FToken = TAsync::NovoToken();                       // once, when the screen is created
+//   TAsync::Run(FToken,
+//       [placa] { return TPatioService::ConsultarPlaca(placa); },   // pool thread: copies only
+//       [this](const TConsultaPlaca& r) { MostrarConsulta(r); });   // interface thread
+//   FToken->Cancelar();                                 // in the screen's destructor
+//
+// The work runs on QThreadPool::globalInstance(); its record is delivered on the interface
+// thread (queued on the QCoreApplication object, so it also arrives while a modal dialog or
+// screen runs its own event loop), in the order in which the works finish. After Cancelar the
+// record is dropped silently; the work itself always runs to its end.
+
+#include <QString>
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+class IToken {
+public:
+    virtual ~IToken() = default;
+    virtual bool Cancelado() const = 0;
+    // Final: a cancelled token never becomes live again.
+    virtual void Cancelar() = 0;
+};
+
+class TAsync {
+public:
+    // A new, uncancelled token. Read and written on the interface thread only.
+    static std::shared_ptr<IToken> NovoToken();
+
+    // Runs `trabalho` (returning a result record T) on a pool thread and calls
+    // `concluido(const T&)` later on the interface thread unless `token` was cancelled first.
+    // An exception escaping `trabalho` is swallowed and a value-initialised T is delivered
+    // instead (Ok false, empty Mensagem). Exceptions from `concluido` are not caught here.
+    // Both callables are copied; `trabalho` must not touch any widget.
+    template <std::invocable Trabalho, class Concluido>
+        requires std::default_initializable<std::invoke_result_t<Trabalho>>
+              && std::copy_constructible<std::invoke_result_t<Trabalho>>
+              && std::invocable<Concluido, const std::invoke_result_t<Trabalho>&>
+    static void Run(std::shared_ptr<IToken> token, Trabalho trabalho, Concluido concluido)
+    {
+        using T = std::invoke_result_t<Trabalho>;
+        NoPool([token = std::move(token), trabalho = std::move(trabalho),
+                concluido = std::move(concluido)]() mutable {
+            T registro{};
+            try {
+                registro = trabalho();
+            } catch (...) {
+                registro = T{};
+            }
+            NaInterface([token = std::move(token), concluido = std::move(concluido),
+                         registro = std::move(registro)]() mutable {
+                if (!token->Cancelado())
+                    concluido(registro);
+            });
+        });
+    }
+
+private:
+    static void NoPool(std::function<void()> tarefa);
+    static void NaInterface(std::function<void()> entrega);
+};
+
+// The four fields every service result begins with. Later services hold them as a nested
+// `Base`; earlier records repeat them as leading fields of their own.
+struct TResultadoBase {
+    bool Ok = false;
+    QString Mensagem;
+    bool SemConexao = false;
+    bool SessaoExpirada = false;
+};
