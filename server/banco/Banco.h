@@ -1,0 +1,137 @@
+#pragma once
+// The storage seen by the routes: one narrow interface per area. Every method is
+// atomic on its own, so another engine (PostgreSQL) can implement these without
+// the routes noticing. Unexpected failures raise TErroBanco.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Registros.h"
+
+class IEmpresas {
+public:
+  virtual ~IEmpresas() = default;
+  virtual std::optional<TEmpresa> PorChave(const std::string& HashChave) = 0;
+  virtual std::optional<TEmpresa> PorId(int64_t Id) = 0;
+  virtual std::vector<TEmpresa> Listar() = 0;
+  // Creates the company with its first administrator and its payment methods, all or nothing.
+  virtual int64_t Criar(const TConfigEmpresa& Cfg, const std::string& HashChave, const TUsuario& Admin,
+                        const std::vector<TFormaPagamento>& Formas) = 0;
+  virtual void SalvarConfig(int64_t Id, const TConfigEmpresa& Cfg) = 0;
+};
+
+class IUsuarios {
+public:
+  virtual ~IUsuarios() = default;
+  // EmpresaId empty looks among the support users.
+  virtual std::optional<TUsuario> PorLogin(std::optional<int64_t> EmpresaId, const std::string& Login) = 0;
+  virtual std::optional<TUsuario> PorId(int64_t Id) = 0;
+  // Fails (returns 0) when the login is taken.
+  virtual int64_t Criar(const TUsuario& Usuario) = 0;
+  virtual void DefinirSenha(int64_t Id, const std::string& Hash, bool DeveTrocar) = 0;
+};
+
+class ISessoes {
+public:
+  virtual ~ISessoes() = default;
+  virtual int64_t Criar(const TSessao& Sessao) = 0;
+  virtual std::optional<TSessao> PorAccess(const std::string& AccessHash) = 0;
+  // Swaps the refresh token for a new pair when it is current and unexpired; at most one
+  // of several concurrent callers with the same token succeeds.
+  virtual std::optional<TSessao> Rotacionar(const std::string& RefreshHashAntigo, int64_t Agora,
+                                            const TSessao& NovosTokens) = 0;
+  virtual void Revogar(int64_t Id) = 0;
+  virtual void RevogarDoUsuario(int64_t UsuarioId, std::optional<int64_t> Exceto) = 0;
+};
+
+class ICodigos {
+public:
+  virtual ~ICodigos() = default;
+  virtual void CriarRetomada(const std::string& Hash, const TRetomada& Retomada) = 0;
+  // Single use: the first call after creation gets it, later calls get nothing.
+  virtual std::optional<TRetomada> ConsumirRetomada(const std::string& Hash, int64_t Agora) = 0;
+  // A new code replaces any earlier one of the same user.
+  virtual void CriarCodigoSenha(const TCodigoSenha& Codigo) = 0;
+  virtual std::optional<TCodigoSenha> CodigoSenhaAtivo(int64_t UsuarioId, int64_t Agora) = 0;
+  virtual void ContarTentativa(int64_t CodigoId) = 0;
+  virtual bool ConsumirCodigoSenha(int64_t CodigoId) = 0;
+};
+
+class ITentativasLogin {
+public:
+  virtual ~ITentativasLogin() = default;
+  virtual int64_t Contar(const std::string& Chave, int64_t Desde) = 0;
+  virtual void Registrar(const std::string& Chave, int64_t Agora) = 0;
+  virtual void Limpar(const std::string& Chave) = 0;
+};
+
+class ICorreio {
+public:
+  virtual ~ICorreio() = default;
+  virtual int64_t Enfileirar(const TEmail& Email) = 0;
+  virtual std::vector<TEmail> Pendentes(int Limite) = 0;
+  virtual void MarcarEnviado(int64_t Id, int64_t Agora) = 0;
+  virtual void MarcarErro(int64_t Id, const std::string& Erro) = 0;
+  virtual std::vector<TEmail> Recentes(int Limite) = 0;
+};
+
+class IEstacoes {
+public:
+  virtual ~IEstacoes() = default;
+  // The workstation of that code, registered on first use.
+  virtual TEstacao Registrar(int64_t EmpresaId, const std::string& Codigo, int64_t Agora) = 0;
+  virtual void Salvar(const TEstacao& Estacao) = 0;
+};
+
+class IFormasPagamento {
+public:
+  virtual ~IFormasPagamento() = default;
+  virtual std::vector<TFormaPagamento> Listar(int64_t EmpresaId, bool IncluirInativas) = 0;
+  virtual std::optional<TFormaPagamento> PorId(int64_t EmpresaId, int64_t Id) = 0;
+  virtual int64_t Criar(const TFormaPagamento& Forma) = 0;
+  // False when no method of that company has that id.
+  virtual bool Salvar(const TFormaPagamento& Forma) = 0;
+};
+
+class IIdempotencia {
+public:
+  virtual ~IIdempotencia() = default;
+  virtual TReservaIdempotencia Reservar(int64_t EmpresaId, const std::string& Rota, const std::string& Chave,
+                                        int64_t Agora) = 0;
+  virtual void Concluir(int64_t EmpresaId, const std::string& Rota, const std::string& Chave, int Status,
+                        const std::string& Corpo) = 0;
+  virtual void Liberar(int64_t EmpresaId, const std::string& Rota, const std::string& Chave) = 0;
+};
+
+class IVersoes {
+public:
+  virtual ~IVersoes() = default;
+  virtual void Publicar(const TVersaoPublicada& Versao) = 0;
+  virtual std::optional<TVersaoPublicada> Ultima() = 0;
+};
+
+// Operator settings of the server itself (mail relay, provisional password...).
+class IAjustes {
+public:
+  virtual ~IAjustes() = default;
+  virtual std::optional<std::string> Ler(const std::string& Nome) = 0;
+  virtual void Definir(const std::string& Nome, const std::string& Valor) = 0;
+};
+
+class IBanco {
+public:
+  virtual ~IBanco() = default;
+  virtual void Migrar() = 0;
+  virtual bool Disponivel() = 0;
+  virtual IEmpresas& Empresas() = 0;
+  virtual IUsuarios& Usuarios() = 0;
+  virtual ISessoes& Sessoes() = 0;
+  virtual ICodigos& Codigos() = 0;
+  virtual ITentativasLogin& TentativasLogin() = 0;
+  virtual ICorreio& Correio() = 0;
+  virtual IEstacoes& Estacoes() = 0;
+  virtual IFormasPagamento& FormasPagamento() = 0;
+  virtual IIdempotencia& Idempotencia() = 0;
+  virtual IVersoes& Versoes() = 0;
+  virtual IAjustes& Ajustes() = 0;
+};

@@ -1,0 +1,160 @@
+#include "Migracoes.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+// Append new steps at the end; never edit a step that has shipped.
+const std::vector<std::pair<int, const char*>>& Passos() {
+  static const std::vector<std::pair<int, const char*>> Lista{
+      {1, R"SQL(
+CREATE TABLE empresas (
+  id INTEGER PRIMARY KEY,
+  chave_hash TEXT NOT NULL UNIQUE,
+  status TEXT NOT NULL DEFAULT 'ativa',
+  razao_social TEXT NOT NULL DEFAULT '', nome_fantasia TEXT NOT NULL DEFAULT '',
+  cpf_cnpj TEXT NOT NULL DEFAULT '', logradouro TEXT NOT NULL DEFAULT '', numero TEXT NOT NULL DEFAULT '',
+  complemento TEXT NOT NULL DEFAULT '', bairro TEXT NOT NULL DEFAULT '', cidade TEXT NOT NULL DEFAULT '',
+  estado TEXT NOT NULL DEFAULT '', cep TEXT NOT NULL DEFAULT '', telefone TEXT NOT NULL DEFAULT '',
+  whatsapp TEXT NOT NULL DEFAULT '', email TEXT NOT NULL DEFAULT '',
+  vagas_total INTEGER NOT NULL DEFAULT 0,
+  exigir_caixa_aberto INTEGER NOT NULL DEFAULT 0, flg_cod_barras INTEGER NOT NULL DEFAULT 0,
+  flg_qr_code INTEGER NOT NULL DEFAULT 0, flg_msg_rodape INTEGER NOT NULL DEFAULT 0,
+  flg_logo_cupom INTEGER NOT NULL DEFAULT 1,
+  imp_avulso_entrada TEXT NOT NULL DEFAULT 'sempre', imp_avulso_saida TEXT NOT NULL DEFAULT 'perguntar',
+  imp_mensalista_entrada TEXT NOT NULL DEFAULT 'sempre', imp_mensalista_saida TEXT NOT NULL DEFAULT 'perguntar',
+  imp_fechamento_caixa TEXT NOT NULL DEFAULT 'resumido',
+  consulta_placa_online INTEGER NOT NULL DEFAULT 0,
+  email_contabilidade TEXT NOT NULL DEFAULT '', responsavel_contabilidade TEXT NOT NULL DEFAULT '',
+  telefone_contabilidade TEXT NOT NULL DEFAULT '',
+  smtp_host TEXT NOT NULL DEFAULT '', smtp_porta INTEGER NOT NULL DEFAULT 587,
+  smtp_usuario TEXT NOT NULL DEFAULT '', smtp_ssl INTEGER NOT NULL DEFAULT 1,
+  smtp_senha_cifrada TEXT NOT NULL DEFAULT '',
+  logo_mime TEXT NOT NULL DEFAULT '', logo_bytes INTEGER NOT NULL DEFAULT 0, logo_tamanho TEXT NOT NULL DEFAULT '',
+  criada_em INTEGER NOT NULL DEFAULT (unixepoch())
+);
+CREATE TABLE usuarios (
+  id INTEGER PRIMARY KEY,
+  empresa_id INTEGER REFERENCES empresas(id),
+  login TEXT NOT NULL,
+  nome TEXT NOT NULL DEFAULT '',
+  email TEXT NOT NULL DEFAULT '',
+  perfil TEXT NOT NULL CHECK (perfil IN ('admin', 'operador')),
+  suporte INTEGER NOT NULL DEFAULT 0,
+  deve_trocar_senha INTEGER NOT NULL DEFAULT 1,
+  ativo INTEGER NOT NULL DEFAULT 1,
+  senha_hash TEXT NOT NULL,
+  CHECK ((suporte = 1) = (empresa_id IS NULL))
+);
+CREATE UNIQUE INDEX usuarios_login_empresa ON usuarios(empresa_id, login COLLATE NOCASE) WHERE empresa_id IS NOT NULL;
+CREATE UNIQUE INDEX usuarios_login_suporte ON usuarios(login COLLATE NOCASE) WHERE empresa_id IS NULL;
+CREATE TABLE sessoes (
+  id INTEGER PRIMARY KEY,
+  usuario_id INTEGER NOT NULL REFERENCES usuarios(id),
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  estacao TEXT NOT NULL DEFAULT '',
+  access_hash TEXT NOT NULL UNIQUE,
+  access_expira INTEGER NOT NULL,
+  refresh_hash TEXT NOT NULL UNIQUE,
+  refresh_expira INTEGER NOT NULL,
+  revogada INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX sessoes_usuario ON sessoes(usuario_id);
+CREATE TABLE retomadas (
+  codigo_hash TEXT PRIMARY KEY,
+  usuario_id INTEGER NOT NULL REFERENCES usuarios(id),
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  estacao TEXT NOT NULL DEFAULT '',
+  expira INTEGER NOT NULL
+);
+CREATE TABLE codigos_senha (
+  id INTEGER PRIMARY KEY,
+  usuario_id INTEGER NOT NULL REFERENCES usuarios(id),
+  codigo_hash TEXT NOT NULL,
+  expira INTEGER NOT NULL,
+  tentativas INTEGER NOT NULL DEFAULT 0,
+  usado INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX codigos_senha_usuario ON codigos_senha(usuario_id);
+CREATE TABLE falhas_login (
+  chave TEXT NOT NULL,
+  momento INTEGER NOT NULL
+);
+CREATE INDEX falhas_login_chave ON falhas_login(chave, momento);
+CREATE TABLE emails (
+  id INTEGER PRIMARY KEY,
+  empresa_id INTEGER REFERENCES empresas(id),
+  destino TEXT NOT NULL,
+  assunto TEXT NOT NULL,
+  corpo TEXT NOT NULL,
+  criado_em INTEGER NOT NULL,
+  enviado_em INTEGER,
+  erro TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE estacoes (
+  id INTEGER PRIMARY KEY,
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  codigo TEXT NOT NULL,
+  apelido TEXT NOT NULL DEFAULT '',
+  impressora_ticket TEXT NOT NULL DEFAULT '',
+  papel TEXT NOT NULL DEFAULT '80' CHECK (papel IN ('80', '58')),
+  criada_em INTEGER NOT NULL,
+  UNIQUE (empresa_id, codigo)
+);
+CREATE TABLE formas_pagamento (
+  id INTEGER PRIMARY KEY,
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  nome TEXT NOT NULL,
+  tipo TEXT NOT NULL,
+  agrupa INTEGER NOT NULL DEFAULT 1,
+  permite_troco INTEGER NOT NULL DEFAULT 0,
+  ordem INTEGER NOT NULL DEFAULT 0,
+  ativo INTEGER NOT NULL DEFAULT 1
+);
+CREATE INDEX formas_pagamento_empresa ON formas_pagamento(empresa_id, ordem);
+CREATE TABLE idempotencia (
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  rota TEXT NOT NULL,
+  chave TEXT NOT NULL,
+  status INTEGER,
+  corpo TEXT,
+  criado_em INTEGER NOT NULL,
+  PRIMARY KEY (empresa_id, rota, chave)
+);
+CREATE TABLE versoes (
+  id INTEGER PRIMARY KEY,
+  versao TEXT NOT NULL,
+  versao_min TEXT NOT NULL DEFAULT '',
+  notas TEXT NOT NULL DEFAULT '',
+  sha256 TEXT NOT NULL,
+  tamanho INTEGER NOT NULL,
+  arquivo TEXT NOT NULL,
+  assinatura TEXT NOT NULL DEFAULT '',
+  publicada_em INTEGER NOT NULL
+);
+CREATE TABLE ajustes (
+  nome TEXT PRIMARY KEY,
+  valor TEXT NOT NULL
+);
+)SQL"},
+  };
+  return Lista;
+}
+}  // namespace
+
+void AplicarMigracoes(TSqlite& Db) {
+  auto Trava = Db.Travar();
+  Db.Executar("CREATE TABLE IF NOT EXISTS schema_versao (numero INTEGER PRIMARY KEY, aplicada_em INTEGER NOT NULL)");
+  int64_t Atual = 0;
+  {
+    auto Cmd = Db.Preparar("SELECT COALESCE(MAX(numero), 0) FROM schema_versao");
+    if (Cmd.Passo()) Atual = Cmd.Inteiro(0);
+  }
+  for (const auto& [Numero, Sql] : Passos()) {
+    if (Numero <= Atual) continue;
+    TTransacao Tx(Db);
+    Db.Executar(Sql);
+    Db.Preparar("INSERT INTO schema_versao (numero, aplicada_em) VALUES (?, unixepoch())").Ligar(1, int64_t{Numero}).Executar();
+    Tx.Confirmar();
+  }
+}

@@ -1,0 +1,5 @@
+#pragma once
+#include "Sqlite.h"
+
+// Applies, in order and each in its own transaction, the numbered schema steps not yet applied.
+void AplicarMigracoes(TSqlite& Db);

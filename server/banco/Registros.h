@@ -1,0 +1,91 @@
+#pragma once
+// Plain records exchanged between the routes and the storage.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ConfigEmpresa.h"
+
+struct TEmpresa {
+  int64_t Id = 0;
+  std::string Status = "ativa";
+  TConfigEmpresa Cfg;
+};
+
+struct TUsuario {
+  int64_t Id = 0;
+  std::optional<int64_t> EmpresaId;  // empty for support users, who belong to no company
+  std::string Login, Nome, Email;
+  std::string Perfil = "operador";  // "admin" or "operador"
+  bool Suporte = false;
+  bool DeveTrocarSenha = true;
+  bool Ativo = true;
+  std::string SenhaHash;
+};
+
+// Times are seconds since the Unix epoch (UTC).
+struct TSessao {
+  int64_t Id = 0;
+  int64_t UsuarioId = 0;
+  int64_t EmpresaId = 0;
+  std::string Estacao;
+  std::string AccessHash, RefreshHash;
+  int64_t AccessExpira = 0, RefreshExpira = 0;
+  bool Revogada = false;
+};
+
+struct TRetomada {
+  int64_t UsuarioId = 0;
+  int64_t EmpresaId = 0;
+  std::string Estacao;
+  int64_t Expira = 0;
+};
+
+struct TCodigoSenha {
+  int64_t Id = 0;
+  int64_t UsuarioId = 0;
+  std::string CodigoHash;
+  int64_t Expira = 0;
+  int64_t Tentativas = 0;
+};
+
+struct TEmail {
+  int64_t Id = 0;
+  std::optional<int64_t> EmpresaId;
+  std::string Destino, Assunto, Corpo;
+  int64_t CriadoEm = 0;
+  std::optional<int64_t> EnviadoEm;
+  std::string Erro;
+};
+
+struct TEstacao {
+  int64_t Id = 0;
+  int64_t EmpresaId = 0;
+  std::string Codigo, Apelido, Impressora;
+  std::string Papel = "80";
+};
+
+struct TFormaPagamento {
+  int64_t Id = 0;
+  int64_t EmpresaId = 0;
+  std::string Nome, Tipo;
+  bool Agrupa = true, PermiteTroco = false;
+  int64_t Ordem = 0;
+  bool Ativo = true;
+};
+
+struct TVersaoPublicada {
+  int64_t Id = 0;
+  std::string Versao, VersaoMin, Notas, Sha256;
+  int64_t Tamanho = 0;
+  std::string Arquivo;     // file name inside the server's build folder
+  std::string Assinatura;  // hex Ed25519 detached signature of the file, or empty
+  int64_t PublicadaEm = 0;
+};
+
+// The stored outcome of a write that carried an idempotency key.
+struct TReservaIdempotencia {
+  enum class TEstado { Nova, EmAndamento, Concluida } Estado = TEstado::Nova;
+  int Status = 0;
+  std::string Corpo;
+};

@@ -1,0 +1,79 @@
+#pragma once
+// Thin RAII layer over sqlite3: one connection, prepared statements with bound
+// parameters only (no text is ever spliced into SQL), and transactions.
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// An unexpected database failure; the HTTP layer answers it as "banco indisponível".
+class TErroBanco : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+class TComando {
+public:
+  TComando(sqlite3* Db, const std::string& Sql);
+  ~TComando();
+  TComando(const TComando&) = delete;
+  TComando& operator=(const TComando&) = delete;
+
+  TComando& Ligar(int Indice, int64_t Valor);
+  TComando& Ligar(int Indice, const std::string& Valor);
+  TComando& Ligar(int Indice, const std::optional<int64_t>& Valor);
+  TComando& LigarBlob(int Indice, const std::vector<unsigned char>& Valor);
+  TComando& LigarNulo(int Indice);
+
+  // Advances to the next row; false when the statement is done.
+  bool Passo();
+  // Runs a statement that returns no rows.
+  void Executar();
+
+  int64_t Inteiro(int Coluna) const;
+  std::string Texto(int Coluna) const;
+  std::optional<int64_t> InteiroOpcional(int Coluna) const;
+  std::vector<unsigned char> Blob(int Coluna) const;
+  bool Nulo(int Coluna) const;
+
+private:
+  sqlite3* FDb;
+  sqlite3_stmt* FStmt = nullptr;
+};
+
+class TSqlite {
+public:
+  explicit TSqlite(const std::string& Caminho);
+  ~TSqlite();
+  TSqlite(const TSqlite&) = delete;
+  TSqlite& operator=(const TSqlite&) = delete;
+
+  // One connection serves every thread; callers hold this lock for a whole operation.
+  std::unique_lock<std::recursive_mutex> Travar() { return std::unique_lock(FTrava); }
+
+  void Executar(const std::string& Sql);
+  TComando Preparar(const std::string& Sql) { return TComando(FDb, Sql); }
+  int64_t UltimoId() const;
+  int Alteradas() const;
+
+private:
+  sqlite3* FDb = nullptr;
+  std::recursive_mutex FTrava;
+};
+
+// BEGIN IMMEDIATE on construction, ROLLBACK unless Confirmar() was called.
+class TTransacao {
+public:
+  explicit TTransacao(TSqlite& Db);
+  ~TTransacao();
+  void Confirmar();
+
+private:
+  TSqlite& FDb;
+  bool FConfirmada = false;
+};

@@ -1,0 +1,8 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// Runs one sub-command of tarvola-servidor; returns the process exit code
+// (0 done, 1 failed, 2 wrong usage).
+int ExecutarComando(const std::vector<std::string>& Argumentos, std::ostream& Saida, std::ostream& Erros);

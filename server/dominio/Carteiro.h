@@ -1,0 +1,23 @@
+#pragma once
+// Delivers the e-mail outbox through the operator's SMTP relay (libcurl). Without a
+// relay the messages simply wait in the outbox, where the operator can list them.
+#include <string>
+
+#include "Banco.h"
+#include "Cripto.h"
+#include "Relogio.h"
+
+class TCarteiro {
+public:
+  TCarteiro(IBanco& Banco, const TCofre& Cofre, const IRelogio& Relogio) : FBanco(Banco), FCofre(Cofre), FRelogio(Relogio) {}
+  // True when the operator set "smtp_url".
+  bool RelayConfigurado();
+  // Sends what is waiting; returns how many were delivered.
+  int EntregarPendentes();
+
+private:
+  bool Enviar(const TEmail& Email, std::string& Erro);
+  IBanco& FBanco;
+  const TCofre& FCofre;
+  const IRelogio& FRelogio;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// Operator actions that create accounts: a company with its first administrator,
+// and support users. Shared by the command line and the tests.
+#include <optional>
+#include <string>
+
+#include "Banco.h"
+#include "Cripto.h"
+
+struct TNovaEmpresa {
+  std::string NomeFantasia, Cnpj, Email, LoginAdmin;
+};
+
+struct TContaCriada {
+  int64_t EmpresaId = 0;
+  std::string Chave;  // the company key, shown once; only its digest is stored
+  std::string Login;
+  std::string SenhaProvisoria;
+};
+
+// The operator's provisional password when set (ajuste "senha_provisoria"), else a random one.
+std::string SenhaProvisoria(IAjustes& Ajustes);
+
+std::vector<TFormaPagamento> FormasPagamentoIniciais();
+
+// Empty optional with Erro filled when the data is refused.
+std::optional<TContaCriada> CriarEmpresa(IBanco& Banco, const TSenhas& Senhas, const TNovaEmpresa& Nova,
+                                         std::string& Erro);
+std::optional<TContaCriada> CriarSuporte(IBanco& Banco, const TSenhas& Senhas, const std::string& Login,
+                                         const std::string& Nome, const std::string& Email, std::string& Erro);

@@ -1,0 +1,26 @@
+#pragma once
+// Reads the fields of a JSON request body with their types checked; the first
+// problem becomes a 422 reply naming the field.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "Resposta.h"
+
+class TCampos {
+public:
+  explicit TCampos(const nlohmann::json& Corpo) : FCorpo(Corpo) {}
+  // Absent (or null) optional fields give an empty optional without a problem.
+  std::optional<std::string> Texto(const char* Chave, bool Obrigatorio = true);
+  std::optional<int64_t> Inteiro(const char* Chave, bool Obrigatorio = true);
+  std::optional<bool> Booleano(const char* Chave, bool Obrigatorio = true);
+  void Recusar(const std::string& Mensagem);
+  bool Ok() const { return FProblema.empty(); }
+  TResposta Falha() const;
+
+private:
+  const nlohmann::json* Valor(const char* Chave, bool Obrigatorio);
+  void Invalido(const char* Chave);
+  const nlohmann::json& FCorpo;
+  std::string FProblema;
+};

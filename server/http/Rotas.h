@@ -1,0 +1,11 @@
+#pragma once
+// One registration function per area; each adds its routes under /api/v1.
+#include "Roteador.h"
+
+inline const std::string Api = "/api/v1";
+
+void RegistrarRotasSaude(TRoteador& Rotas);
+void RegistrarRotasAuth(TRoteador& Rotas);
+void RegistrarRotasEstacao(TRoteador& Rotas);
+void RegistrarRotasConfiguracoes(TRoteador& Rotas);
+void RegistrarRotasFormasPagamento(TRoteador& Rotas);
