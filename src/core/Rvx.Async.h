@@ -16,6 +16,8 @@
 
 #include <QString>
 
+class TApiResposta;
+
 #include <concepts>
 #include <functional>
 #include <memory>
@@ -49,12 +51,13 @@ public:
         using T = std::invoke_result_t<Trabalho>;
         NoPool([token = std::move(token), trabalho = std::move(trabalho),
                 concluido = std::move(concluido)]() mutable {
-            T registro{};
-            try {
-                registro = trabalho();
-            } catch (...) {
-                registro = T{};
-            }
+            T registro = [&trabalho]() -> T {
+                try {
+                    return trabalho();
+                } catch (...) {
+                    return T{};
+                }
+            }();
             NaInterface([token = std::move(token), concluido = std::move(concluido),
                          registro = std::move(registro)]() mutable {
                 if (!token->Cancelado())
@@ -76,3 +79,21 @@ struct TResultadoBase {
     bool SemConexao = false;
     bool SessaoExpirada = false;
 };
+
+// The failure side of the convention for a reply that was not a success: SemConexao when no
+// reply arrived, SessaoExpirada on a 401 that survived the token renewal, and the reply's
+// message or, when it has none, the service's own `textoPadrao`.
+TResultadoBase FalhaDe(const TApiResposta& resposta, const QString& textoPadrao);
+
+// Copies the convention fields into a record that holds them as leading fields; records that
+// lack SemConexao or SessaoExpirada simply do not receive them.
+template <class Registro>
+void AplicarBase(Registro& registro, const TResultadoBase& base)
+{
+    registro.Ok = base.Ok;
+    registro.Mensagem = base.Mensagem;
+    if constexpr (requires { registro.SemConexao; })
+        registro.SemConexao = base.SemConexao;
+    if constexpr (requires { registro.SessaoExpirada; })
+        registro.SessaoExpirada = base.SessaoExpirada;
+}

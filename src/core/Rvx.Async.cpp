@@ -1,0 +1,49 @@
+#include "Rvx.Async.h"
+
+#include "Rvx.Http.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThreadPool>
+
+namespace {
+
+class TToken final : public IToken {
+public:
+    bool Cancelado() const override { return FCancelado; }
+    void Cancelar() override { FCancelado = true; }
+
+private:
+    bool FCancelado = false;
+};
+
+}  // namespace
+
+std::shared_ptr<IToken> TAsync::NovoToken()
+{
+    return std::make_shared<TToken>();
+}
+
+void TAsync::NoPool(std::function<void()> tarefa)
+{
+    QThreadPool::globalInstance()->start(std::move(tarefa));
+}
+
+void TAsync::NaInterface(std::function<void()> entrega)
+{
+    // Posted to the application object: the interface thread runs it from any event loop,
+    // a modal one included, in the order the works finished. Without an application there is
+    // no interface thread to deliver to.
+    if (QCoreApplication* aplicacao = QCoreApplication::instance())
+        QMetaObject::invokeMethod(aplicacao, std::move(entrega), Qt::QueuedConnection);
+}
+
+TResultadoBase FalhaDe(const TApiResposta& resposta, const QString& textoPadrao)
+{
+    TResultadoBase base;
+    base.SemConexao = !resposta.Conectou;
+    base.SessaoExpirada = resposta.Status == 401;
+    base.Mensagem = resposta.Mensagem.empty() ? textoPadrao
+                                              : QString::fromStdString(resposta.Mensagem);
+    return base;
+}

@@ -1,0 +1,247 @@
+#include "Rvx.Async.h"
+#include "Rvx.Http.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct TResultadoTeste {
+    bool Ok = false;
+    QString Mensagem;
+    bool SemConexao = false;
+    bool SessaoExpirada = false;
+    int Numero = 0;
+    std::vector<QString> Itens;
+};
+
+TResultadoTeste Numerado(int numero)
+{
+    TResultadoTeste registro;
+    registro.Ok = true;
+    registro.Numero = numero;
+    return registro;
+}
+
+// Runs the interface thread's event loop until `condicao` holds or two seconds pass.
+bool ProcessarAte(const std::function<bool()>& condicao)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!condicao() && relogio.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condicao();
+}
+
+// Lets everything still running on the pool finish and then flushes queued deliveries.
+void EsvaziarPool()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+TEST(Async, EntregaNaThreadDaInterfaceNaOrdemEmQueOsTrabalhosTerminam)
+{
+    auto token = TAsync::NovoToken();
+    QSemaphore liberarPrimeiro;
+    std::vector<int> entregas;
+    std::vector<bool> naInterface;
+    QThread* interface = QThread::currentThread();
+    auto registrar = [&](const TResultadoTeste& r) {
+        entregas.push_back(r.Numero);
+        naInterface.push_back(QThread::currentThread() == interface);
+        if (r.Numero == 2)
+            liberarPrimeiro.release();  // the first work finishes only after the second arrived
+    };
+
+    TAsync::Run(token, [&liberarPrimeiro] {
+        liberarPrimeiro.acquire();
+        return Numerado(1);
+    }, registrar);
+    TAsync::Run(token, [] { return Numerado(2); }, registrar);
+
+    ASSERT_TRUE(ProcessarAte([&] { return entregas.size() == 2; }));
+    EXPECT_EQ(entregas, (std::vector<int>{2, 1}));
+    EXPECT_EQ(naInterface, (std::vector<bool>{true, true}));
+}
+
+TEST(Async, RunVoltaAntesDeOTrabalhoTerminar)
+{
+    auto token = TAsync::NovoToken();
+    QSemaphore liberar;
+    bool entregue = false;
+    TAsync::Run(token, [&liberar] {
+        liberar.acquire();
+        return Numerado(0);
+    }, [&](const TResultadoTeste&) { entregue = true; });
+
+    EXPECT_FALSE(entregue);
+    liberar.release();
+    EXPECT_TRUE(ProcessarAte([&] { return entregue; }));
+}
+
+TEST(Async, EntregaDuranteUmLacoModal)
+{
+    auto token = TAsync::NovoToken();
+    QEventLoop modal;  // what a modal dialog's exec() runs
+    int numero = 0;
+    TAsync::Run(token, [] { return Numerado(7); },
+                [&](const TResultadoTeste& r) {
+                    numero = r.Numero;
+                    modal.quit();
+                });
+    QTimer::singleShot(2000, &modal, &QEventLoop::quit);
+    modal.exec();
+    EXPECT_EQ(numero, 7);
+}
+
+TEST(Async, NadaChegaDepoisDeCancelarMasOTrabalhoVaiAteOFim)
+{
+    auto token = TAsync::NovoToken();
+    QSemaphore liberar;
+    std::atomic<bool> trabalhoTerminou{false};
+    bool entregue = false;
+    TAsync::Run(token, [&] {
+        liberar.acquire();
+        trabalhoTerminou = true;
+        return Numerado(0);
+    }, [&](const TResultadoTeste&) { entregue = true; });
+
+    token->Cancelar();
+    liberar.release();
+    EsvaziarPool();
+
+    EXPECT_TRUE(trabalhoTerminou);
+    EXPECT_FALSE(entregue);
+    EXPECT_TRUE(token->Cancelado());
+}
+
+TEST(Async, CancelarUmaTelaNaoAfetaAsOutras)
+{
+    auto fechada = TAsync::NovoToken();
+    auto aberta = TAsync::NovoToken();
+    std::vector<int> entregas;
+    auto registrar = [&](const TResultadoTeste& r) { entregas.push_back(r.Numero); };
+    TAsync::Run(fechada, [] { return Numerado(1); }, registrar);
+    TAsync::Run(aberta, [] { return Numerado(2); }, registrar);
+    fechada->Cancelar();
+    EsvaziarPool();
+    EXPECT_EQ(entregas, (std::vector<int>{2}));
+}
+
+TEST(Async, ExcecaoNoTrabalhoViraRegistroVazio)
+{
+    auto token = TAsync::NovoToken();
+    bool entregue = false;
+    TResultadoTeste recebido = Numerado(9);
+    recebido.Mensagem = "antes";
+    recebido.Itens = {"x"};
+    TAsync::Run(token, []() -> TResultadoTeste { throw std::runtime_error("falhou"); },
+                [&](const TResultadoTeste& r) {
+                    recebido = r;
+                    entregue = true;
+                });
+    ASSERT_TRUE(ProcessarAte([&] { return entregue; }));
+    EXPECT_FALSE(recebido.Ok);
+    EXPECT_TRUE(recebido.Mensagem.isEmpty());
+    EXPECT_EQ(recebido.Numero, 0);
+    EXPECT_TRUE(recebido.Itens.empty());
+}
+
+TEST(Async, RegistroChegaInteiroEmCopia)
+{
+    auto token = TAsync::NovoToken();
+    std::vector<QString> itens;
+    TAsync::Run(token, [] {
+        TResultadoTeste r = Numerado(0);
+        for (int i = 0; i < 1000; ++i)
+            r.Itens.push_back(QString::number(i));
+        return r;
+    }, [&](const TResultadoTeste& r) { itens = r.Itens; });
+    ASSERT_TRUE(ProcessarAte([&] { return !itens.empty(); }));
+    ASSERT_EQ(itens.size(), 1000u);
+    EXPECT_EQ(itens.back(), "999");
+}
+
+struct TCasoFalha {
+    const char* Nome;
+    bool Conectou;
+    int Status;
+    const char* MensagemResposta;
+    bool SemConexao;
+    bool SessaoExpirada;
+    const char* Mensagem;
+};
+
+class FalhaDeResposta : public testing::TestWithParam<TCasoFalha> {};
+
+TEST_P(FalhaDeResposta, PreencheAsMarcasEAMensagem)
+{
+    const TCasoFalha& caso = GetParam();
+    TApiResposta resposta;
+    resposta.Conectou = caso.Conectou;
+    resposta.Status = caso.Status;
+    resposta.Mensagem = caso.MensagemResposta;
+
+    TResultadoBase base = FalhaDe(resposta, "Falha ao carregar o pátio.");
+
+    EXPECT_FALSE(base.Ok);
+    EXPECT_EQ(base.SemConexao, caso.SemConexao);
+    EXPECT_EQ(base.SessaoExpirada, caso.SessaoExpirada);
+    EXPECT_EQ(base.Mensagem, QString::fromUtf8(caso.Mensagem));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FalhaDeResposta,
+    testing::Values(
+        TCasoFalha{"SemResposta", false, 0, "Sem conexão com o servidor.", true, false,
+                   "Sem conexão com o servidor."},
+        TCasoFalha{"SessaoVencida", true, 401, "Token inválido", false, true, "Token inválido"},
+        TCasoFalha{"ErroDoServidor", true, 422, "Placa inválida", false, false, "Placa inválida"},
+        TCasoFalha{"SemMensagemUsaOPadrao", true, 500, "", false, false,
+                   "Falha ao carregar o pátio."}),
+    [](const testing::TestParamInfo<TCasoFalha>& info) { return std::string(info.param.Nome); });
+
+TEST(AplicarBase, CopiaSoOsCamposQueORegistroTem)
+{
+    struct TSoOkEMensagem {
+        bool Ok = true;
+        QString Mensagem;
+        int Outro = 5;
+    };
+    TResultadoBase base{.Ok = false, .Mensagem = "x", .SemConexao = true, .SessaoExpirada = true};
+
+    TSoOkEMensagem curto;
+    AplicarBase(curto, base);
+    EXPECT_FALSE(curto.Ok);
+    EXPECT_EQ(curto.Mensagem, "x");
+    EXPECT_EQ(curto.Outro, 5);
+
+    TResultadoTeste completo = Numerado(0);
+    AplicarBase(completo, base);
+    EXPECT_FALSE(completo.Ok);
+    EXPECT_TRUE(completo.SemConexao);
+    EXPECT_TRUE(completo.SessaoExpirada);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication aplicacao(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
