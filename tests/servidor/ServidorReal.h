@@ -1,0 +1,31 @@
+#pragma once
+// Starts the built tarvola-servidor as a child process on a free port with a
+// temporary database holding one company; stops it and removes the data on
+// destruction. No dependency besides the C++ library, so any test can use it.
+#include <sys/types.h>
+
+#include <string>
+
+class TServidorReal {
+public:
+  TServidorReal();
+  ~TServidorReal();
+  TServidorReal(const TServidorReal&) = delete;
+  TServidorReal& operator=(const TServidorReal&) = delete;
+
+  // False (with Erro filled) when the server could not be prepared or started.
+  bool Iniciar(std::string& Erro);
+
+  int Porta() const { return FPorta; }
+  // "http://127.0.0.1:<porta>/api/v1"
+  std::string UrlBase() const;
+  const std::string& Chave() const { return FChave; }
+  const std::string& Login() const { return FLogin; }
+  const std::string& SenhaProvisoria() const { return FSenha; }
+  const std::string& Pasta() const { return FPasta; }
+
+private:
+  std::string FPasta, FChave, FLogin, FSenha;
+  int FPorta = 0;
+  pid_t FPid = -1;
+};
