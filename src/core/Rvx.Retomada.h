@@ -26,5 +26,9 @@ void SalvarRetomada(const std::string& Codigo, const TAmbienteRetomada& Ambiente
 // The code when the file opens with the user's key and was written at most
 // 10 minutes ago and at most 1 minute ahead; else empty. The file is removed
 // in every case.
+// Seals Texto as it is and writes it as the resume file; false when the key
+// cannot be had or the file cannot be written.
+bool GravarTextoRetomada(const std::string& Texto, const TAmbienteRetomada& Ambiente);
+
 std::string LerRetomada();
 std::string LerRetomada(const TAmbienteRetomada& Ambiente);
