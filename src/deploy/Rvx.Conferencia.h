@@ -1,0 +1,27 @@
+#pragma once
+// Decides whether a downloaded build may replace the running program. Downloaded
+// code is never run unchecked: besides the size and the SHA-256 digest announced by
+// the server, the file must carry a valid Ed25519 signature when the workstation
+// has a public key configured; without a key, a digest is required.
+//
+// Encodings: the public key is 64 hexadecimal digits (32 bytes), the signature is
+// 128 hexadecimal digits (the 64-byte detached Ed25519 signature over the whole
+// file, as libsodium's crypto_sign_detached makes it). Case is ignored.
+
+#include <QString>
+#include <QtGlobal>
+
+struct TConferencia {
+    qint64 Tamanho = 0;    // expected size in bytes; 0 skips the size check
+    QString Sha;           // expected SHA-256 in hex; empty skips it (only when a key is set)
+    QString Assinatura;    // hex signature from the server
+    QString ChavePublica;  // hex public key from the settings; empty: no signature check
+};
+
+// True when the file passes, in this order: size, digest, signature, executable
+// (an ELF image). A configured key that is not valid hex of the right length fails
+// every download rather than silently skipping the check.
+bool PacoteIntegro(const QString& arquivo, const TConferencia& conferencia);
+
+// SHA-256 of the file as 64 lowercase hex digits; empty when it cannot be read.
+QString Sha256Arquivo(const QString& arquivo);
