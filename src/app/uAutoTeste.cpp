@@ -1,0 +1,80 @@
+#include "uAutoTeste.h"
+
+#include <cxxabi.h>
+
+#include <QFile>
+#include <QTextStream>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <typeinfo>
+
+#include "Rvx.Programa.h"
+#include "uEsqueciSenha.h"
+#include "uLogin.h"
+#include "uSemConexao.h"
+#include "uSuporteEmpresa.h"
+#include "uTrocarSenha.h"
+
+namespace {
+
+struct TTelaDoTeste {
+    const char* Unidade;
+    std::function<std::unique_ptr<QWidget>()> Criar;
+};
+
+template <class TTelaConcreta>
+TTelaDoTeste Tela(const char* unidade)
+{
+    return {unidade, [] { return std::unique_ptr<QWidget>(std::make_unique<TTelaConcreta>()); }};
+}
+
+// In the order the screens are listed for support.
+const std::vector<TTelaDoTeste>& Telas()
+{
+    static const std::vector<TTelaDoTeste> telas = {
+        Tela<TfrmLogin>("uLogin"),
+        Tela<TfrmSemConexao>("uSemConexao"),
+        Tela<TfrmTrocarSenha>("uTrocarSenha"),
+        Tela<TfrmEsqueciSenha>("uEsqueciSenha"),
+        Tela<TfrmSuporteEmpresa>("uSuporteEmpresa"),
+    };
+    return telas;
+}
+
+QString NomeDaClasse(const std::exception& erro)
+{
+    int estado = 0;
+    std::unique_ptr<char, void (*)(void*)> nome(abi::__cxa_demangle(typeid(erro).name(), nullptr, nullptr, &estado),
+                                                std::free);
+    return QString::fromLatin1(estado == 0 && nome ? nome.get() : typeid(erro).name());
+}
+
+}  // namespace
+
+QStringList ConstruirTelas()
+{
+    QStringList linhas;
+    for (const TTelaDoTeste& tela : Telas()) {
+        const QString unidade = QString::fromLatin1(tela.Unidade);
+        try {
+            tela.Criar().reset();
+            linhas << QStringLiteral("OK    ") + unidade;
+        } catch (const std::exception& erro) {
+            linhas << QStringLiteral("ERRO  %1: %2: %3")
+                          .arg(unidade, NomeDaClasse(erro), QString::fromLocal8Bit(erro.what()));
+        }
+    }
+    return linhas;
+}
+
+void AutoTeste()
+{
+    const QStringList linhas = ConstruirTelas();
+    QFile log(ArquivoDoPrograma(QStringLiteral(".smoke.log")));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        throw std::runtime_error("não foi possível gravar " + log.fileName().toStdString());
+    QTextStream saida(&log);
+    for (const QString& linha : linhas)
+        saida << linha << '\n';
+}

@@ -1,0 +1,110 @@
+#include "uFluxoInicial.h"
+
+#include "Rvx.Atualizador.h"
+#include "Rvx.Config.h"
+#include "Rvx.Conexao.h"
+#include "Rvx.Dialogs.h"
+#include "Rvx.Ini.h"
+#include "Rvx.Retomada.h"
+#include "Rvx.Session.h"
+#include "Rvx.Svc.Auth.h"
+#include "uAtualizando.h"
+#include "uLogin.h"
+#include "uSemConexao.h"
+#include "uTrocarSenha.h"
+
+namespace {
+
+// Checks the server; while it is not usable the no-connection screen waits for it.
+// False when the user gave up.
+bool ValidarOuAguardar(TValidacao& v)
+{
+    v = ValidarServidor();
+    if (v.Online)
+        return true;
+    TfrmSemConexao tela;
+    tela.Exibir(v.Mensagem);
+    if (tela.exec() != mrOk)
+        return false;
+    v = tela.Validacao();
+    return true;
+}
+
+// The workstation's company key lives in the settings file.
+void CarregarChaveEmpresa()
+{
+    DefinirChaveEmpresa(QString::fromStdString(LerIni("Empresa", "Chave")).trimmed().toStdString());
+}
+
+enum class TDesfechoAtualizacao { Seguir, Reiniciado, Encerrar };
+
+TDesfechoAtualizacao Atualizar(const TValidacao& v)
+{
+    const TResultadoAtualizacao r = TfrmAtualizando::Executar(v);
+    if (r.Ok) {
+        ReiniciarPrograma();
+        return TDesfechoAtualizacao::Reiniciado;
+    }
+    if (v.AtualizacaoObrigatoria) {
+        AlertaErro(r.Mensagem + QStringLiteral("\r\nEsta atualização é obrigatória: sem ela o programa não abre."));
+        return TDesfechoAtualizacao::Encerrar;
+    }
+    AlertaAviso(r.Mensagem + QStringLiteral("\r\nO programa vai abrir na versão atual."));
+    return TDesfechoAtualizacao::Seguir;
+}
+
+// The session of the build that restarted itself for an update, when its code is still valid.
+bool Retomar()
+{
+    const std::string codigo = LerRetomada();
+    if (codigo.empty())
+        return false;
+    const TResultadoLogin r = TAuthService::Retomar(QString::fromStdString(codigo));
+    if (r.Ok && !Sessao().DeveTrocarSenha)
+        return true;
+    Sessao().Limpar();
+    return false;
+}
+
+bool EntrarComSenha(const TValidacao& v)
+{
+    TfrmLogin login;
+    login.Preparar(v);
+    if (login.exec() != mrOk)
+        return false;
+    if (!Sessao().DeveTrocarSenha)
+        return true;
+    TfrmTrocarSenha troca;
+    troca.DefinirObrigatoria(login.SenhaUsada());
+    if (troca.exec() == mrOk)
+        return true;
+    Sessao().Limpar();
+    return false;
+}
+
+}  // namespace
+
+bool FluxoInicial()
+{
+    Sessao().Limpar();
+    DefinirChaveEmpresa("");
+
+    TValidacao v;
+    if (!ValidarOuAguardar(v))
+        return false;
+    CarregarChaveEmpresa();
+    if (!ValidarOuAguardar(v))
+        return false;
+
+    if (!v.Bloqueio.isEmpty()) {
+        AlertaErro(v.Bloqueio);
+        return false;
+    }
+    if (v.AtualizacaoDisponivel && Atualizar(v) != TDesfechoAtualizacao::Seguir)
+        return false;
+
+    if (!Retomar() && !EntrarComSenha(v))
+        return false;
+    LimparSobras();
+    return true;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Sign-in, resume, password and company-switch calls under "/auth/". Blocking:
+// screens run them through TAsync::Run; Sair and PedirRetomada are short and
+// called directly by the main window.
+
+#include <QString>
+#include <vector>
+
+#include "Rvx.Json.h"
+
+struct TResultadoLogin {
+    bool Ok = false;
+    QString Mensagem;
+    bool Suporte = false;
+};
+
+struct TResultadoEsqueci {
+    bool Ok = false;
+    QString Mensagem;
+    QString Email;
+    int ValidadeMin = 0;
+};
+
+struct TEmpresaSuporte {
+    int Id = 0;
+    QString Nome;
+    QString Cnpj;
+    QString Cidade;
+    QString Status;
+};
+
+struct TResultadoSuporteEmpresas {
+    bool Ok = false;
+    QString Mensagem;
+    bool SessaoExpirada = false;
+    int Atual = 0;
+    std::vector<TEmpresaSuporte> Empresas;
+};
+
+class TAuthService {
+public:
+    static TResultadoLogin Entrar(const QString& Login, const QString& Senha);
+    static TResultadoLogin Retomar(const QString& Codigo);
+    static QString PedirRetomada();
+    static TResultadoSuporteEmpresas SuporteEmpresas();
+    static TResultadoLogin SuporteTrocar(int EmpresaId);
+    static TResultadoLogin TrocarSenha(const QString& Atual, const QString& Nova);
+    static void Sair();
+    static TResultadoEsqueci PedirCodigo(const QString& Login);
+    static TResultadoLogin Redefinir(const QString& Login, const QString& Codigo, const QString& Nova);
+
+    // Replaces the session with a session reply's "data"; true when an access token came.
+    static bool LerSessao(const TJson* Dados);
+};

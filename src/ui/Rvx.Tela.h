@@ -1,0 +1,113 @@
+#pragma once
+// The common frame of every screen: the dark header band, the red message line,
+// the default (Enter) and cancel (Esc) buttons, the busy state that keeps one
+// server call in flight, the cancellation token that drops answers arriving
+// after the screen is gone, and the reaction to an expired session.
+//
+//   TfrmX::TfrmX(QWidget* dono) : TTela(dono, "Tarvola - X") {
+//       auto* raiz = new QVBoxLayout(this);
+//       raiz->addWidget(CriarFaixaTopo("Título", "Subtítulo"));
+//       ...
+//       btnSalvar = CriarBotao("btnSalvar", "Salvar", TPapelBotao::Padrao);
+//   }
+//   void TfrmX::Salvar() {
+//       if (Ocupado()) return;
+//       EntrarOcupado(btnSalvar, "Salvando...", {edtNome});
+//       Executar([=] { return TServico::Salvar(...); },
+//                [this](const TResultado& r) {
+//                    SairOcupado();
+//                    if (TratarSessaoExpirada(r.SessaoExpirada)) return;
+//                    ...
+//                });
+//   }
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Rvx.Async.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Modal results of a screen: OK = Accepted, cancel = Rejected, and abort, which
+// tells the opener that the session expired and everything must close.
+enum TResultadoModal { mrCancelar = QDialog::Rejected, mrOk = QDialog::Accepted, mrAbortar = 3 };
+
+enum class TPapelBotao { Comum, Padrao, Cancelar };
+
+inline constexpr char CorTopo[] = "#1F2D3D";
+inline constexpr char CorSubtitulo[] = "#D8D8D8";
+inline constexpr char CorMensagem[] = "#C42A2A";
+inline constexpr char MsgSessaoExpirada[] = "Sua sessão expirou. Entre novamente.";
+
+class TTela : public QDialog {
+    Q_OBJECT
+public:
+    // `legenda` is the window caption: "Tarvola" or "Tarvola - " and the screen's name.
+    explicit TTela(QWidget* dono, const QString& legenda = QStringLiteral("Tarvola"));
+    ~TTela() override;
+
+    bool Ocupado() const { return FOcupado; }
+
+protected:
+    // The header band "pnlTopo" with the title and subtitle labels under the given names.
+    QFrame* CriarFaixaTopo(const QString& titulo, const QString& subtitulo,
+                           const char* nomeTitulo = "lblTitulo", const char* nomeSub = "lblSub");
+    QLabel* Titulo() const { return FTitulo; }
+    QLabel* Subtitulo() const { return FSubtitulo; }
+
+    // The red, word-wrapped message line "lblMensagem".
+    QLabel* CriarLinhaMensagem(const char* cor = CorMensagem);
+    void MostrarMensagem(const QString& texto);
+    void LimparMensagem();
+    QLabel* LinhaMensagem() const { return FMensagem; }
+
+    // A label and a one-line edit named as given; a password edit shows "*".
+    QLabel* CriarRotulo(const char* nome, const QString& texto);
+    QLineEdit* CriarCampo(const char* nome, bool senha = false);
+
+    // A push button; the default one answers Enter, the cancel one Esc (through reject()).
+    QPushButton* CriarBotao(const char* nome, const QString& texto, TPapelBotao papel = TPapelBotao::Comum);
+    // Makes `botao` the only default button of the screen.
+    void TornarPadrao(QPushButton* botao);
+
+    // Busy: the action button shows `legenda`, it and `entradas` are disabled.
+    // SairOcupado restores captions and enabled states as they were.
+    void EntrarOcupado(QPushButton* acao, const QString& legenda, std::initializer_list<QWidget*> entradas = {});
+    void SairOcupado();
+
+    // Runs a service call off the interface thread; `concluido` runs on the interface
+    // thread only while this screen exists.
+    template <class Trabalho, class Concluido>
+    void Executar(Trabalho trabalho, Concluido concluido)
+    {
+        TAsync::Run(FToken, std::move(trabalho), std::move(concluido));
+    }
+
+    // When `expirada`: warns that the session expired and closes with the abort result.
+    bool TratarSessaoExpirada(bool expirada);
+
+    std::shared_ptr<IToken> Token() const { return FToken; }
+
+private:
+    struct TEstadoSalvo {
+        QPointer<QWidget> Controle;
+        bool Habilitado = true;
+    };
+
+    std::shared_ptr<IToken> FToken;
+    bool FOcupado = false;
+    QPointer<QPushButton> FBotaoOcupado;
+    QString FLegendaOriginal;
+    std::vector<TEstadoSalvo> FEstados;
+    QLabel* FTitulo = nullptr;
+    QLabel* FSubtitulo = nullptr;
+    QLabel* FMensagem = nullptr;
+};
