@@ -113,16 +113,26 @@ private:
   std::chrono::steady_clock::time_point FInicio = std::chrono::steady_clock::now();
 };
 
-TApiResposta Enviar(const TPedido& Pedido) {
+// Times the whole exchange, from building the handle to freeing it, and turns
+// a handle that cannot be built into a failure without reply.
+template <typename TTrabalho>
+TApiResposta Trocar(TTrabalho Trabalho) {
   TApiResposta Resposta;
   const TCronometro Cronometro;
+  IniciarCurlUmaVez();
   {
-    IniciarCurlUmaVez();
     TCurl Curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!Curl) {
+    if (Curl)
+      Trabalho(Curl.get(), Resposta);
+    else
       Resposta.Mensagem = MsgSemConexao;
-      return Resposta;
-    }
+  }
+  Resposta.Milissegundos = Cronometro.Decorrido();
+  return Resposta;
+}
+
+TApiResposta Enviar(const TPedido& Pedido) {
+  return Trocar([&Pedido](CURL* Curl, TApiResposta& Resposta) {
     const bool ComCorpo = Pedido.Metodo == "POST" || Pedido.Metodo == "PUT";
     const std::string Corpo = Pedido.Corpo && !Pedido.Corpo->is_null() ? JsonAscii(*Pedido.Corpo) : "{}";
     TListaCabecalhos Cabecalhos;
@@ -133,22 +143,19 @@ TApiResposta Enviar(const TPedido& Pedido) {
     if (ComCorpo) {
       Cabecalhos.Incluir("Content-Type: application/json");
       Cabecalhos.Incluir("Expect:");  // no 100-continue round trip for larger bodies
-      curl_easy_setopt(Curl.get(), CURLOPT_POSTFIELDS, Corpo.c_str());
-      curl_easy_setopt(Curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Corpo.size()));
-      if (Pedido.Metodo == "PUT") curl_easy_setopt(Curl.get(), CURLOPT_CUSTOMREQUEST, "PUT");
+      curl_easy_setopt(Curl, CURLOPT_POSTFIELDS, Corpo.c_str());
+      curl_easy_setopt(Curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Corpo.size()));
+      if (Pedido.Metodo == "PUT") curl_easy_setopt(Curl, CURLOPT_CUSTOMREQUEST, "PUT");
     } else if (Pedido.Metodo == "DELETE") {
-      curl_easy_setopt(Curl.get(), CURLOPT_CUSTOMREQUEST, "DELETE");
+      curl_easy_setopt(Curl, CURLOPT_CUSTOMREQUEST, "DELETE");
     }
     std::string Recebido;
-    Executar(Curl.get(), Pedido.Rota, TimeoutEfetivo(Pedido.TimeoutMs), Cabecalhos, &GuardarEmTexto, &Recebido,
-             Resposta);
+    Executar(Curl, Pedido.Rota, TimeoutEfetivo(Pedido.TimeoutMs), Cabecalhos, &GuardarEmTexto, &Recebido, Resposta);
     if (Resposta.Conectou) {
       Resposta.Corpo = std::move(Recebido);
       Resposta.Interpretar();
     }
-  }
-  Resposta.Milissegundos = Cronometro.Decorrido();
-  return Resposta;
+  });
 }
 
 bool RenovarToken(const std::string& TokenUsado) {
@@ -226,24 +233,14 @@ TApiResposta TApi::Delete(const std::string& Rota, bool ComToken) {
 }
 
 TApiResposta TApi::Baixar(const std::string& Rota, QIODevice& Destino, int TimeoutMs) {
-  TApiResposta Resposta;
-  const TCronometro Cronometro;
-  {
-    IniciarCurlUmaVez();
-    TCurl Curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!Curl) {
-      Resposta.Mensagem = MsgSemConexao;
-      return Resposta;
-    }
+  return Trocar([&](CURL* Curl, TApiResposta& Resposta) {
     TListaCabecalhos Cabecalhos;
     IncluirIdentificacao(Cabecalhos, /*ComAccept=*/false);
     IncluirAutorizacao(Cabecalhos, Sessao().AccessToken());
-    Executar(Curl.get(), Rota, TimeoutEfetivo(TimeoutMs), Cabecalhos, &GuardarEmDispositivo, &Destino, Resposta);
+    Executar(Curl, Rota, TimeoutEfetivo(TimeoutMs), Cabecalhos, &GuardarEmDispositivo, &Destino, Resposta);
     if (Resposta.Conectou && Resposta.Status == 404)
       Resposta.Mensagem = MsgArquivoNaoEncontrado;
     else if (Resposta.Conectou && Resposta.Status != 200)
       Resposta.Mensagem = MsgFalhaDownload;
-  }
-  Resposta.Milissegundos = Cronometro.Decorrido();
-  return Resposta;
+  });
 }

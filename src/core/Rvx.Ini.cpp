@@ -1,16 +1,11 @@
 #include "Rvx.Ini.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
-namespace {
+#include "Rvx.Programa.h"
 
-QString CaminhoPrograma() {
-  if (QCoreApplication::instance()) return QCoreApplication::applicationFilePath();
-  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-}
+namespace {
 
 QString Chave(const std::string& Secao, const std::string& Chave) {
   return QString::fromStdString(Secao) + '/' + QString::fromStdString(Chave);
@@ -18,10 +13,7 @@ QString Chave(const std::string& Secao, const std::string& Chave) {
 
 }  // namespace
 
-std::string ArquivoIni() {
-  const QFileInfo Programa(CaminhoPrograma());
-  return QDir(Programa.absolutePath()).filePath(Programa.completeBaseName() + ".ini").toStdString();
-}
+std::string ArquivoIni() { return ArquivoDoPrograma(QStringLiteral(".ini")).toStdString(); }
 
 std::string LerIni(const std::string& Secao, const std::string& ChaveIni) {
   const QString Arquivo = QString::fromStdString(ArquivoIni());

@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +12,8 @@
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "Rvx.Programa.h"
 
 namespace {
 
@@ -25,11 +26,6 @@ constexpr int JanelaFuturoSeg = 60;
 constexpr int PosicaoSeparador = 14;
 
 using TChave = std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_KEYBYTES>;
-
-QString CaminhoPrograma() {
-  if (QCoreApplication::instance()) return QCoreApplication::applicationFilePath();
-  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-}
 
 std::optional<TChave> LerChave(const std::string& Arquivo) {
   QFile Origem(QString::fromStdString(Arquivo));
@@ -123,10 +119,7 @@ TAmbienteRetomada AmbienteRetomadaPadrao() {
   return {ArquivoRetomada(), (Dados + "/tarvola/retomada.chave").toStdString(), [] { return QDateTime::currentDateTime(); }};
 }
 
-std::string ArquivoRetomada() {
-  const QFileInfo Programa(CaminhoPrograma());
-  return QDir(Programa.absolutePath()).filePath(Programa.completeBaseName() + ".retomada").toStdString();
-}
+std::string ArquivoRetomada() { return ArquivoDoPrograma(QStringLiteral(".retomada")).toStdString(); }
 
 void SalvarRetomada(const std::string& Codigo) { SalvarRetomada(Codigo, AmbienteRetomadaPadrao()); }
 
