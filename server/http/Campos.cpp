@@ -17,34 +17,27 @@ void TCampos::Recusar(const std::string& Mensagem) {
   if (FProblema.empty()) FProblema = Mensagem;
 }
 
-std::optional<std::string> TCampos::Texto(const char* Chave, bool Obrigatorio) {
+template <typename T>
+std::optional<T> TCampos::Ler(const char* Chave, bool Obrigatorio, bool (nlohmann::json::*DoTipo)() const noexcept) {
   const auto* V = Valor(Chave, Obrigatorio);
   if (!V) return std::nullopt;
-  if (!V->is_string()) {
+  if (!(V->*DoTipo)()) {
     Invalido(Chave);
     return std::nullopt;
   }
-  return V->get<std::string>();
+  return V->get<T>();
+}
+
+std::optional<std::string> TCampos::Texto(const char* Chave, bool Obrigatorio) {
+  return Ler<std::string>(Chave, Obrigatorio, &nlohmann::json::is_string);
 }
 
 std::optional<int64_t> TCampos::Inteiro(const char* Chave, bool Obrigatorio) {
-  const auto* V = Valor(Chave, Obrigatorio);
-  if (!V) return std::nullopt;
-  if (!V->is_number_integer()) {
-    Invalido(Chave);
-    return std::nullopt;
-  }
-  return V->get<int64_t>();
+  return Ler<int64_t>(Chave, Obrigatorio, &nlohmann::json::is_number_integer);
 }
 
 std::optional<bool> TCampos::Booleano(const char* Chave, bool Obrigatorio) {
-  const auto* V = Valor(Chave, Obrigatorio);
-  if (!V) return std::nullopt;
-  if (!V->is_boolean()) {
-    Invalido(Chave);
-    return std::nullopt;
-  }
-  return V->get<bool>();
+  return Ler<bool>(Chave, Obrigatorio, &nlohmann::json::is_boolean);
 }
 
 TResposta TCampos::Falha() const { return ::Falha(422, "dados_invalidos", FProblema); }

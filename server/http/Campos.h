@@ -19,6 +19,8 @@ public:
   TResposta Falha() const;
 
 private:
+  template <typename T>
+  std::optional<T> Ler(const char* Chave, bool Obrigatorio, bool (nlohmann::json::*DoTipo)() const noexcept);
   const nlohmann::json* Valor(const char* Chave, bool Obrigatorio);
   void Invalido(const char* Chave);
   const nlohmann::json& FCorpo;
