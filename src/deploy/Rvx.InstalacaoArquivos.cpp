@@ -44,23 +44,23 @@ bool CopiarPasta(const QString& origem, const QString& destino)
     return tudo;
 }
 
-QString MesmaPasta(const QString& caminho)
-{
-    const QFileInfo info(caminho);
-    const QString canonica = info.canonicalFilePath();
-    return canonica.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonica;
-}
-
 bool PodeRemover(const QString& origem, const QString& assinatura, const QString& pasta,
                  const QString& pastaDownloads)
 {
     const QFileInfo info(origem);
     return !pastaDownloads.isEmpty() && info.isFile() && !assinatura.isEmpty()
-           && MesmaPasta(info.absolutePath()) == MesmaPasta(pastaDownloads)
-           && MesmaPasta(info.absolutePath()) != MesmaPasta(pasta) && AssinaturaArquivo(origem) == assinatura;
+           && CaminhoCanonico(info.absolutePath()) == CaminhoCanonico(pastaDownloads)
+           && CaminhoCanonico(info.absolutePath()) != CaminhoCanonico(pasta) && AssinaturaArquivo(origem) == assinatura;
 }
 
 }  // namespace
+
+QString CaminhoCanonico(const QString& caminho)
+{
+    const QFileInfo info(caminho);
+    const QString canonica = info.canonicalFilePath();
+    return canonica.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonica;
+}
 
 int CompararVersoes(const QString& a, const QString& b)
 {

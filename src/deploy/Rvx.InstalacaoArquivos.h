@@ -5,6 +5,9 @@
 
 #include <QString>
 
+// The path with links resolved; cleaned and absolute when it does not exist.
+QString CaminhoCanonico(const QString& caminho);
+
 // 1, 0 or -1 comparing the first four dot-separated numbers (0 when missing or not a number).
 int CompararVersoes(const QString& a, const QString& b);
 

@@ -15,15 +15,9 @@
 
 namespace {
 
-QString Canonica(const QString& pasta)
-{
-    const QString canonica = QFileInfo(pasta).canonicalFilePath();
-    return canonica.isEmpty() ? QDir::cleanPath(QFileInfo(pasta).absoluteFilePath()) : canonica;
-}
-
 QString PastaDe(const QString& arquivo)
 {
-    return Canonica(QFileInfo(arquivo).absolutePath());
+    return CaminhoCanonico(QFileInfo(arquivo).absolutePath());
 }
 
 bool EhPasta(const QString& pasta)
@@ -87,7 +81,7 @@ QString PastaDownloadsAtual()
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const QString casa = QDir::homePath();
     // A download folder that is the home folder would make every program under it "downloaded".
-    if (downloads.isEmpty() || Canonica(downloads) == Canonica(casa))
+    if (downloads.isEmpty() || CaminhoCanonico(downloads) == CaminhoCanonico(casa))
         return {};
     return downloads;
 }
@@ -108,7 +102,7 @@ TLocaisInstalacao LocaisAtuais()
     locais.PastaDownloads = PastaDownloadsAtual();
     locais.PastaMenu = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
     const QString areaTrabalho = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (EhPasta(areaTrabalho) && Canonica(areaTrabalho) != Canonica(QDir::homePath()))
+    if (EhPasta(areaTrabalho) && CaminhoCanonico(areaTrabalho) != CaminhoCanonico(QDir::homePath()))
         locais.PastaAreaTrabalho = areaTrabalho;
     locais.Argumentos = QCoreApplication::arguments().mid(1);
     return locais;
@@ -123,11 +117,11 @@ bool VerificarInstalacao(const TLocaisInstalacao& locais)
 {
     try {
         const QString pastaPrograma = PastaDe(locais.Programa);
-        if (pastaPrograma == Canonica(locais.PastaInstalacao)) {
+        if (pastaPrograma == CaminhoCanonico(locais.PastaInstalacao)) {
             ManterInstalado(locais);
             return false;
         }
-        if (locais.PastaDownloads.isEmpty() || pastaPrograma != Canonica(locais.PastaDownloads))
+        if (locais.PastaDownloads.isEmpty() || pastaPrograma != CaminhoCanonico(locais.PastaDownloads))
             return false;
         return InstalarEIniciar(locais);
     } catch (...) {
