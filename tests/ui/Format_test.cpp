@@ -1,0 +1,306 @@
+#include "Rvx.Format.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+struct TCasoTexto {
+    const char* Entrada;
+    const char* Esperado;
+};
+
+void PrintTo(const TCasoTexto& caso, std::ostream* saida)
+{
+    *saida << '"' << caso.Entrada << '"';
+}
+
+QString U(const char* texto)
+{
+    return QString::fromUtf8(texto);
+}
+
+// ---- money ----
+
+TEST(FormatarMoeda, ValoresComMilharesCentavosESinal)
+{
+    const struct {
+        double Valor;
+        const char* Esperado;
+    } casos[] = {
+        {0, "R$ 0,00"},
+        {0.5, "R$ 0,50"},
+        {1234.5, "R$ 1.234,50"},
+        {1234.56, "R$ 1.234,56"},
+        {999.999, "R$ 1.000,00"},
+        {1234567.891, "R$ 1.234.567,89"},
+        {-3, "R$ -3,00"},
+        {-1234.5, "R$ -1.234,50"},
+        {1.005, "R$ 1,01"},    // stored as 1.00499...; a cashier reads 1,005 and expects 1,01
+        {0.285, "R$ 0,29"},
+        {2.675, "R$ 2,68"},
+        {-0.005, "R$ -0,01"},  // halves away from zero on the negative side too
+        {-0.001, "R$ 0,00"},   // rounds to nothing: no lone minus sign
+        {100, "R$ 100,00"},
+        {100000, "R$ 100.000,00"},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(FormatarMoeda(caso.Valor), U(caso.Esperado)) << caso.Valor;
+}
+
+TEST(LerMoeda, TextosAceitos)
+{
+    const struct {
+        const char* Texto;
+        double Valor;
+    } casos[] = {
+        {"R$ 1.234,56", 1234.56},
+        {"r$1.234,56", 1234.56},
+        {"12,5", 12.5},
+        {"12.5", 12.5},
+        {"1.234", 1.234},  // without "," the "." is the decimal mark
+        {"  7,00 \t", 7},
+        {"R$ 0,00", 0},
+        {"1.234.567,8", 1234567.8},
+        {"\n3\r", 3},
+        {"1,2.3", 1.23},  // every "." goes once there is a ","
+    };
+    for (const auto& caso : casos) {
+        double valor = -1;
+        EXPECT_TRUE(LerMoeda(U(caso.Texto), valor)) << caso.Texto;
+        EXPECT_DOUBLE_EQ(valor, caso.Valor) << caso.Texto;
+    }
+}
+
+TEST(LerMoeda, TextosRecusadosDeixamZero)
+{
+    for (const char* texto : {"", "   ", "R$", "-5", "R$ -1,00", "abc", "12,5,3", "1 234",
+                              "12,5x", "inf", "nan", "1e999"}) {
+        double valor = 99;
+        EXPECT_FALSE(LerMoeda(U(texto), valor)) << texto;
+        EXPECT_EQ(valor, 0) << texto;
+    }
+}
+
+TEST(LerMoeda, LeDeVoltaOQueFormatarMoedaEscreve)
+{
+    for (double valor : {0.0, 0.01, 12.5, 1234.56, 98765432.1}) {
+        double lido = -1;
+        ASSERT_TRUE(LerMoeda(FormatarMoeda(valor), lido)) << valor;
+        EXPECT_DOUBLE_EQ(lido, valor);
+    }
+}
+
+// ---- durations ----
+
+TEST(FormatarDuracao, FaixasDeMinutosHorasEDias)
+{
+    const struct {
+        qint64 Minutos;
+        const char* Esperado;
+    } casos[] = {
+        {-5, "0 min"},       {0, "0 min"},        {59, "59 min"},       {60, "1h 00min"},
+        {65, "1h 05min"},    {1439, "23h 59min"}, {1440, "1d 00h"},     {1500, "1d 01h"},
+        {1499, "1d 00h"},    {4740, "3d 07h"},    {14400 * 10, "100d 00h"},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(FormatarDuracao(caso.Minutos), U(caso.Esperado)) << caso.Minutos;
+}
+
+// ---- dates ----
+
+class DataIsoParaBrCasos : public testing::TestWithParam<TCasoTexto> {};
+
+TEST_P(DataIsoParaBrCasos, Converte)
+{
+    EXPECT_EQ(DataIsoParaBr(U(GetParam().Entrada)), U(GetParam().Esperado));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, DataIsoParaBrCasos, testing::Values(
+    TCasoTexto{"2024-05-01", "01/05/2024"},
+    TCasoTexto{"2024-05-01T10:00:00", "01/05/2024"},
+    TCasoTexto{"2024-12-31T23:59:59.123Z", "31/12/2024"},
+    TCasoTexto{"", ""},
+    TCasoTexto{"01/05/2024", "01/05/2024"},
+    TCasoTexto{"2024-05-1", "2024-05-1"},      // too short
+    TCasoTexto{"2024/05/01", "2024/05/01"},
+    TCasoTexto{"abc", "abc"}));
+
+class DataBrParaIsoCasos : public testing::TestWithParam<TCasoTexto> {};
+
+TEST_P(DataBrParaIsoCasos, Converte)
+{
+    EXPECT_EQ(DataBrParaIso(U(GetParam().Entrada)), U(GetParam().Esperado));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, DataBrParaIsoCasos, testing::Values(
+    TCasoTexto{"01/05/2024", "2024-05-01"},
+    TCasoTexto{"  01/05/2024 ", "2024-05-01"},
+    TCasoTexto{"1/5/2024", "2024-05-01"},
+    TCasoTexto{"29/02/2024", "2024-02-29"},
+    TCasoTexto{"31/12/1999", "1999-12-31"},
+    TCasoTexto{"01/05/24", "2024-05-01"},
+    TCasoTexto{"31/02/2024", ""},
+    TCasoTexto{"29/02/2023", ""},
+    TCasoTexto{"13/13/2024", ""},
+    TCasoTexto{"00/05/2024", ""},
+    TCasoTexto{"2024-05-01", ""},
+    TCasoTexto{"05/2024", ""},
+    TCasoTexto{"01/05/2024/1", ""},
+    TCasoTexto{"a1/05/2024", ""},
+    TCasoTexto{"01/05/20245", ""},
+    TCasoTexto{"", ""}));
+
+TEST(DataBrParaIso, AnoDeDoisDigitosCaiNosCemAnosQueComecamHaCinquenta)
+{
+    const int ano = QDate::currentDate().year();
+    const int recente = ano % 100;
+    const int antigo = (ano - 50) % 100;  // the window's first year
+    EXPECT_EQ(DataBrParaIso(QStringLiteral("01/01/%1").arg(recente, 2, 10, QLatin1Char('0'))),
+              QStringLiteral("%1-01-01").arg(ano));
+    EXPECT_EQ(DataBrParaIso(QStringLiteral("01/01/%1").arg(antigo, 2, 10, QLatin1Char('0'))),
+              QStringLiteral("%1-01-01").arg(ano - 50));
+}
+
+// main() runs these at UTC-3 (fixed, no daylight saving).
+TEST(LerDataHoraIso, SempreEmHoraLocal)
+{
+    const QDateTime meioDia(QDate(2024, 5, 1), QTime(12, 0));
+    for (const char* texto : {"2024-05-01T15:00:00Z", "2024-05-01T15:00:00",
+                              "2024-05-01T12:00:00-03:00", "2024-05-01T17:00:00+02:00",
+                              "2024-05-01T15:00:00.000Z", " 2024-05-01T15:00:00Z "}) {
+        const QDateTime lido = LerDataHoraIso(U(texto));
+        ASSERT_TRUE(lido.isValid()) << texto;
+        EXPECT_EQ(lido.timeSpec(), Qt::LocalTime) << texto;
+        EXPECT_EQ(lido.date(), meioDia.date()) << texto;
+        EXPECT_EQ(lido.time(), meioDia.time()) << texto;
+    }
+}
+
+TEST(LerDataHoraIso, GuardaOsMilissegundosEAtravessaOsDias)
+{
+    const QDateTime lido = LerDataHoraIso(U("2024-05-01T01:30:00.250Z"));
+    EXPECT_EQ(lido.date(), QDate(2024, 4, 30));
+    EXPECT_EQ(lido.time(), QTime(22, 30, 0, 250));
+}
+
+TEST(LerDataHoraIso, TextoQueNaoLeDaDataVazia)
+{
+    for (const char* texto : {"", "abc", "2024-13-01T10:00:00Z", "2024-05-01T25:00:00",
+                              "01/05/2024 10:00"})
+        EXPECT_FALSE(LerDataHoraIso(U(texto)).isValid()) << texto;
+}
+
+// ---- taxpayer numbers ----
+
+TEST(SomenteDigitos, MantemSoOsAlgarismosEmOrdem)
+{
+    EXPECT_EQ(SomenteDigitos(U("123.456.789-09")), U("12345678909"));
+    EXPECT_EQ(SomenteDigitos(U("a1b2 c3")), U("123"));
+    EXPECT_EQ(SomenteDigitos(U("٣٤")), U(""));  // other scripts' digits are not ours
+    EXPECT_EQ(SomenteDigitos(U("")), U(""));
+}
+
+TEST(TodosIguais, Casos)
+{
+    EXPECT_TRUE(TodosIguais(U("")));
+    EXPECT_TRUE(TodosIguais(U("7")));
+    EXPECT_TRUE(TodosIguais(U("1111")));
+    EXPECT_FALSE(TodosIguais(U("1112")));
+    EXPECT_FALSE(TodosIguais(U("2111")));
+}
+
+TEST(CpfValido, Casos)
+{
+    const struct {
+        const char* Texto;
+        bool Valido;
+    } casos[] = {
+        {"529.982.247-25", true},
+        {"52998224725", true},
+        {"111.444.777-35", true},
+        {"123.456.789-09", true},
+        {"123.456.713-00", true},   // remainder 10 counts as check digit 0
+        {"529.982.247-24", false},  // second check digit wrong
+        {"529.982.247-15", false},  // first check digit wrong
+        {"111.111.111-11", false},  // digits add up, but one repeated digit
+        {"00000000000", false},
+        {"5299822472", false},
+        {"529982247250", false},
+        {"", false},
+        {"abc", false},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(CpfValido(U(caso.Texto)), caso.Valido) << caso.Texto;
+}
+
+TEST(CnpjValido, Casos)
+{
+    const struct {
+        const char* Texto;
+        bool Valido;
+    } casos[] = {
+        {"11.222.333/0001-81", true},
+        {"11222333000181", true},
+        {"12.345.678/0001-95", true},
+        {"11.222.333/0005-05", true},  // first check digit from a remainder below 2
+        {"11.222.333/0001-80", false},
+        {"11.222.333/0001-91", false},
+        {"00.000.000/0000-00", false},
+        {"11.111.111/1111-11", false},
+        {"1122233300018", false},
+        {"529.982.247-25", false},
+        {"", false},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(CnpjValido(U(caso.Texto)), caso.Valido) << caso.Texto;
+}
+
+class FormatarCnpjCasos : public testing::TestWithParam<TCasoTexto> {};
+
+TEST_P(FormatarCnpjCasos, Converte)
+{
+    EXPECT_EQ(FormatarCnpj(U(GetParam().Entrada)), U(GetParam().Esperado));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, FormatarCnpjCasos, testing::Values(
+    TCasoTexto{"11222333000181", "11.222.333/0001-81"},
+    TCasoTexto{"11.222.333/0001-81", "11.222.333/0001-81"},
+    TCasoTexto{"11 222 333 0001 81", "11.222.333/0001-81"},
+    TCasoTexto{"abc", "abc"},
+    TCasoTexto{"1122233300018", "1122233300018"},
+    TCasoTexto{"", ""}));
+
+class FormatarDocumentoCasos : public testing::TestWithParam<TCasoTexto> {};
+
+TEST_P(FormatarDocumentoCasos, Converte)
+{
+    EXPECT_EQ(FormatarDocumento(U(GetParam().Entrada)), U(GetParam().Esperado));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, FormatarDocumentoCasos, testing::Values(
+    TCasoTexto{"52998224725", "529.982.247-25"},
+    TCasoTexto{"529.982.247-25", "529.982.247-25"},
+    TCasoTexto{"11222333000181", "11.222.333/0001-81"},
+    TCasoTexto{"11.222.333/0001-81", "11.222.333/0001-81"},
+    TCasoTexto{"123", "123"},
+    TCasoTexto{"12-3", "123"},
+    TCasoTexto{"abc", ""},
+    TCasoTexto{"", ""}));
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A fixed UTC-3 zone without daylight saving, as a workstation in Brasília today.
+    setenv("TZ", "<-03>3", 1);
+    tzset();
+    QCoreApplication aplicacao(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
