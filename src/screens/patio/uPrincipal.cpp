@@ -1,0 +1,995 @@
+#include "uPrincipal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include "Rvx.Config.h"
+#include "Rvx.Dialogs.h"
+#include "Rvx.FaixaTopo.h"
+#include "Rvx.GridOrdem.h"
+#include "Rvx.Retomada.h"
+#include "Rvx.Session.h"
+#include "Rvx.Svc.Auth.h"
+#include "Rvx.Svc.Caixa.h"
+#include "Rvx.Tabela.h"
+#include "Rvx.Tela.h"
+#include "uAtualizando.h"
+#include "uPrincipalPatio.h"
+#include "uSemConexao.h"
+#include "uSuporteEmpresa.h"
+#include "uTrocarSenha.h"
+
+namespace {
+
+constexpr int IntervaloPatioMs = 20000;
+constexpr int PrimeiraVersaoMs = 120000;
+constexpr int IntervaloVersaoMs = 1800000;
+constexpr int LargurasRodape[5] = {280, 220, 120, 140, 200};
+const QString CorBannerObrigatoria = QStringLiteral("#FFC8C8");
+const QString CorBannerOpcional = QStringLiteral("#FFE699");
+
+enum TPainel { pnUsuario, pnEstacao, pnVagas, pnCaixa, pnServidor };
+
+// Whatever is typed or pasted into the search box becomes upper case.
+class TMaiusculas : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& texto, int&) const override
+    {
+        texto = texto.toUpper();
+        return Acceptable;
+    }
+};
+
+QString Q(const std::string& texto) { return QString::fromStdString(texto); }
+
+bool Aberto(const QString& situacao) { return situacao == QLatin1String(SituacaoAberto); }
+bool Finalizado(const QString& situacao) { return situacao == QLatin1String(SituacaoFinalizado); }
+
+}  // namespace
+
+TfrmPrincipal::TfrmPrincipal(QWidget* dono) : QMainWindow(dono), FToken(TAsync::NovoToken())
+{
+    MontarTela();
+    AtualizarTitulo();
+    AtualizarRodapeSessao();
+
+    tmrPatio = new QTimer(this);
+    tmrPatio->setObjectName(QStringLiteral("tmrPatio"));
+    tmrPatio->setInterval(IntervaloPatioMs);
+    connect(tmrPatio, &QTimer::timeout, this, &TfrmPrincipal::Carregar);
+    tmrPatio->start();
+
+    tmrVersao = new QTimer(this);
+    tmrVersao->setObjectName(QStringLiteral("tmrVersao"));
+    tmrVersao->setInterval(PrimeiraVersaoMs);
+    connect(tmrVersao, &QTimer::timeout, this, [this] {
+        tmrVersao->setInterval(IntervaloVersaoMs);
+        ConsultarVersao(false);
+    });
+    tmrVersao->start();
+
+    resize(1040, 600);
+    if (const QScreen* tela = QApplication::primaryScreen())
+        move(tela->availableGeometry().center() - rect().center());
+}
+
+TfrmPrincipal::~TfrmPrincipal()
+{
+    FToken->Cancelar();
+}
+
+// ------------------------------------------------------------------ building
+
+void TfrmPrincipal::MontarTela()
+{
+    auto* central = new QWidget(this);
+    auto* raiz = new QVBoxLayout(central);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+
+    const TFaixaTopo faixa =
+        MontarFaixaTopo(central, QString(), QStringLiteral("Pátio atual"), "lblTitulo", "lblSub", "22px");
+    lblTitulo = faixa.Titulo;
+    lblSub = faixa.Subtitulo;
+    raiz->addWidget(faixa.Faixa);
+    raiz->addWidget(MontarAcoes());
+    raiz->addWidget(MontarFiltro());
+
+    FPatio = new TTabelaMemoria(CamposPatio(), this);
+    dbgPatio = new QTableView(central);
+    dbgPatio->setObjectName(QStringLiteral("dbgPatio"));
+    dbgPatio->setProperty(PropOrdemPropria, true);  // sorted here, by its own rules
+    dbgPatio->setModel(FPatio);
+    dbgPatio->setItemDelegate(new TDelegadoPatio(*FPatio, dbgPatio));
+    dbgPatio->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgPatio->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgPatio->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgPatio->verticalHeader()->setVisible(false);
+    dbgPatio->horizontalHeader()->setSectionsClickable(true);
+    dbgPatio->horizontalHeader()->setHighlightSections(false);
+    dbgPatio->setContextMenuPolicy(Qt::CustomContextMenu);
+    AplicarColunas(dbgPatio);
+    connect(dbgPatio->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmPrincipal::ClicarTitulo);
+    connect(dbgPatio, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { AbrirLinha(i.row()); });
+    connect(dbgPatio, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmTicket->popup(dbgPatio->viewport()->mapToGlobal(p)); });
+    raiz->addWidget(dbgPatio, 1);
+    raiz->addWidget(MontarBanner());
+    setCentralWidget(central);
+
+    MontarMenuConfig();
+    MontarMenuTicket();
+    MontarRodape();
+
+    // Keys seen by the whole window, whatever control has the focus.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    auto* suporte = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), this);
+    connect(suporte, &QShortcut::activated, this, [this] {
+        if (Sessao().Suporte)
+            TrocarEmpresaSuporte();
+    });
+}
+
+QAction* TfrmPrincipal::NovaAcao(const char* nome, const char* botao, const QString& legenda,
+                                 void (TfrmPrincipal::*acao)())
+{
+    auto* a = new QAction(legenda, this);
+    a->setObjectName(QString::fromLatin1(nome));
+    connect(a, &QAction::triggered, this, acao);
+    tlbAcoes->addAction(a);
+    tlbAcoes->widgetForAction(a)->setObjectName(QString::fromLatin1(botao));
+    return a;
+}
+
+QToolBar* TfrmPrincipal::MontarAcoes()
+{
+    tlbAcoes = new QToolBar(this);
+    tlbAcoes->setObjectName(QStringLiteral("tlbAcoes"));
+    tlbAcoes->setIconSize(QSize(16, 16));
+    tlbAcoes->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    tlbAcoes->setMovable(false);
+
+    struct TAcao {
+        const char* Nome;
+        const char* Botao;
+        const char* Legenda;
+        QKeySequence Atalho;
+        QStyle::StandardPixmap Imagem;
+        void (TfrmPrincipal::*Executar)();
+        bool SeparadorDepois;
+    };
+    const TAcao acoes[] = {
+        {"actEntrada", "btnEntrada", "Entrada (F2)", Qt::Key_F2, QStyle::SP_ArrowRight, &TfrmPrincipal::Entrada, false},
+        {"actLavagem", "btnLavagem", "Lavagem (F7)", Qt::Key_F7, QStyle::SP_DriveCDIcon, &TfrmPrincipal::Lavagem, false},
+        {"actSaida", "btnSaida", "Saída (F3)", Qt::Key_F3, QStyle::SP_ArrowLeft, &TfrmPrincipal::Saida, false},
+        {"actCaixa", "btnCaixa", "Caixa (F4)", Qt::Key_F4, QStyle::SP_DriveHDIcon, &TfrmPrincipal::Caixa, false},
+        {"actReimprimir", "btnReimprimir", "Reimprimir (Ctrl+P)", QKeySequence(Qt::CTRL | Qt::Key_P),
+         QStyle::SP_FileIcon, &TfrmPrincipal::Reimprimir, false},
+        {"actItens", "btnItens", "Itens (F5)", Qt::Key_F5, QStyle::SP_FileDialogListView, &TfrmPrincipal::LancarItens,
+         true},
+        {"actMensalistas", "btnMensalistas", "Mensalistas", {}, QStyle::SP_DirHomeIcon, &TfrmPrincipal::Mensalistas,
+         false},
+        {"actProdutos", "btnProdutos", "Produtos", {}, QStyle::SP_FileDialogContentsView, &TfrmPrincipal::Produtos,
+         false},
+        {"actRelatorios", "btnRelatorios", "Relatórios", {}, QStyle::SP_FileDialogDetailedView,
+         &TfrmPrincipal::Relatorios, false},
+        {"actConfig", "btnConfig", "Configurações", {}, QStyle::SP_ComputerIcon, &TfrmPrincipal::MostrarConfig, false},
+        {"actCelular", "btnCelular", "APK Celular", {}, QStyle::SP_DriveNetIcon, &TfrmPrincipal::Celular, true},
+        {"actSair", "btnSair", "Sair", {}, QStyle::SP_DialogCloseButton, &TfrmPrincipal::Sair, false},
+    };
+    for (const TAcao& a : acoes) {
+        QAction* acao = NovaAcao(a.Nome, a.Botao, QString::fromUtf8(a.Legenda), a.Executar);
+        acao->setShortcut(a.Atalho);
+        acao->setIcon(style()->standardIcon(a.Imagem));
+        if (a.SeparadorDepois)
+            tlbAcoes->addSeparator();
+        if (qstrcmp(a.Nome, "actConfig") == 0)
+            actConfig = acao;
+    }
+    return tlbAcoes;
+}
+
+QWidget* TfrmPrincipal::MontarFiltro()
+{
+    auto* pnlFiltro = new QWidget(this);
+    pnlFiltro->setObjectName(QStringLiteral("pnlFiltro"));
+    auto* linha = new QHBoxLayout(pnlFiltro);
+    linha->setContentsMargins(12, 6, 12, 6);
+
+    lblResumo = new QLabel(QStringLiteral("Carregando o pátio..."), pnlFiltro);
+    lblResumo->setObjectName(QStringLiteral("lblResumo"));
+    lblResumo->setStyleSheet(QStringLiteral("font-weight: bold;"));
+
+    edtBusca = new QLineEdit(pnlFiltro);
+    edtBusca->setObjectName(QStringLiteral("edtBusca"));
+    edtBusca->setPlaceholderText(QStringLiteral("Buscar por placa ou número do ticket (Enter; Esc limpa)"));
+    edtBusca->setValidator(new TMaiusculas(edtBusca));
+    edtBusca->setMinimumWidth(360);
+    edtBusca->installEventFilter(this);
+    connect(edtBusca, &QLineEdit::returnPressed, this, &TfrmPrincipal::Buscar);
+    connect(edtBusca, &QLineEdit::textChanged, this, &TfrmPrincipal::BuscaMudou);
+
+    btnLimparBusca = new QPushButton(QStringLiteral("Limpar"), pnlFiltro);
+    btnLimparBusca->setObjectName(QStringLiteral("btnLimparBusca"));
+    connect(btnLimparBusca, &QPushButton::clicked, this, &TfrmPrincipal::LimparBusca);
+
+    btnFechados = new QPushButton(QStringLiteral("Tickets fechados"), pnlFiltro);
+    btnFechados->setObjectName(QStringLiteral("btnFechados"));
+    connect(btnFechados, &QPushButton::clicked, this, &TfrmPrincipal::Fechados);
+
+    lblAtualizado = new QLabel(pnlFiltro);
+    lblAtualizado->setObjectName(QStringLiteral("lblAtualizado"));
+    lblAtualizado->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    linha->addWidget(lblResumo);
+    linha->addSpacing(16);
+    linha->addWidget(edtBusca);
+    linha->addWidget(btnLimparBusca);
+    linha->addWidget(btnFechados);
+    linha->addWidget(lblAtualizado, 1);
+    return pnlFiltro;
+}
+
+QWidget* TfrmPrincipal::MontarBanner()
+{
+    pnlAtualizacao = new QWidget(this);
+    pnlAtualizacao->setObjectName(QStringLiteral("pnlAtualizacao"));
+    pnlAtualizacao->setAutoFillBackground(true);
+    auto* linha = new QHBoxLayout(pnlAtualizacao);
+    linha->setContentsMargins(12, 6, 12, 6);
+    lblAtualizacao = new QLabel(pnlAtualizacao);
+    lblAtualizacao->setObjectName(QStringLiteral("lblAtualizacao"));
+    lblAtualizacao->setStyleSheet(QStringLiteral("color: #131313; font-weight: bold;"));
+    lblAtualizacao->setWordWrap(true);
+    btnAtualizarAgora = new QPushButton(QStringLiteral("Atualizar agora"), pnlAtualizacao);
+    btnAtualizarAgora->setObjectName(QStringLiteral("btnAtualizarAgora"));
+    connect(btnAtualizarAgora, &QPushButton::clicked, this, &TfrmPrincipal::AtualizarAgora);
+    linha->addWidget(lblAtualizacao, 1);
+    linha->addWidget(btnAtualizarAgora);
+    pnlAtualizacao->hide();
+    return pnlAtualizacao;
+}
+
+void TfrmPrincipal::MontarMenuConfig()
+{
+    pmConfig = new QMenu(this);
+    pmConfig->setObjectName(QStringLiteral("pmConfig"));
+
+    // A settings screen behind the administrator gate (empty refusal: open to everyone).
+    struct TItem {
+        const char* Nome;
+        const char* Legenda;
+        const char* Recusa;
+        int (TfrmPrincipal::*Abrir)();
+    };
+    const TItem itens[] = {
+        {"mniTarifas", "Tarifas", "Somente o administrador altera as tarifas.", &TfrmPrincipal::AbrirTarifas},
+        {"mniEmpresa", "Empresa", "Somente o administrador altera os dados da empresa.", &TfrmPrincipal::AbrirEmpresa},
+        {"mniImpressao", "Impressão do comprovante", "Somente o administrador altera a impressão do comprovante.",
+         &TfrmPrincipal::AbrirImpressaoComprovante},
+        {"mniProdutos", "Produtos e serviços", "Somente o administrador cadastra produtos e serviços.",
+         &TfrmPrincipal::AbrirProdutos},
+        {"mniFormasPagamento", "Formas de pagamento", "Somente o administrador altera as formas de pagamento.",
+         &TfrmPrincipal::AbrirFormasPagamento},
+        {"mniEmail", "Contabilidade e e-mail", "Somente o administrador altera a contabilidade e o e-mail.",
+         &TfrmPrincipal::AbrirEmail},
+        {"mniUsuarios", "Usuários", "Somente o administrador gerencia os usuários.", &TfrmPrincipal::AbrirUsuarios},
+    };
+    for (const TItem& item : itens) {
+        QAction* a = pmConfig->addAction(QString::fromUtf8(item.Legenda));
+        a->setObjectName(QString::fromLatin1(item.Nome));
+        const QString recusa = QString::fromUtf8(item.Recusa);
+        const auto abrir = item.Abrir;
+        connect(a, &QAction::triggered, this, [this, recusa, abrir] {
+            if (Admin(recusa))
+                Seguir((this->*abrir)());
+        });
+    }
+    QAction* senha = pmConfig->addAction(QStringLiteral("Trocar minha senha"));
+    senha->setObjectName(QStringLiteral("mniSenha"));
+    connect(senha, &QAction::triggered, this, &TfrmPrincipal::TrocarSenha);
+    QAction* estacao = pmConfig->addAction(QStringLiteral("Esta estação"));
+    estacao->setObjectName(QStringLiteral("mniEstacao"));
+    connect(estacao, &QAction::triggered, this, &TfrmPrincipal::Estacao);
+    QAction* banco = pmConfig->addAction(QStringLiteral("Banco"));
+    banco->setObjectName(QStringLiteral("mniBanco"));
+    connect(banco, &QAction::triggered, this, [this] {
+        if (Admin(QStringLiteral("Somente o administrador configura o banco.")))
+            Seguir(AbrirBanco());
+    });
+    pmConfig->addSeparator();
+    QAction* versao = pmConfig->addAction(QStringLiteral("Verificar atualização"));
+    versao->setObjectName(QStringLiteral("mniAtualizacao"));
+    connect(versao, &QAction::triggered, this, [this] { ConsultarVersao(true); });
+}
+
+void TfrmPrincipal::MontarMenuTicket()
+{
+    pmTicket = new QMenu(this);
+    pmTicket->setObjectName(QStringLiteral("pmTicket"));
+    mniValor = pmTicket->addAction(QStringLiteral("Alterar valor (admin)"));
+    mniValor->setObjectName(QStringLiteral("mniValor"));
+    mniValor->setVisible(Sessao().EhAdmin());
+    connect(mniValor, &QAction::triggered, this, &TfrmPrincipal::CorrigirValor);
+    QAction* reimprimir = pmTicket->addAction(QStringLiteral("Reimprimir (Ctrl+P)"));
+    reimprimir->setObjectName(QStringLiteral("mniReimprimirTicket"));
+    connect(reimprimir, &QAction::triggered, this, &TfrmPrincipal::Reimprimir);
+}
+
+void TfrmPrincipal::MontarRodape()
+{
+    QStatusBar* stbRodape = statusBar();
+    stbRodape->setObjectName(QStringLiteral("stbRodape"));
+    for (int i = 0; i < 5; ++i) {
+        FPaineis[i] = new QLabel(stbRodape);
+        FPaineis[i]->setObjectName(QStringLiteral("stbRodape%1").arg(i));
+        FPaineis[i]->setFixedWidth(LargurasRodape[i]);
+        stbRodape->addWidget(FPaineis[i]);
+    }
+    FPaineis[pnVagas]->setText(QStringLiteral("Vagas: -"));
+    FPaineis[pnCaixa]->setText(QStringLiteral("Caixa: -"));
+    FPaineis[pnServidor]->setText(QStringLiteral("Servidor: ..."));
+}
+
+void TfrmPrincipal::AtualizarTitulo()
+{
+    QString titulo = Q(Sessao().EmpresaNome);
+    if (titulo.isEmpty())
+        titulo = QString::fromUtf8(NomeApp);
+    if (Sessao().Suporte)
+        titulo += QStringLiteral("  (suporte)");
+    lblTitulo->setText(titulo);
+    setWindowTitle(titulo + QStringLiteral(" - ") + QString::fromUtf8(NomeApp));
+}
+
+void TfrmPrincipal::AtualizarRodapeSessao()
+{
+    FPaineis[pnUsuario]->setText(
+        QStringLiteral("Usuário: %1 (%2)").arg(Q(Sessao().UsuarioNome), Q(Sessao().Perfil)));
+    FPaineis[pnEstacao]->setText(QStringLiteral("Estação: ") + Q(Sessao().EstacaoApelido));
+}
+
+// ------------------------------------------------------------------ lifecycle
+
+void TfrmPrincipal::showEvent(QShowEvent* evento)
+{
+    QMainWindow::showEvent(evento);
+    if (!FMostrada) {
+        FMostrada = true;
+        Carregar();
+    }
+}
+
+void TfrmPrincipal::closeEvent(QCloseEvent* evento)
+{
+    if (!FEncerrando && !Confirmar(QStringLiteral("Deseja fechar o programa?"))) {
+        evento->ignore();
+        return;
+    }
+    FEncerrando = true;
+    tmrPatio->stop();
+    tmrVersao->stop();
+    TAuthService::Sair();
+    evento->accept();
+}
+
+void TfrmPrincipal::Encerrar()
+{
+    FEncerrando = true;
+    tmrPatio->stop();
+    tmrVersao->stop();
+    close();
+}
+
+void TfrmPrincipal::Sair()
+{
+    close();
+}
+
+bool TfrmPrincipal::eventFilter(QObject* objeto, QEvent* evento)
+{
+    // Esc in a search box with text clears it instead of closing the window.
+    if (objeto == edtBusca && !edtBusca->text().isEmpty()
+        && (evento->type() == QEvent::ShortcutOverride || evento->type() == QEvent::KeyPress)) {
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->key() == Qt::Key_Escape && tecla->modifiers() == Qt::NoModifier) {
+            evento->accept();
+            if (evento->type() == QEvent::KeyPress)
+                edtBusca->clear();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(objeto, evento);
+}
+
+// ------------------------------------------------------------------ yard
+
+void TfrmPrincipal::Carregar()
+{
+    if (FCarregando || FEncerrando)
+        return;
+    FCarregando = true;
+    const QString termo = FTermo;
+    TAsync::Run(
+        FToken,
+        [termo] { return termo.isEmpty() ? TPatioService::Listar() : TPatioService::Buscar(termo); },
+        [this, termo](const TResultadoPatio& r) {
+            FCarregando = false;
+            if (FEncerrando)
+                return;
+            if (!r.Ok) {
+                TratarFalhaCarga(r);
+                return;
+            }
+            Preencher(r, termo);
+            AtualizarCaixa();
+        });
+}
+
+void TfrmPrincipal::CarregarSelecionando(const QString& numero)
+{
+    FSelecionar = numero;
+    Carregar();
+}
+
+void TfrmPrincipal::Preencher(const TResultadoPatio& r, const QString& termo)
+{
+    QString lembrado = FSelecionar.isEmpty() ? ValorAtual(CampoPatio::Ticket) : FSelecionar;
+    FSelecionar.clear();
+
+    const QDateTime agora = QDateTime::currentDateTime();
+    QList<TTabelaMemoria::TLinha> linhas;
+    linhas.reserve(static_cast<qsizetype>(r.Itens.size()));
+    for (const TTicketResumo& t : r.Itens)
+        linhas.append(LinhaDoTicket(t, agora));
+
+    dbgPatio->setUpdatesEnabled(false);
+    FPatio->Preencher(std::move(linhas));
+    Ordenar();
+    const bool busca = !termo.isEmpty();
+    FPatio->DefinirVisivel(QString::fromLatin1(CampoPatio::Situacao), busca);
+    dbgPatio->setColumnHidden(FPatio->IndiceCampo(QString::fromLatin1(CampoPatio::Situacao)), !busca);
+    Selecionar(lembrado);
+    dbgPatio->setUpdatesEnabled(true);
+
+    const int quantidade = FPatio->Linhas();
+    lblResumo->setText(ResumoDoPatio(quantidade, termo));
+    if (!busca)
+        FPaineis[pnVagas]->setText(QStringLiteral("Ocupadas: %1").arg(quantidade));
+    lblAtualizado->setStyleSheet(QStringLiteral("color: grey; font-style: italic;"));
+    lblAtualizado->setText(QStringLiteral("Atualizado às ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    FPaineis[pnServidor]->setText(QStringLiteral("Servidor: online (%1 ms)").arg(r.Ms));
+}
+
+void TfrmPrincipal::TratarFalhaCarga(const TResultadoPatio& r)
+{
+    if (r.SessaoExpirada) {
+        AlertaAviso(QString::fromUtf8(MsgSessaoExpirada));
+        Encerrar();
+        return;
+    }
+    if (r.SemConexao) {
+        FPaineis[pnServidor]->setText(QStringLiteral("Servidor: sem conexão"));
+        tmrPatio->stop();
+        TfrmSemConexao tela(this);
+        tela.Exibir(r.Mensagem);
+        if (tela.exec() != mrOk) {
+            Encerrar();
+            return;
+        }
+        tmrPatio->start();
+        Carregar();
+        return;
+    }
+    lblAtualizado->setStyleSheet(QStringLiteral("color: %1; font-style: italic;").arg(CorMensagem));
+    lblAtualizado->setText(r.Mensagem);
+    FPaineis[pnServidor]->setText(QStringLiteral("Servidor: erro"));
+}
+
+void TfrmPrincipal::AtualizarCaixa()
+{
+    TAsync::Run(FToken, [] { return TCaixaService::Atual(); }, [this](const TResultadoCaixa& r) {
+        if (r.Ok)
+            FPaineis[pnCaixa]->setText(r.Caixa.Existe ? QStringLiteral("Caixa: aberto")
+                                                      : QStringLiteral("Caixa: FECHADO"));
+    });
+}
+
+void TfrmPrincipal::ClicarTitulo(int coluna)
+{
+    if (coluna < 0 || coluna >= FPatio->columnCount())
+        return;
+    const QString campo = FPatio->Campo(coluna).Nome;
+    if (campo.compare(FOrdemCampo, Qt::CaseInsensitive) == 0) {
+        FOrdemDesc = !FOrdemDesc;
+    } else {
+        FOrdemCampo = campo;
+        FOrdemDesc = false;
+    }
+    Ordenar();
+}
+
+void TfrmPrincipal::Ordenar()
+{
+    if (!FOrdemCampo.isEmpty()) {
+        const TIndiceOrdem indice = IndiceDeOrdem(FOrdemCampo, FOrdemDesc);
+        if (!OrdenarTabela(*FPatio, indice.Campo, indice.Desc)) {
+            FOrdemCampo.clear();
+            FOrdemDesc = false;
+        }
+    }
+    DecorarTitulos(*FPatio, FOrdemCampo, FOrdemDesc);
+}
+
+void TfrmPrincipal::Selecionar(const QString& numero)
+{
+    if (FPatio->Linhas() == 0)
+        return;
+    int linha = numero.isEmpty() ? -1 : FPatio->Localizar(QString::fromLatin1(CampoPatio::Ticket), numero);
+    if (linha < 0)
+        linha = 0;
+    dbgPatio->setCurrentIndex(FPatio->index(linha, 0));
+    dbgPatio->selectRow(linha);
+}
+
+int TfrmPrincipal::LinhaAtual() const
+{
+    const int linha = dbgPatio->currentIndex().row();
+    return linha >= 0 && linha < FPatio->Linhas() ? linha : -1;
+}
+
+QString TfrmPrincipal::ValorAtual(const char* campo) const
+{
+    const int linha = LinhaAtual();
+    return linha < 0 ? QString() : FPatio->Valor(linha, QString::fromLatin1(campo)).toString();
+}
+
+bool TfrmPrincipal::GradeVazia() const
+{
+    return LinhaAtual() < 0;
+}
+
+// ------------------------------------------------------------------ search box
+
+void TfrmPrincipal::Buscar()
+{
+    const QString texto = edtBusca->text().trimmed();
+    if (texto.size() == 1 && !texto.at(0).isDigit()) {
+        AlertaInfo(QStringLiteral("Digite o número do ticket ou ao menos 2 caracteres da placa."));
+        return;
+    }
+    FTermo = texto;
+    Carregar();
+}
+
+void TfrmPrincipal::BuscaMudou(const QString& texto)
+{
+    if (texto.trimmed().isEmpty() && !FTermo.isEmpty()) {
+        FTermo.clear();
+        Carregar();
+    }
+}
+
+void TfrmPrincipal::LimparBusca()
+{
+    edtBusca->clear();
+    edtBusca->setFocus();
+}
+
+// ------------------------------------------------------------------ actions
+
+bool TfrmPrincipal::Admin(const QString& recusa) const
+{
+    if (Sessao().EhAdmin())
+        return true;
+    AlertaInfo(recusa);
+    return false;
+}
+
+void TfrmPrincipal::Seguir(int resultado)
+{
+    if (resultado == mrAbortar)
+        Encerrar();
+}
+
+void TfrmPrincipal::Entrada()
+{
+    const TEntradaFeita r = AbrirEntrada(false);
+    if (r.Resultado == mrAbortar)
+        Encerrar();
+    else if (r.Resultado == mrOk)
+        CarregarSelecionando(r.Numero);
+}
+
+void TfrmPrincipal::Lavagem()
+{
+    const TEntradaFeita r = AbrirEntrada(true);
+    if (r.Resultado == mrAbortar) {
+        Encerrar();
+        return;
+    }
+    if (r.Resultado == mrOk && r.TicketId > 0 && AbrirItens(r.TicketId, r.Numero, r.Placa) == mrAbortar) {
+        Encerrar();
+        return;
+    }
+    Carregar();
+}
+
+void TfrmPrincipal::Saida()
+{
+    AposSaida(AbrirSaida(0));
+}
+
+void TfrmPrincipal::AposSaida(int resultado)
+{
+    if (resultado == mrAbortar) {
+        Encerrar();
+    } else if (resultado == mrOk) {
+        Carregar();
+        AtualizarCaixa();
+    }
+}
+
+void TfrmPrincipal::Caixa()
+{
+    const int resultado = AbrirCaixa();
+    Seguir(resultado);
+    if (resultado != mrAbortar)
+        AtualizarCaixa();
+}
+
+void TfrmPrincipal::Mensalistas()
+{
+    const int resultado = AbrirMensalistas();
+    Seguir(resultado);
+    if (resultado != mrAbortar) {
+        Carregar();
+        AtualizarCaixa();
+    }
+}
+
+void TfrmPrincipal::Produtos()
+{
+    if (Admin(QStringLiteral("Somente o administrador cadastra produtos e serviços.")))
+        Seguir(AbrirProdutos());
+}
+
+void TfrmPrincipal::Relatorios()
+{
+    if (Admin(QStringLiteral("Somente o administrador vê os relatórios.")))
+        Seguir(AbrirRelatorios());
+}
+
+void TfrmPrincipal::MostrarConfig()
+{
+    QWidget* botao = tlbAcoes->widgetForAction(actConfig);
+    pmConfig->popup(botao->mapToGlobal(QPoint(0, botao->height())));
+}
+
+void TfrmPrincipal::Celular()
+{
+    Seguir(AbrirCelular());
+}
+
+void TfrmPrincipal::Fechados()
+{
+    Seguir(AbrirFechados());
+}
+
+void TfrmPrincipal::Estacao()
+{
+    Seguir(AbrirEstacao());
+}
+
+void TfrmPrincipal::TrocarSenha()
+{
+    TfrmTrocarSenha tela(this);
+    const int resultado = tela.exec();
+    Seguir(resultado);
+    if (resultado == mrOk)
+        AlertaInfo(QStringLiteral("Senha alterada.\r\n\r\nSe você estava conectado em outro computador, ele "
+                                  "precisará entrar de novo."));
+}
+
+void TfrmPrincipal::TrocarEmpresaSuporte()
+{
+    TfrmSuporteEmpresa tela(this);
+    const int resultado = tela.exec();
+    Seguir(resultado);
+    if (resultado != mrOk)
+        return;
+    AtualizarTitulo();
+    AtualizarRodapeSessao();
+    FTermo.clear();
+    edtBusca->clear();
+    Carregar();
+    AlertaInfo(QStringLiteral("Agora você está na empresa ") + Q(Sessao().EmpresaNome) +
+               QStringLiteral(".\r\n\r\nEsta sessão de suporte vale por 2 horas."));
+}
+
+void TfrmPrincipal::LancarItens()
+{
+    if (GradeVazia()) {
+        AlertaInfo(QStringLiteral("Selecione um carro na lista para lançar itens."));
+        return;
+    }
+    if (!Aberto(ValorAtual(CampoPatio::Situacao))) {
+        AlertaInfo(QStringLiteral("Este ticket já foi encerrado: não dá para lançar itens nele."));
+        return;
+    }
+    const int resultado = AbrirItens(ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket),
+                                     ValorAtual(CampoPatio::Placa));
+    if (resultado == mrAbortar)
+        Encerrar();
+    else
+        Carregar();
+}
+
+void TfrmPrincipal::Reimprimir()
+{
+    if (GradeVazia()) {
+        AlertaInfo(QStringLiteral("Selecione um ticket na lista para reimprimir."));
+        return;
+    }
+    const QString situacao = ValorAtual(CampoPatio::Situacao);
+    const int id = ValorAtual(CampoPatio::Id).toInt();
+    if (Aberto(situacao))
+        ImprimirComprovante(id, QStringLiteral("entrada"));
+    else if (Finalizado(situacao))
+        ImprimirComprovante(id, QStringLiteral("saida"));
+    else
+        AlertaInfo(QStringLiteral("Este ticket foi cancelado: não há comprovante para imprimir."));
+}
+
+void TfrmPrincipal::ImprimirComprovante(int id, const QString& tipo)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString erro = ImprimirTicket(id, tipo);
+    QApplication::restoreOverrideCursor();
+    if (!erro.isEmpty())
+        AlertaAviso(QStringLiteral("Não foi possível imprimir o comprovante:\r\n") + erro);
+}
+
+void TfrmPrincipal::CorrigirValor()
+{
+    if (GradeVazia()) {
+        AlertaInfo(QStringLiteral("Selecione um ticket na lista."));
+        return;
+    }
+    if (!Admin(QStringLiteral("Somente o administrador altera o valor de um ticket.")))
+        return;
+    const QString situacao = ValorAtual(CampoPatio::Situacao);
+    if (situacao == QLatin1String(SituacaoCancelado)) {
+        AlertaInfo(QStringLiteral("Ticket cancelado não tem valor para alterar."));
+        return;
+    }
+    AjustarValor(ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket), Finalizado(situacao));
+}
+
+void TfrmPrincipal::AjustarValor(int id, const QString& numero, bool fechado)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TAsync::Run(FToken, [id] { return TPatioService::Detalhe(id); },
+                [this, id, numero, fechado](const TTicketDetalhe& d) {
+                    QApplication::restoreOverrideCursor();
+                    if (d.Ok) {
+                        const int resultado = AbrirAjusteValor(id, numero, d.Total, fechado);
+                        if (resultado == mrAbortar)
+                            Encerrar();
+                        else if (resultado == mrOk)
+                            Carregar();
+                    } else if (d.SessaoExpirada) {
+                        Encerrar();
+                    } else {
+                        AlertaAviso(d.Mensagem);
+                    }
+                });
+}
+
+void TfrmPrincipal::TrocarFormaPagamento()
+{
+    if (GradeVazia()) {
+        AlertaInfo(QStringLiteral("Busque o ticket (número ou placa + Enter) e selecione na lista."));
+        return;
+    }
+    if (!Finalizado(ValorAtual(CampoPatio::Situacao))) {
+        AlertaInfo(QStringLiteral("Só dá para trocar a forma de pagamento de ticket já finalizado.\r\n"
+                                  "Para achar um fechado, busque pelo número ou placa."));
+        return;
+    }
+    if (!Admin(QStringLiteral("Somente o administrador troca a forma de pagamento de um ticket.")))
+        return;
+    const int resultado = AbrirTrocaForma(ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket));
+    if (resultado == mrAbortar)
+        Encerrar();
+    else if (resultado == mrOk
+             && Confirmar(QStringLiteral("Forma de pagamento trocada. Reimprimir o comprovante agora?"),
+                          QStringLiteral("Reimprimir")))
+        Reimprimir();
+}
+
+void TfrmPrincipal::CorrigirDocumento()
+{
+    if (GradeVazia()) {
+        AlertaInfo(QStringLiteral("Busque o ticket (número ou placa + Enter) e selecione na lista."));
+        return;
+    }
+    if (!Finalizado(ValorAtual(CampoPatio::Situacao))) {
+        AlertaInfo(QStringLiteral("Só dá para mudar o CPF/CNPJ de ticket já finalizado.\r\nTicket no pátio: "
+                                  "informe na saída. Para achar um fechado, busque pelo número ou placa."));
+        return;
+    }
+    if (!Admin(QStringLiteral("Somente o administrador altera o CPF/CNPJ de um cupom já emitido.")))
+        return;
+    if (EditarDocumento(ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket))
+        && Confirmar(QStringLiteral("Documento salvo. Reimprimir o comprovante agora?"), QStringLiteral("Reimprimir")))
+        Reimprimir();
+}
+
+void TfrmPrincipal::AbrirLinha(int linha)
+{
+    if (linha < 0 || linha >= FPatio->Linhas())
+        return;
+    const QString situacao = FPatio->Valor(linha, QString::fromLatin1(CampoPatio::Situacao)).toString();
+    if (Aberto(situacao))
+        AposSaida(AbrirSaida(FPatio->Valor(linha, QString::fromLatin1(CampoPatio::Id)).toInt()));
+    else if (Finalizado(situacao))
+        EscolherAcaoFechado(linha);
+}
+
+// ------------------------------------------------------------------ version check
+
+void TfrmPrincipal::ConsultarVersao(bool manual)
+{
+    if (FEncerrando)
+        return;
+    if (FConsultandoVersao) {
+        if (manual)
+            AlertaInfo(QStringLiteral("Já estou verificando. Aguarde um instante."));
+        return;
+    }
+    FConsultandoVersao = true;
+    TAsync::Run(FToken, [] { return ValidarServidor(); },
+                [this, manual](const TValidacao& v) { ConcluirVersao(v, manual); });
+}
+
+void TfrmPrincipal::ConcluirVersao(const TValidacao& v, bool manual)
+{
+    FConsultandoVersao = false;
+    if (FEncerrando)
+        return;
+    if (!v.Online) {
+        if (manual)
+            AlertaAviso(QStringLiteral("Sem conexão com o servidor agora. Tente de novo em instantes.\r\n") +
+                        v.Mensagem);
+        return;
+    }
+    if (v.Bloqueio.isEmpty() && v.AtualizacaoDisponivel) {
+        FVersaoNova = v;
+        MostrarBanner(v);
+        if (manual)
+            AtualizarAgora();
+    } else if (manual && !v.Bloqueio.isEmpty()) {
+        // This build is below the server's minimum and nothing can be downloaded: saying it is
+        // the newest would be false.
+        AlertaAviso(v.Bloqueio);
+    } else if (manual) {
+        AlertaSucesso(QStringLiteral("Você já está na versão mais nova (%1).").arg(QString::fromUtf8(VersaoApp)),
+                      QStringLiteral("Programa atualizado"));
+    }
+}
+
+void TfrmPrincipal::MostrarBanner(const TValidacao& v)
+{
+    const QString atualizar = QStringLiteral("\"Atualizar agora\"");
+    QString cor;
+    if (v.AtualizacaoObrigatoria) {
+        cor = CorBannerObrigatoria;
+        lblAtualizacao->setText(QStringLiteral("Atualização obrigatória: versão ") + v.VersaoAtual +
+                                QStringLiteral(". Termine o atendimento e clique em ") + atualizar +
+                                QStringLiteral("."));
+    } else {
+        cor = CorBannerOpcional;
+        lblAtualizacao->setText(QStringLiteral("Versão ") + v.VersaoAtual + QStringLiteral(" disponível. Clique em ") +
+                                atualizar + QStringLiteral(" (ou feche e abra o programa)."));
+    }
+    QPalette paleta = pnlAtualizacao->palette();
+    paleta.setColor(QPalette::Window, QColor(cor));
+    pnlAtualizacao->setPalette(paleta);
+    pnlAtualizacao->show();
+}
+
+void TfrmPrincipal::AtualizarAgora()
+{
+    if (!Confirmar(QStringLiteral("O programa vai baixar a versão ") + FVersaoNova.VersaoAtual +
+                       QStringLiteral(", fechar e abrir de novo. Continuar?"),
+                   QStringLiteral("Atualizar agora")))
+        return;
+    tmrPatio->stop();
+    tmrVersao->stop();
+    const TResultadoAtualizacao r = TfrmAtualizando::Executar(FVersaoNova);
+    if (!r.Ok) {
+        AlertaAviso(r.Mensagem + QStringLiteral("\r\nO programa continua na versão atual."));
+        tmrPatio->start();
+        tmrVersao->start();
+        return;
+    }
+    // The new build signs the same user in with this one-time code.
+    SalvarRetomada(TAuthService::PedirRetomada().toStdString());
+    ReiniciarPrograma();
+    Encerrar();
+}
+
+// ------------------------------------------------------------------ screens opened from here
+
+int TfrmPrincipal::Indisponivel()
+{
+    AlertaInfo(QString::fromUtf8(MsgIndisponivel));
+    return mrCancelar;
+}
+
+TfrmPrincipal::TEntradaFeita TfrmPrincipal::AbrirEntrada(bool)
+{
+    return {Indisponivel()};
+}
+
+int TfrmPrincipal::AbrirSaida(int) { return Indisponivel(); }
+int TfrmPrincipal::AbrirItens(int, const QString&, const QString&) { return Indisponivel(); }
+int TfrmPrincipal::AbrirCaixa() { return Indisponivel(); }
+int TfrmPrincipal::AbrirMensalistas() { return Indisponivel(); }
+int TfrmPrincipal::AbrirRelatorios() { return Indisponivel(); }
+int TfrmPrincipal::AbrirCelular() { return Indisponivel(); }
+int TfrmPrincipal::AbrirFechados() { return Indisponivel(); }
+int TfrmPrincipal::AbrirTarifas() { return Indisponivel(); }
+int TfrmPrincipal::AbrirEmpresa() { return Indisponivel(); }
+int TfrmPrincipal::AbrirImpressaoComprovante() { return Indisponivel(); }
+int TfrmPrincipal::AbrirProdutos() { return Indisponivel(); }
+int TfrmPrincipal::AbrirFormasPagamento() { return Indisponivel(); }
+int TfrmPrincipal::AbrirEmail() { return Indisponivel(); }
+int TfrmPrincipal::AbrirUsuarios() { return Indisponivel(); }
+int TfrmPrincipal::AbrirEstacao() { return Indisponivel(); }
+int TfrmPrincipal::AbrirBanco() { return Indisponivel(); }
+int TfrmPrincipal::AbrirAjusteValor(int, const QString&, double, bool) { return Indisponivel(); }
+int TfrmPrincipal::AbrirTrocaForma(int, const QString&) { return Indisponivel(); }
+
+bool TfrmPrincipal::EditarDocumento(int, const QString&)
+{
+    Indisponivel();
+    return false;
+}
+
+// The chooser will hand its answer to CorrigirDocumento, CorrigirValor or TrocarFormaPagamento.
+void TfrmPrincipal::EscolherAcaoFechado(int)
+{
+    Indisponivel();
+}
+
+QString TfrmPrincipal::ImprimirTicket(int, const QString&)
+{
+    QApplication::restoreOverrideCursor();
+    Indisponivel();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return {};
+}

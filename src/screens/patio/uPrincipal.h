@@ -1,0 +1,184 @@
+#pragma once
+// The window that stays open for the whole working session: the live yard list
+// (refreshed every 20 seconds) or a search by plate or ticket number, the action
+// bar from which every operation starts, the cash-drawer and server panels, and
+// the periodic version check with its update banner. Closing it signs the user out.
+//
+// Each screen opened from here has one opener method (Abrir...); a screen that is
+// not in this build yet says so instead of pretending.
+
+#include <QMainWindow>
+#include <QString>
+#include <array>
+#include <memory>
+
+#include "Rvx.Async.h"
+#include "Rvx.Conexao.h"
+#include "Rvx.Svc.Patio.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QTimer;
+class QToolBar;
+class QWidget;
+class TTabelaMemoria;
+
+inline constexpr char MsgIndisponivel[] = "Esta função ainda não está disponível nesta versão.";
+
+class TfrmPrincipal : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmPrincipal(QWidget* dono = nullptr);
+    ~TfrmPrincipal() override;
+
+    // Loads the yard (or the active search); dropped while a load runs or the window closes.
+    void Carregar();
+    // Loads and then selects the ticket with this number (after an entry).
+    void CarregarSelecionando(const QString& numero);
+    // Refreshes the cash-drawer panel of the status bar; a failure changes nothing.
+    void AtualizarCaixa();
+    void ConsultarVersao(bool manual);
+    // Closes at once, without asking (the session ended).
+    void Encerrar();
+
+    // Sorts by a column as a click on its title does.
+    void ClicarTitulo(int coluna);
+
+    // Operations on the selected row, as the actions and the pop-up menu run them.
+    void Reimprimir();
+    void LancarItens();
+    void CorrigirValor();
+    void TrocarFormaPagamento();
+    void CorrigirDocumento();
+    void AbrirLinha(int linha);  // double-click
+
+    const TTabelaMemoria& Patio() const { return *FPatio; }
+    bool Carregando() const { return FCarregando; }
+    bool Encerrando() const { return FEncerrando; }
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    // Building.
+    void MontarTela();
+    QToolBar* MontarAcoes();
+    QWidget* MontarFiltro();
+    QWidget* MontarBanner();
+    void MontarMenuConfig();
+    void MontarMenuTicket();
+    void MontarRodape();
+    QAction* NovaAcao(const char* nome, const char* botao, const QString& legenda, void (TfrmPrincipal::*acao)());
+    void AtualizarTitulo();
+    void AtualizarRodapeSessao();
+
+    // Yard.
+    void Preencher(const TResultadoPatio& r, const QString& termo);
+    void TratarFalhaCarga(const TResultadoPatio& r);
+    void Ordenar();
+    void Selecionar(const QString& numero);
+    int LinhaAtual() const;
+    QString ValorAtual(const char* campo) const;
+    bool GradeVazia() const;
+
+    // Search box.
+    void Buscar();
+    void BuscaMudou(const QString& texto);
+    void LimparBusca();
+
+    // Actions and their follow-ups.
+    void Entrada();
+    void Lavagem();
+    void Saida();
+    void Caixa();
+    void Mensalistas();
+    void Produtos();
+    void Relatorios();
+    void MostrarConfig();
+    void Celular();
+    void Sair();
+    void Fechados();
+    void TrocarSenha();
+    void Estacao();
+    void TrocarEmpresaSuporte();
+    void AtualizarAgora();
+    void MostrarBanner(const TValidacao& v);
+    void ConcluirVersao(const TValidacao& v, bool manual);
+    void AposSaida(int resultado);
+    // Refuses with `recusa` unless the user is an administrator.
+    bool Admin(const QString& recusa) const;
+    // A screen opened for its own sake: an abort ends the session.
+    void Seguir(int resultado);
+    void ImprimirComprovante(int id, const QString& tipo);
+    void AjustarValor(int id, const QString& numero, bool fechado);
+
+    // Screens opened from here.
+    struct TEntradaFeita {
+        int Resultado = 0;
+        int TicketId = 0;
+        QString Numero;
+        QString Placa;
+    };
+    TEntradaFeita AbrirEntrada(bool soServico);
+    int AbrirSaida(int idTicket);
+    int AbrirItens(int id, const QString& numero, const QString& placa);
+    int AbrirCaixa();
+    int AbrirMensalistas();
+    int AbrirRelatorios();
+    int AbrirCelular();
+    int AbrirFechados();
+    int AbrirTarifas();
+    int AbrirEmpresa();
+    int AbrirImpressaoComprovante();
+    int AbrirProdutos();
+    int AbrirFormasPagamento();
+    int AbrirEmail();
+    int AbrirUsuarios();
+    int AbrirEstacao();
+    int AbrirBanco();
+    void EscolherAcaoFechado(int linha);
+    int AbrirAjusteValor(int id, const QString& numero, double total, bool fechado);
+    int AbrirTrocaForma(int id, const QString& numero);
+    bool EditarDocumento(int id, const QString& numero);
+    // Runs the print job; the error text, empty when it printed.
+    QString ImprimirTicket(int id, const QString& tipo);
+    int Indisponivel();
+
+    std::shared_ptr<IToken> FToken;
+    TTabelaMemoria* FPatio = nullptr;
+    QString FTermo;
+    QString FSelecionar;
+    QString FOrdemCampo;
+    bool FOrdemDesc = false;
+    bool FCarregando = false;
+    bool FEncerrando = false;
+    TValidacao FVersaoNova;
+    bool FConsultandoVersao = false;
+    bool FMostrada = false;
+
+    QLabel* lblTitulo = nullptr;
+    QLabel* lblSub = nullptr;
+    QToolBar* tlbAcoes = nullptr;
+    QLabel* lblResumo = nullptr;
+    QLineEdit* edtBusca = nullptr;
+    QPushButton* btnLimparBusca = nullptr;
+    QPushButton* btnFechados = nullptr;
+    QLabel* lblAtualizado = nullptr;
+    QTableView* dbgPatio = nullptr;
+    QWidget* pnlAtualizacao = nullptr;
+    QLabel* lblAtualizacao = nullptr;
+    QPushButton* btnAtualizarAgora = nullptr;
+    QMenu* pmConfig = nullptr;
+    QMenu* pmTicket = nullptr;
+    QAction* actConfig = nullptr;
+    QAction* mniValor = nullptr;
+    std::array<QLabel*, 5> FPaineis{};
+    QTimer* tmrPatio = nullptr;
+    QTimer* tmrVersao = nullptr;
+};
