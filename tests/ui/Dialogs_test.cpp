@@ -2,6 +2,7 @@
 #include "Rvx.Dialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -359,6 +360,19 @@ TEST_F(JanelaAtiva, AnimacaoDoFundoEDoIcone)
         EXPECT_EQ(forma->Fundo()->Opacidade(), passo.Fundo) << passo.Ms;
         EXPECT_EQ(forma->Animando(), passo.Animando) << passo.Ms;
     }
+}
+
+TEST_F(JanelaAtiva, ORelogioLevaAAnimacaoAteOFimEPara)
+{
+    auto forma = Aviso();
+    forma->Preparar();
+    QElapsedTimer limite;
+    limite.start();
+    while (forma->Animando() && limite.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(forma->Animando());
+    EXPECT_FLOAT_EQ(forma->Progresso(), 1.0f);
+    EXPECT_EQ(forma->Fundo()->Opacidade(), 100);
 }
 
 // The production path: the real dialog, shown modally and answered from the keyboard.

@@ -15,14 +15,15 @@ struct TCasoTexto {
     const char* Esperado;
 };
 
-void PrintTo(const TCasoTexto& caso, std::ostream* saida)
-{
-    *saida << '"' << caso.Entrada << '"';
-}
-
 QString U(const char* texto)
 {
     return QString::fromUtf8(texto);
+}
+
+void ConfereConversoes(QString (*converter)(const QString&), std::initializer_list<TCasoTexto> casos)
+{
+    for (const TCasoTexto& caso : casos)
+        EXPECT_EQ(converter(U(caso.Entrada)), U(caso.Esperado)) << '"' << caso.Entrada << '"';
 }
 
 // ---- money ----
@@ -114,47 +115,39 @@ TEST(FormatarDuracao, FaixasDeMinutosHorasEDias)
 
 // ---- dates ----
 
-class DataIsoParaBrCasos : public testing::TestWithParam<TCasoTexto> {};
-
-TEST_P(DataIsoParaBrCasos, Converte)
+TEST(DataIsoParaBr, Casos)
 {
-    EXPECT_EQ(DataIsoParaBr(U(GetParam().Entrada)), U(GetParam().Esperado));
+    ConfereConversoes(DataIsoParaBr, {
+        {"2024-05-01", "01/05/2024"},
+        {"2024-05-01T10:00:00", "01/05/2024"},
+        {"2024-12-31T23:59:59.123Z", "31/12/2024"},
+        {"", ""},
+        {"01/05/2024", "01/05/2024"},
+        {"2024-05-1", "2024-05-1"},      // too short
+        {"2024/05/01", "2024/05/01"},
+        {"abc", "abc"}});
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, DataIsoParaBrCasos, testing::Values(
-    TCasoTexto{"2024-05-01", "01/05/2024"},
-    TCasoTexto{"2024-05-01T10:00:00", "01/05/2024"},
-    TCasoTexto{"2024-12-31T23:59:59.123Z", "31/12/2024"},
-    TCasoTexto{"", ""},
-    TCasoTexto{"01/05/2024", "01/05/2024"},
-    TCasoTexto{"2024-05-1", "2024-05-1"},      // too short
-    TCasoTexto{"2024/05/01", "2024/05/01"},
-    TCasoTexto{"abc", "abc"}));
-
-class DataBrParaIsoCasos : public testing::TestWithParam<TCasoTexto> {};
-
-TEST_P(DataBrParaIsoCasos, Converte)
+TEST(DataBrParaIso, Casos)
 {
-    EXPECT_EQ(DataBrParaIso(U(GetParam().Entrada)), U(GetParam().Esperado));
+    ConfereConversoes(DataBrParaIso, {
+        {"01/05/2024", "2024-05-01"},
+        {"  01/05/2024 ", "2024-05-01"},
+        {"1/5/2024", "2024-05-01"},
+        {"29/02/2024", "2024-02-29"},
+        {"31/12/1999", "1999-12-31"},
+        {"01/05/24", "2024-05-01"},
+        {"31/02/2024", ""},
+        {"29/02/2023", ""},
+        {"13/13/2024", ""},
+        {"00/05/2024", ""},
+        {"2024-05-01", ""},
+        {"05/2024", ""},
+        {"01/05/2024/1", ""},
+        {"a1/05/2024", ""},
+        {"01/05/20245", ""},
+        {"", ""}});
 }
-
-INSTANTIATE_TEST_SUITE_P(Casos, DataBrParaIsoCasos, testing::Values(
-    TCasoTexto{"01/05/2024", "2024-05-01"},
-    TCasoTexto{"  01/05/2024 ", "2024-05-01"},
-    TCasoTexto{"1/5/2024", "2024-05-01"},
-    TCasoTexto{"29/02/2024", "2024-02-29"},
-    TCasoTexto{"31/12/1999", "1999-12-31"},
-    TCasoTexto{"01/05/24", "2024-05-01"},
-    TCasoTexto{"31/02/2024", ""},
-    TCasoTexto{"29/02/2023", ""},
-    TCasoTexto{"13/13/2024", ""},
-    TCasoTexto{"00/05/2024", ""},
-    TCasoTexto{"2024-05-01", ""},
-    TCasoTexto{"05/2024", ""},
-    TCasoTexto{"01/05/2024/1", ""},
-    TCasoTexto{"a1/05/2024", ""},
-    TCasoTexto{"01/05/20245", ""},
-    TCasoTexto{"", ""}));
 
 TEST(DataBrParaIso, AnoDeDoisDigitosCaiNosCemAnosQueComecamHaCinquenta)
 {
@@ -261,37 +254,29 @@ TEST(CnpjValido, Casos)
         EXPECT_EQ(CnpjValido(U(caso.Texto)), caso.Valido) << caso.Texto;
 }
 
-class FormatarCnpjCasos : public testing::TestWithParam<TCasoTexto> {};
-
-TEST_P(FormatarCnpjCasos, Converte)
+TEST(FormatarCnpj, Casos)
 {
-    EXPECT_EQ(FormatarCnpj(U(GetParam().Entrada)), U(GetParam().Esperado));
+    ConfereConversoes(FormatarCnpj, {
+        {"11222333000181", "11.222.333/0001-81"},
+        {"11.222.333/0001-81", "11.222.333/0001-81"},
+        {"11 222 333 0001 81", "11.222.333/0001-81"},
+        {"abc", "abc"},
+        {"1122233300018", "1122233300018"},
+        {"", ""}});
 }
 
-INSTANTIATE_TEST_SUITE_P(Casos, FormatarCnpjCasos, testing::Values(
-    TCasoTexto{"11222333000181", "11.222.333/0001-81"},
-    TCasoTexto{"11.222.333/0001-81", "11.222.333/0001-81"},
-    TCasoTexto{"11 222 333 0001 81", "11.222.333/0001-81"},
-    TCasoTexto{"abc", "abc"},
-    TCasoTexto{"1122233300018", "1122233300018"},
-    TCasoTexto{"", ""}));
-
-class FormatarDocumentoCasos : public testing::TestWithParam<TCasoTexto> {};
-
-TEST_P(FormatarDocumentoCasos, Converte)
+TEST(FormatarDocumento, Casos)
 {
-    EXPECT_EQ(FormatarDocumento(U(GetParam().Entrada)), U(GetParam().Esperado));
+    ConfereConversoes(FormatarDocumento, {
+        {"52998224725", "529.982.247-25"},
+        {"529.982.247-25", "529.982.247-25"},
+        {"11222333000181", "11.222.333/0001-81"},
+        {"11.222.333/0001-81", "11.222.333/0001-81"},
+        {"123", "123"},
+        {"12-3", "123"},
+        {"abc", ""},
+        {"", ""}});
 }
-
-INSTANTIATE_TEST_SUITE_P(Casos, FormatarDocumentoCasos, testing::Values(
-    TCasoTexto{"52998224725", "529.982.247-25"},
-    TCasoTexto{"529.982.247-25", "529.982.247-25"},
-    TCasoTexto{"11222333000181", "11.222.333/0001-81"},
-    TCasoTexto{"11.222.333/0001-81", "11.222.333/0001-81"},
-    TCasoTexto{"123", "123"},
-    TCasoTexto{"12-3", "123"},
-    TCasoTexto{"abc", ""},
-    TCasoTexto{"", ""}));
 
 }  // namespace
 
