@@ -238,10 +238,3 @@ TEST(AplicarBase, CopiaSoOsCamposQueORegistroTem)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication aplicacao(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -139,10 +139,3 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication aplicacao(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -405,10 +405,3 @@ TEST_F(JanelaAtiva, ConfirmarDeVerdadeResponderComTeclado)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication aplicacao(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
