@@ -84,10 +84,13 @@ QString TComprovante::PastaModelos() {
 
 // A file in the template folder wins over the built-in template; 80 mm stands in for
 // a paper width that has no template of its own.
+// Kind and paper come from the server and name a file: they must not leave the folder.
 QString TComprovante::CarregarModelo(TRelatorio& Relatorio, QString& Fonte) const {
+  static const QRegularExpression NomeSeguro(QStringLiteral("^[A-Za-z0-9_-]+$"));
+  const bool PodeLerArquivo = NomeSeguro.match(FTipo).hasMatch() && NomeSeguro.match(FPapel).hasMatch();
   QString Arquivo = FPasta + QStringLiteral("%1_%2.fr3").arg(FTipo, FPapel);
   if (!QFileInfo::exists(Arquivo)) Arquivo = FPasta + QStringLiteral("%1_80.fr3").arg(FTipo);
-  if (QFileInfo::exists(Arquivo)) {
+  if (PodeLerArquivo && QFileInfo::exists(Arquivo)) {
     Fonte = QFileInfo(Arquivo).fileName();
     return CarregarModeloArquivo(Relatorio, Arquivo);
   }

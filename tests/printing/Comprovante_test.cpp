@@ -6,6 +6,7 @@
 #include "Rvx.TemplatesPadrao.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -113,7 +114,7 @@ TEST(ModeloComprovante, OrdemDeBuscaEFontes) {
 
   struct TCaso {
     ordered_json Dados;
-    const char* Resultado;    // empty = prepared
+    std::string Resultado;    // empty = prepared
     const char* TrechoImpresso;
   };
   const TCaso Casos[] = {
@@ -123,6 +124,10 @@ TEST(ModeloComprovante, OrdemDeBuscaEFontes) {
       {{{"tipo", "saida"}, {"papel", "80"}}, "", "COMPROVANTE DE SAÍDA"},
       {{{"tipo", "fechamento"}, {"papel", "58"}}, "", "modelo da casa"},
       {{{"tipo", "recibo"}}, "Modelo do comprovante não encontrado: recibo", nullptr},
+      // A kind or paper that would reach outside the folder never names a file.
+      {{{"tipo", "../" + QDir(Raiz).dirName().toStdString() + "/saida"}, {"papel", "58"}},
+       "Modelo do comprovante não encontrado: ../" + QDir(Raiz).dirName().toStdString() + "/saida", nullptr},
+      {{{"tipo", "saida"}, {"papel", "58/../58"}}, "", "COMPROVANTE DE SAÍDA"},
       {{{"tipo", "quebrado"}}, "Falha ao montar o comprovante: Modelo inválido, linha 2: largura não é um número: x", nullptr},
       {{{"tipo", "falho"}}, "Não foi possível montar o comprovante (falho_80.fr3).\n"
                             "Fonte de dados desconhecida: Itens", nullptr},
@@ -130,7 +135,7 @@ TEST(ModeloComprovante, OrdemDeBuscaEFontes) {
   for (const TCaso& Caso : Casos) {
     TRelatorio Relatorio;
     const QString Resultado = TComprovante(Caso.Dados, Raiz).Preparar(Relatorio);
-    EXPECT_EQ(Resultado, QString::fromUtf8(Caso.Resultado)) << Caso.Dados.dump();
+    EXPECT_EQ(Resultado, QString::fromStdString(Caso.Resultado)) << Caso.Dados.dump();
     if (Caso.TrechoImpresso && Resultado.isEmpty()) {
       EXPECT_NE(TextoCom(Relatorio, QString::fromUtf8(Caso.TrechoImpresso)), nullptr) << Caso.Dados.dump();
     }
