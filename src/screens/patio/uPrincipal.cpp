@@ -126,6 +126,8 @@ void TfrmPrincipal::MontarTela()
     dbgPatio->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgPatio->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgPatio->verticalHeader()->setVisible(false);
+    dbgPatio->setWordWrap(false);
+    dbgPatio->horizontalHeader()->setStretchLastSection(true);
     dbgPatio->horizontalHeader()->setSectionsClickable(true);
     dbgPatio->horizontalHeader()->setHighlightSections(false);
     dbgPatio->setContextMenuPolicy(Qt::CustomContextMenu);
