@@ -6,6 +6,8 @@ set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TARVOLA_BUILD:-$raiz/build}"
 tarefas="${TARVOLA_JOBS:-2}"
+# Test programs are run once at build time to list their tests; they build widgets.
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 exec 9>"${TMPDIR:-/tmp}/tarvola-build.lock"
 flock 9
 if [ ! -f "$build/build.ninja" ]; then

@@ -10,8 +10,10 @@
 #include <typeinfo>
 
 #include "Rvx.Programa.h"
+#include "uAtualizando.h"
 #include "uEsqueciSenha.h"
 #include "uLogin.h"
+#include "uPrincipal.h"
 #include "uSemConexao.h"
 #include "uSuporteEmpresa.h"
 #include "uTrocarSenha.h"
@@ -38,6 +40,8 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmTrocarSenha>("uTrocarSenha"),
         Tela<TfrmEsqueciSenha>("uEsqueciSenha"),
         Tela<TfrmSuporteEmpresa>("uSuporteEmpresa"),
+        Tela<TfrmAtualizando>("uAtualizando"),
+        Tela<TfrmPrincipal>("uPrincipal"),
     };
     return telas;
 }

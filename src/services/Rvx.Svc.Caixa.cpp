@@ -3,7 +3,7 @@
 #include <QUrl>
 #include <string>
 
-#include "../ui/Rvx.Format.h"
+#include "Rvx.Format.h"
 #include "Rvx.Async.h"
 #include "Rvx.Http.h"
 #include "Rvx.Json.h"

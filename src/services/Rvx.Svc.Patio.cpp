@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "../ui/Rvx.Format.h"
+#include "Rvx.Format.h"
 #include "Rvx.Async.h"
 #include "Rvx.Http.h"
 #include "Rvx.Json.h"

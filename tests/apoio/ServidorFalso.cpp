@@ -137,6 +137,8 @@ public:
     FServidor.Delete(".*", Atender);
     FPorta = FServidor.bind_to_any_port("127.0.0.1");
     FLaco = std::thread([this] { FServidor.listen_after_bind(); });
+    // stop() is a no-op until the loop runs; a server destroyed before that would never end.
+    while (!FServidor.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   ~TImpl() {

@@ -1,0 +1,62 @@
+#pragma once
+// Helpers for driving screens in tests (offscreen): waiting for background
+// completions, finding controls by name, and acting on a modal screen that a
+// screen under test opens with exec().
+//
+//   ASSERT_TRUE(EsperarAte([&] { return !tela.Ocupado(); }));
+//   Controle<QLineEdit>(tela, "edtUsuario")->setText("ana");
+//   AoAbrir<TfrmEsqueciSenha>([](TfrmEsqueciSenha& t) { t.reject(); });
+//
+// Header-only: the shared support library does not link the widget layer.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+// Processes events until `condicao` holds or `limiteMs` passes; the result is the condition.
+inline bool EsperarAte(const std::function<bool()>& condicao, int limiteMs = 8000)
+{
+    QDeadlineTimer prazo(limiteMs);
+    while (!condicao()) {
+        if (prazo.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The control with that object name; throws when the screen has none (a renamed control).
+template <class T>
+T* Controle(const QObject& tela, const char* nome)
+{
+    T* controle = tela.findChild<T*>(QString::fromLatin1(nome));
+    if (!controle)
+        throw std::logic_error(std::string("controle não encontrado: ") + nome);
+    return controle;
+}
+
+// Runs `acao` on the first modal widget of type T that becomes active (polled every
+// 20 ms, for at most `limiteMs`), as a test user would act on a screen opened with exec().
+template <class T>
+void AoAbrir(std::function<void(T&)> acao, int limiteMs = 8000)
+{
+    auto* relogio = new QTimer(qApp);
+    auto prazo = std::make_shared<QDeadlineTimer>(limiteMs);
+    QObject::connect(relogio, &QTimer::timeout, relogio, [relogio, prazo, acao] {
+        if (auto* tela = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            relogio->stop();
+            relogio->deleteLater();
+            acao(*tela);
+        } else if (prazo->hasExpired()) {
+            relogio->stop();
+            relogio->deleteLater();
+        }
+    });
+    relogio->start(20);
+}
