@@ -84,6 +84,10 @@ TCaixaInfo LerCaixa(const TJson& o) {
   return c;
 }
 
+TApiResposta EscreverDinheiro(const std::string& rota, const TJson& corpo, const QString& chave) {
+  return TApi::Post(rota, corpo, true, 0, chave.toStdString());
+}
+
 // A drawer reply: a null or absent "data" is a success without a drawer.
 TResultadoCaixa LerResultadoCaixa(const TApiResposta& resposta) {
   TResultadoCaixa r;
@@ -100,24 +104,26 @@ TResultadoCaixa LerResultadoCaixa(const TApiResposta& resposta) {
 
 TResultadoCaixa TCaixaService::Atual() { return LerResultadoCaixa(TApi::Get("/caixa/atual")); }
 
-TResultadoCaixa TCaixaService::Abrir(double Valor) {
+TResultadoCaixa TCaixaService::Abrir(double Valor, const QString& Chave) {
   TJson corpo = TJson::object();
   corpo["valor_abertura"] = Valor;
-  return LerResultadoCaixa(TApi::Post("/caixa/abrir", corpo));
+  return LerResultadoCaixa(EscreverDinheiro("/caixa/abrir", corpo, Chave));
 }
 
-TResultadoCaixa TCaixaService::Movimentar(int32_t Id, const QString& Tipo, double Valor, const QString& Descricao) {
+TResultadoCaixa TCaixaService::Movimentar(int32_t Id, const QString& Tipo, double Valor, const QString& Descricao,
+                                          const QString& Chave) {
   TJson corpo = TJson::object();
   corpo["valor"] = Valor;
   corpo["descricao"] = Descricao.toStdString();
-  return LerResultadoCaixa(TApi::Post(RotaCaixa(Id, "/" + ParaUrl(Tipo)), corpo));
+  return LerResultadoCaixa(EscreverDinheiro(RotaCaixa(Id, "/" + ParaUrl(Tipo)), corpo, Chave));
 }
 
-TResultadoCaixa TCaixaService::Fechar(int32_t Id, double Informado, const QString& Observacao) {
+TResultadoCaixa TCaixaService::Fechar(int32_t Id, double Informado, const QString& Observacao,
+                                      const QString& Chave) {
   TJson corpo = TJson::object();
   corpo["valor_informado"] = Informado;
   corpo["observacao"] = Observacao.toStdString();
-  return LerResultadoCaixa(TApi::Post(RotaCaixa(Id, "/fechar"), corpo));
+  return LerResultadoCaixa(EscreverDinheiro(RotaCaixa(Id, "/fechar"), corpo, Chave));
 }
 
 TResultadoHistorico TCaixaService::Historico(const QString& DeIso, const QString& AteIso) {

@@ -68,13 +68,18 @@ struct TResultadoHistorico {
   std::vector<TCaixaInfo> Lista;
 };
 
+// The money writes (Abrir, Movimentar, Fechar) take the caller's idempotency key, sent as
+// "Idempotency-Key" so that a write retried after a lost reply is booked once; an empty
+// key sends none.
 class TCaixaService {
  public:
   static TResultadoCaixa Atual();
-  static TResultadoCaixa Abrir(double Valor);
+  static TResultadoCaixa Abrir(double Valor, const QString& Chave = {});
   // Tipo: MovimentoSangria or MovimentoSuprimento.
-  static TResultadoCaixa Movimentar(int32_t Id, const QString& Tipo, double Valor, const QString& Descricao);
-  static TResultadoCaixa Fechar(int32_t Id, double Informado, const QString& Observacao);
+  static TResultadoCaixa Movimentar(int32_t Id, const QString& Tipo, double Valor, const QString& Descricao,
+                                    const QString& Chave = {});
+  static TResultadoCaixa Fechar(int32_t Id, double Informado, const QString& Observacao,
+                                const QString& Chave = {});
   // Dates "yyyy-mm-dd"; the period is sent only when both are given.
   static TResultadoHistorico Historico(const QString& DeIso, const QString& AteIso);
   static TResultadoCaixa Detalhe(int32_t Id);

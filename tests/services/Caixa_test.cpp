@@ -101,15 +101,17 @@ TEST_F(CaixaServico, CadaOperacaoPedeASuaRotaComOCorpoNaOrdem) {
     const char* Nome;
     std::function<void()> Chamar;
     std::string Metodo, Caminho, Consulta, Corpo;
+    std::string Chave = "";  // expected "Idempotency-Key"; empty: none sent
   };
   const std::vector<TCaso> casos = {
-      {"Abrir", [] { TCaixaService::Abrir(0); }, "POST", "/caixa/abrir", "", R"({"valor_abertura":0.0})"},
-      {"Sangria", [] { TCaixaService::Movimentar(7, MovimentoSangria, 12.5, "Depósito"); }, "POST",
-       "/caixa/7/sangria", "", R"({"valor":12.5,"descricao":"Depósito"})"},
+      {"Abrir", [] { TCaixaService::Abrir(0, "k-abrir"); }, "POST", "/caixa/abrir", "", R"({"valor_abertura":0.0})",
+       "k-abrir"},
+      {"Sangria", [] { TCaixaService::Movimentar(7, MovimentoSangria, 12.5, "Depósito", "k-sangria"); }, "POST",
+       "/caixa/7/sangria", "", R"({"valor":12.5,"descricao":"Depósito"})", "k-sangria"},
       {"Suprimento", [] { TCaixaService::Movimentar(7, MovimentoSuprimento, 3, ""); }, "POST",
        "/caixa/7/suprimento", "", R"({"valor":3.0,"descricao":""})"},
-      {"Fechar", [] { TCaixaService::Fechar(9, 99.9, "ok"); }, "POST", "/caixa/9/fechar", "",
-       R"({"valor_informado":99.9,"observacao":"ok"})"},
+      {"Fechar", [] { TCaixaService::Fechar(9, 99.9, "ok", "k-fechar"); }, "POST", "/caixa/9/fechar", "",
+       R"({"valor_informado":99.9,"observacao":"ok"})", "k-fechar"},
       {"Detalhe", [] { TCaixaService::Detalhe(4); }, "GET", "/caixa/4", "", ""},
       {"Historico", [] { TCaixaService::Historico("2024-05-01", "2024-05-31"); }, "GET", "/caixa",
        "data_inicio=2024-05-01&data_fim=2024-05-31", ""},
@@ -134,7 +136,8 @@ TEST_F(CaixaServico, CadaOperacaoPedeASuaRotaComOCorpoNaOrdem) {
     EXPECT_EQ(p.Caminho, caso.Caminho);
     EXPECT_EQ(p.Consulta, caso.Consulta);
     EXPECT_EQ(p.Cabecalho("Authorization"), "Bearer tk");
-    EXPECT_FALSE(p.TemCabecalho("Idempotency-Key"));
+    EXPECT_EQ(p.TemCabecalho("Idempotency-Key"), !caso.Chave.empty());
+    EXPECT_EQ(p.Cabecalho("Idempotency-Key"), caso.Chave);
     if (!caso.Corpo.empty()) {
       EXPECT_EQ(nlohmann::ordered_json::parse(p.Corpo).dump(), caso.Corpo);
     }
