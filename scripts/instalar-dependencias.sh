@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACOTES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libcurl4-openssl-dev ca-certificates curl
   nlohmann-json3-dev libsodium-dev libzint-dev libzbar-dev
   libcpp-httplib-dev libssl-dev libsqlite3-dev
