@@ -5,11 +5,13 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <string>
 
 #include "Rvx.Format.h"
 #include "Rvx.GridOrdem.h"
+#include "Rvx.Programa.h"
 #include "Rvx.Http.h"
 #include "Rvx.Svc.Patio.h"
 #include "Rvx.Tabela.h"
@@ -124,4 +126,13 @@ BENCHMARK(BM_InterpretarEMapear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreencherTabela)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReordenarPorTexto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PatioCompleto)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+// The program pins the time zone at start; measure the same conditions.
+int main(int argc, char** argv)
+{
+    FixarFusoHorario();
+    QCoreApplication aplicacao(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

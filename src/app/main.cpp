@@ -13,10 +13,7 @@
 
 int main(int argc, char* argv[])
 {
-    // Without TZ the C library re-reads the zone file on every local-time conversion,
-    // which the yard list does thousands of times per refresh.
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
+    FixarFusoHorario();
     QApplication aplicacao(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(NomeApp));
     QApplication::setApplicationVersion(QString::fromUtf8(VersaoApp));

@@ -31,3 +31,9 @@ void DefinirModoVisualizar(bool ligado)
 {
     GModoVisualizar.store(ligado);
 }
+
+void FixarFusoHorario()
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}

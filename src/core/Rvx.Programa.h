@@ -12,3 +12,8 @@ QString ArquivoDoPrograma(const QString& extensao);
 // "visualizar" on the command line: receipts are previewed on screen instead of printed.
 bool ModoVisualizar();
 void DefinirModoVisualizar(bool ligado);
+
+// Pins the local time zone for the process (TZ=:/etc/localtime when TZ is unset). Without it the
+// C library re-reads the zone file on every local-time conversion, which the yard list does
+// thousands of times per refresh. Call first thing in main.
+void FixarFusoHorario();
