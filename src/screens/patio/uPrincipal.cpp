@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -27,6 +28,7 @@
 #include "Rvx.Dialogs.h"
 #include "Rvx.FaixaTopo.h"
 #include "Rvx.GridOrdem.h"
+#include "Rvx.Imprimir.h"
 #include "Rvx.Retomada.h"
 #include "Rvx.Session.h"
 #include "Rvx.Svc.Auth.h"
@@ -988,10 +990,21 @@ void TfrmPrincipal::EscolherAcaoFechado(int)
     Indisponivel();
 }
 
-QString TfrmPrincipal::ImprimirTicket(int, const QString&)
+// The reprint waits for its job here, the window staying live meanwhile. Its own token: the
+// window's one is cancelled only when the window goes, and then nobody would end this wait.
+QString TfrmPrincipal::ImprimirTicket(int id, const QString& tipo)
 {
-    QApplication::restoreOverrideCursor();
-    Indisponivel();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    return {};
+    QEventLoop espera;
+    QString erro;
+    bool terminou = false;
+    ::ImprimirTicket(TAsync::NovoToken(), id, tipo,
+                     [&](const QString& e) {
+                         erro = e;
+                         terminou = true;
+                         espera.quit();
+                     },
+                     true);
+    if (!terminou)
+        espera.exec();
+    return erro;
 }
