@@ -129,13 +129,16 @@ QVariant TTabelaMemoria::headerData(int secao, Qt::Orientation orientacao, int p
 void AplicarColunas(QTableView* view) {
   const auto* tabela = qobject_cast<const TTabelaMemoria*>(view->model());
   if (!tabela) return;
-  // Widths are in characters of the view's font, plus room for the cell margins.
+  // Widths are in characters of the view's font, plus room for the cell margins. A character
+  // counts as wide as a digit: dates, times and amounts are mostly digits, which are wider
+  // than the font's average character.
   const QFontMetrics medidas(view->font());
+  const int caractere = qMax(medidas.averageCharWidth(), medidas.horizontalAdvance(QLatin1Char('0')));
   const int margem = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 6;
   for (int coluna = 0; coluna < tabela->Campos().size(); ++coluna) {
     const TCampo& campo = tabela->Campo(coluna);
     view->setColumnHidden(coluna, !campo.Visivel);
     if (campo.Visivel && campo.Largura > 0)
-      view->setColumnWidth(coluna, campo.Largura * medidas.averageCharWidth() + margem);
+      view->setColumnWidth(coluna, campo.Largura * caractere + margem);
   }
 }
