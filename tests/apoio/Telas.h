@@ -10,6 +10,10 @@
 // Header-only: the shared support library does not link the widget layer.
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
@@ -39,6 +43,22 @@ T* Controle(const QObject& tela, const char* nome)
     if (!controle)
         throw std::logic_error(std::string("controle não encontrado: ") + nome);
     return controle;
+}
+
+// What a test user reads, types and clicks, by control name.
+inline QString Texto(const QObject& tela, const char* rotulo)
+{
+    return Controle<QLabel>(tela, rotulo)->text();
+}
+
+inline void Digitar(const QObject& tela, const char* campo, const QString& texto)
+{
+    Controle<QLineEdit>(tela, campo)->setText(texto);
+}
+
+inline void Clicar(const QObject& tela, const char* botao)
+{
+    QTest::mouseClick(Controle<QPushButton>(tela, botao), Qt::LeftButton);
 }
 
 // Runs `acao` on the first modal widget of type T that becomes active (polled every

@@ -26,11 +26,6 @@ std::string SessaoDe(const char* login, bool suporte)
            + R"(", "perfil": "operador", "suporte": )" + (suporte ? "true" : "false") + "}}";
 }
 
-QString Texto(const QObject& tela, const char* nome)
-{
-    return Controle<QLabel>(tela, nome)->text();
-}
-
 class TelasDeEntrada : public ::testing::Test {
 protected:
     TServidorFalso Servidor;
@@ -48,14 +43,6 @@ protected:
         QFile::remove(QString::fromStdString(ArquivoIni()));
     }
 
-    static void Digitar(const QObject& tela, const char* campo, const QString& texto)
-    {
-        Controle<QLineEdit>(tela, campo)->setText(texto);
-    }
-    static void Clicar(const QObject& tela, const char* botao)
-    {
-        QTest::mouseClick(Controle<QPushButton>(tela, botao), Qt::LeftButton);
-    }
     static bool Concluiu(const TTela& tela) { return EsperarAte([&] { return !tela.Ocupado(); }); }
 };
 
@@ -266,7 +253,7 @@ TEST_F(TelasDeEntrada, LoginAbreEsqueciEVoltaComOUsuarioRedefinido)
     TfrmLogin login;
     login.show();
     Digitar(login, "edtUsuario", "bia");
-    AoAbrir<TfrmEsqueciSenha>([this](TfrmEsqueciSenha& t) {
+    AoAbrir<TfrmEsqueciSenha>([](TfrmEsqueciSenha& t) {
         Clicar(t, "btnEnviar");
         ASSERT_TRUE(Concluiu(t));
         QTest::keyClicks(Controle<QLineEdit>(t, "edtCodigo"), "654321");
