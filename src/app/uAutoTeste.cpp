@@ -11,6 +11,9 @@
 
 #include "Rvx.Programa.h"
 #include "uAtualizando.h"
+#include "uCaixa.h"
+#include "uCaixaHistorico.h"
+#include "uCaixaValor.h"
 #include "uEsqueciSenha.h"
 #include "uLogin.h"
 #include "uPrincipal.h"
@@ -42,6 +45,9 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmSuporteEmpresa>("uSuporteEmpresa"),
         Tela<TfrmAtualizando>("uAtualizando"),
         Tela<TfrmPrincipal>("uPrincipal"),
+        Tela<TfrmCaixa>("uCaixa"),
+        Tela<TfrmCaixaValor>("uCaixaValor"),
+        Tela<TfrmCaixaHistorico>("uCaixaHistorico"),
     };
     return telas;
 }

@@ -21,9 +21,9 @@ TTela::~TTela()
 }
 
 QFrame* TTela::CriarFaixaTopo(const QString& titulo, const QString& subtitulo, const char* nomeTitulo,
-                              const char* nomeSub)
+                              const char* nomeSub, const char* tamanhoTitulo)
 {
-    const TFaixaTopo faixa = MontarFaixaTopo(this, titulo, subtitulo, nomeTitulo, nomeSub);
+    const TFaixaTopo faixa = MontarFaixaTopo(this, titulo, subtitulo, nomeTitulo, nomeSub, tamanhoTitulo);
     FTitulo = faixa.Titulo;
     FSubtitulo = faixa.Subtitulo;
     return faixa.Faixa;

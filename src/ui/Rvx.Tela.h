@@ -57,9 +57,11 @@ public:
     bool Ocupado() const { return FOcupado; }
 
 protected:
-    // The header band "pnlTopo" with the title and subtitle labels under the given names.
+    // The header band "pnlTopo" with the title and subtitle labels under the given names;
+    // `tamanhoTitulo` is a style-sheet font size such as "26px".
     QFrame* CriarFaixaTopo(const QString& titulo, const QString& subtitulo,
-                           const char* nomeTitulo = "lblTitulo", const char* nomeSub = "lblSub");
+                           const char* nomeTitulo = "lblTitulo", const char* nomeSub = "lblSub",
+                           const char* tamanhoTitulo = "14pt");
     QLabel* Titulo() const { return FTitulo; }
     QLabel* Subtitulo() const { return FSubtitulo; }
 

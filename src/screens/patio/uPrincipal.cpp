@@ -36,6 +36,7 @@
 #include "Rvx.Tabela.h"
 #include "Rvx.Tela.h"
 #include "uAtualizando.h"
+#include "uCaixa.h"
 #include "uPrincipalPatio.h"
 #include "uSemConexao.h"
 #include "uSuporteEmpresa.h"
@@ -961,7 +962,11 @@ TfrmPrincipal::TEntradaFeita TfrmPrincipal::AbrirEntrada(bool)
 
 int TfrmPrincipal::AbrirSaida(int) { return Indisponivel(); }
 int TfrmPrincipal::AbrirItens(int, const QString&, const QString&) { return Indisponivel(); }
-int TfrmPrincipal::AbrirCaixa() { return Indisponivel(); }
+int TfrmPrincipal::AbrirCaixa()
+{
+    TfrmCaixa tela(this);
+    return tela.exec();
+}
 int TfrmPrincipal::AbrirMensalistas() { return Indisponivel(); }
 int TfrmPrincipal::AbrirRelatorios() { return Indisponivel(); }
 int TfrmPrincipal::AbrirCelular() { return Indisponivel(); }

@@ -1,0 +1,33 @@
+#pragma once
+// What the drawer screens share about their grids: the caption of a movement kind and
+// the delegate that colours unselected rows.
+
+#include <QColor>
+#include <QSet>
+#include <QString>
+#include <QStyledItemDelegate>
+#include <functional>
+
+inline constexpr char CorEntrada[] = "#1A7F37";
+inline constexpr char CorSuprimento[] = "#1A5AB0";
+inline constexpr char CorSangria[] = "#C42A2A";
+
+// "Entrada", "Sangria" or "Suprimento" for those kinds; any other kind is an outflow, "Saída".
+QString TipoDoMovimento(const QString& tipo);
+
+// Paints the text of every unselected row in the colour `corDaLinha` gives for it (an
+// invalid colour keeps the normal one) and right-aligns the columns in `aDireita`.
+class TDelegadoCores : public QStyledItemDelegate {
+public:
+    using TCorDaLinha = std::function<QColor(int linha)>;
+    TDelegadoCores(TCorDaLinha corDaLinha, QSet<int> aDireita, QObject* dono);
+    // The text colour of an unselected row; invalid for the normal one.
+    QColor CorDoTexto(int linha) const { return FCorDaLinha(linha); }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& indice) const override;
+
+private:
+    TCorDaLinha FCorDaLinha;
+    QSet<int> FADireita;
+};
