@@ -2,11 +2,13 @@
 // The storage seen by the routes: one narrow interface per area. Every method is
 // atomic on its own, so another engine (PostgreSQL) can implement these without
 // the routes noticing. Unexpected failures raise TErroBanco.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Registros.h"
+#include "Tarifa.h"
 
 class IEmpresas {
 public:
@@ -118,6 +120,56 @@ public:
   virtual void Definir(const std::string& Nome, const std::string& Valor) = 0;
 };
 
+
+class ITarifas {
+public:
+  virtual ~ITarifas() = default;
+  // The seven weekdays; a day never saved has the default tariff.
+  virtual std::array<TTarifa, 7> Semana(int64_t EmpresaId) = 0;
+  virtual void Salvar(int64_t EmpresaId, const std::vector<TTarifa>& Dias) = 0;
+};
+
+enum class TDesfecho { Feito, NaoEncontrado, Conflito };
+
+class ITickets {
+public:
+  virtual ~ITickets() = default;
+  // Numbers the ticket; Conflito when the plate already has an open ticket.
+  virtual TDesfecho Entrar(TTicket& Ticket) = 0;
+  virtual std::optional<TTicket> PorId(int64_t EmpresaId, int64_t Id) = 0;
+  virtual std::optional<TTicket> PorLink(const std::string& Link) = 0;
+  virtual std::vector<TTicket> Abertos(int64_t EmpresaId) = 0;
+  // Plate part or ticket number, newest first, every status.
+  virtual std::vector<TTicket> Buscar(int64_t EmpresaId, const std::string& Termo, int Limite) = 0;
+  virtual std::optional<TTicket> UltimoDaPlaca(int64_t EmpresaId, const std::string& Placa) = 0;
+  virtual std::vector<TTicket> Fechados(int64_t EmpresaId, int64_t De, int64_t Ate) = 0;
+  // Closes an open ticket and books its payments into the workstation's open drawer
+  // (or none); Conflito when it was no longer open.
+  virtual TDesfecho Fechar(const TFechamento& Fechamento) = 0;
+  virtual std::vector<TPagamento> Pagamentos(int64_t EmpresaId, int64_t TicketId) = 0;
+  virtual std::vector<std::string> Sugestoes(int64_t EmpresaId, const std::string& Coluna) = 0;
+  virtual void TrocarForma(int64_t PagamentoId, const TFormaPagamento& Forma, const TCorrecao& Correcao) = 0;
+  virtual void AjustarValor(int64_t ValorTotal, std::optional<int64_t> FormaId, const TCorrecao& Correcao) = 0;
+  virtual void AlterarDocumento(const std::string& Documento, const TCorrecao& Correcao) = 0;
+  virtual std::vector<TCorrecao> Correcoes(int64_t EmpresaId, int64_t TicketId) = 0;
+};
+
+class ICaixas {
+public:
+  virtual ~ICaixas() = default;
+  // Conflito when the workstation already has an open drawer.
+  virtual TDesfecho Abrir(TCaixa& Caixa) = 0;
+  virtual std::optional<TCaixa> Aberto(int64_t EmpresaId, const std::string& Estacao) = 0;
+  virtual std::optional<TCaixa> PorId(int64_t EmpresaId, int64_t Id) = 0;
+  virtual std::vector<TCaixa> Listar(int64_t EmpresaId, int64_t De, int64_t Ate) = 0;
+  // Conflito when the drawer is closed.
+  virtual TDesfecho Movimentar(int64_t EmpresaId, const TMovimento& Movimento) = 0;
+  virtual TDesfecho Fechar(const TCaixa& Caixa) = 0;
+  virtual std::vector<TMovimento> Movimentos(int64_t CaixaId) = 0;
+  virtual std::vector<TPagamento> Pagamentos(int64_t CaixaId) = 0;
+  virtual std::vector<TTicket> Tickets(int64_t CaixaId) = 0;
+};
+
 class IBanco {
 public:
   virtual ~IBanco() = default;
@@ -134,4 +186,7 @@ public:
   virtual IIdempotencia& Idempotencia() = 0;
   virtual IVersoes& Versoes() = 0;
   virtual IAjustes& Ajustes() = 0;
+  virtual ITarifas& Tarifas() = 0;
+  virtual ITickets& Tickets() = 0;
+  virtual ICaixas& Caixas() = 0;
 };

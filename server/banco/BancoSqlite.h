@@ -20,6 +20,9 @@ public:
   IIdempotencia& Idempotencia() override { return FIdempotencia; }
   IVersoes& Versoes() override { return FVersoes; }
   IAjustes& Ajustes() override { return FAjustes; }
+  ITarifas& Tarifas() override { return FTarifas; }
+  ITickets& Tickets() override { return FTickets; }
+  ICaixas& Caixas() override { return FCaixas; }
 
 private:
   TSqlite FDb;
@@ -34,4 +37,7 @@ private:
   TSqliteIdempotencia FIdempotencia{FDb};
   TSqliteVersoes FVersoes{FDb};
   TSqliteAjustes FAjustes{FDb};
+  TSqliteTarifas FTarifas{FDb};
+  TSqliteTickets FTickets{FDb};
+  TSqliteCaixas FCaixas{FDb};
 };

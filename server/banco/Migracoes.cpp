@@ -137,6 +137,75 @@ CREATE TABLE ajustes (
   valor TEXT NOT NULL
 );
 )SQL"},
+      {2, R"SQL(
+CREATE TABLE tarifas (
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  dia_semana INTEGER NOT NULL CHECK (dia_semana BETWEEN 0 AND 6),
+  dados TEXT NOT NULL,
+  PRIMARY KEY (empresa_id, dia_semana)
+);
+CREATE TABLE tickets (
+  id INTEGER PRIMARY KEY,
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  numero INTEGER NOT NULL,
+  placa TEXT NOT NULL, marca TEXT NOT NULL DEFAULT '', modelo TEXT NOT NULL DEFAULT '', cor TEXT NOT NULL DEFAULT '',
+  tipo_ticket TEXT NOT NULL DEFAULT 'avulso',
+  is_mensalista INTEGER NOT NULL DEFAULT 0, is_cortesia INTEGER NOT NULL DEFAULT 0,
+  status TEXT NOT NULL DEFAULT 'aberto' CHECK (status IN ('aberto', 'finalizado', 'cancelado')),
+  entrada INTEGER NOT NULL, saida INTEGER,
+  cpf_cliente TEXT NOT NULL DEFAULT '', estacao TEXT NOT NULL DEFAULT '',
+  operador_entrada TEXT NOT NULL DEFAULT '', operador_saida TEXT NOT NULL DEFAULT '',
+  valor_estacionamento INTEGER NOT NULL DEFAULT 0, desconto INTEGER NOT NULL DEFAULT 0,
+  valor_produtos INTEGER NOT NULL DEFAULT 0, valor_servicos INTEGER NOT NULL DEFAULT 0,
+  valor_total INTEGER NOT NULL DEFAULT 0,
+  link TEXT NOT NULL UNIQUE,
+  UNIQUE (empresa_id, numero)
+);
+CREATE UNIQUE INDEX tickets_placa_aberta ON tickets(empresa_id, placa) WHERE status = 'aberto';
+CREATE INDEX tickets_status ON tickets(empresa_id, status);
+CREATE INDEX tickets_saida ON tickets(empresa_id, saida);
+CREATE INDEX tickets_placa ON tickets(empresa_id, placa, id);
+CREATE TABLE caixas (
+  id INTEGER PRIMARY KEY,
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  estacao TEXT NOT NULL,
+  status TEXT NOT NULL DEFAULT 'aberto' CHECK (status IN ('aberto', 'fechado')),
+  aberto_por TEXT NOT NULL, aberto_em INTEGER NOT NULL, valor_abertura INTEGER NOT NULL,
+  fechado_por TEXT NOT NULL DEFAULT '', fechado_em INTEGER,
+  valor_informado INTEGER, valor_calculado INTEGER, diferenca INTEGER,
+  observacao TEXT NOT NULL DEFAULT ''
+);
+CREATE UNIQUE INDEX caixas_um_aberto ON caixas(empresa_id, estacao) WHERE status = 'aberto';
+CREATE INDEX caixas_periodo ON caixas(empresa_id, aberto_em);
+CREATE TABLE caixa_movimentos (
+  id INTEGER PRIMARY KEY,
+  caixa_id INTEGER NOT NULL REFERENCES caixas(id),
+  tipo TEXT NOT NULL, descricao TEXT NOT NULL DEFAULT '',
+  valor INTEGER NOT NULL, criado_em INTEGER NOT NULL
+);
+CREATE INDEX caixa_movimentos_caixa ON caixa_movimentos(caixa_id);
+CREATE TABLE pagamentos (
+  id INTEGER PRIMARY KEY,
+  ticket_id INTEGER NOT NULL REFERENCES tickets(id),
+  forma_pagamento_id INTEGER NOT NULL REFERENCES formas_pagamento(id),
+  forma TEXT NOT NULL, tipo TEXT NOT NULL,
+  valor INTEGER NOT NULL, recebido INTEGER NOT NULL,
+  pix_integrado INTEGER NOT NULL DEFAULT 0,
+  caixa_id INTEGER REFERENCES caixas(id)
+);
+CREATE INDEX pagamentos_ticket ON pagamentos(ticket_id);
+CREATE INDEX pagamentos_caixa ON pagamentos(caixa_id);
+CREATE TABLE correcoes (
+  id INTEGER PRIMARY KEY,
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  ticket_id INTEGER NOT NULL REFERENCES tickets(id),
+  usuario_id INTEGER NOT NULL REFERENCES usuarios(id),
+  campo TEXT NOT NULL, antes TEXT NOT NULL, depois TEXT NOT NULL,
+  motivo TEXT NOT NULL DEFAULT '', observacao TEXT NOT NULL DEFAULT '',
+  criado_em INTEGER NOT NULL
+);
+CREATE INDEX correcoes_ticket ON correcoes(ticket_id);
+)SQL"},
   };
   return Lista;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ConfigEmpresa.h"
 
@@ -88,4 +89,58 @@ struct TReservaIdempotencia {
   enum class TEstado { Nova, EmAndamento, Concluida } Estado = TEstado::Nova;
   int Status = 0;
   std::string Corpo;
+};
+
+// A ticket. Times are UTC seconds; money is centavos.
+struct TTicket {
+  int64_t Id = 0, EmpresaId = 0, Numero = 0;
+  std::string Placa, Marca, Modelo, Cor;
+  std::string Tipo = "avulso";  // "avulso" or "servico"
+  bool Mensalista = false, Cortesia = false;
+  std::string Status = "aberto";  // "aberto", "finalizado", "cancelado"
+  int64_t Entrada = 0;
+  std::optional<int64_t> Saida;
+  std::string Documento;
+  std::string Estacao;
+  std::string OperadorEntrada, OperadorSaida;
+  int64_t ValorEstacionamento = 0, Desconto = 0, ValorProdutos = 0, ValorServicos = 0, ValorTotal = 0;
+  std::string Link;  // secret part of the public page's address
+  std::string Formas;  // names of the methods paid with, for lists
+};
+
+struct TPagamento {
+  int64_t Id = 0, TicketId = 0, FormaId = 0;
+  std::string Forma, Tipo;
+  int64_t Valor = 0;      // what it paid of the ticket, change already given back
+  int64_t Recebido = 0;   // what was handed over
+  bool PixIntegrado = false;
+  std::optional<int64_t> CaixaId;
+  bool CaixaFechado = false;
+};
+
+// What closing a ticket writes, all or nothing.
+struct TFechamento {
+  int64_t EmpresaId = 0, TicketId = 0, Saida = 0;
+  std::string Estacao, Operador, Documento;
+  int64_t ValorEstacionamento = 0, ValorTotal = 0;
+  std::vector<TPagamento> Pagamentos;
+};
+
+struct TCorrecao {
+  int64_t EmpresaId = 0, TicketId = 0, UsuarioId = 0;
+  std::string Campo, Antes, Depois, Motivo, Observacao;
+  int64_t Quando = 0;
+};
+
+struct TMovimento {
+  int64_t Id = 0, CaixaId = 0;
+  std::string Tipo, Descricao;
+  int64_t Valor = 0, Quando = 0;
+};
+
+struct TCaixa {
+  int64_t Id = 0, EmpresaId = 0;
+  std::string Estacao, Status = "aberto", AbertoPor, FechadoPor, Observacao;
+  int64_t AbertoEm = 0, Abertura = 0;
+  std::optional<int64_t> FechadoEm, Informado, Calculado, Diferenca;
 };

@@ -138,3 +138,57 @@ public:
 private:
   TSqlite& FDb;
 };
+
+class TSqliteTarifas : public ITarifas {
+public:
+  explicit TSqliteTarifas(TSqlite& Db) : FDb(Db) {}
+  std::array<TTarifa, 7> Semana(int64_t EmpresaId) override;
+  void Salvar(int64_t EmpresaId, const std::vector<TTarifa>& Dias) override;
+
+private:
+  TSqlite& FDb;
+};
+
+class TSqliteTickets : public ITickets {
+public:
+  explicit TSqliteTickets(TSqlite& Db) : FDb(Db) {}
+  TDesfecho Entrar(TTicket& Ticket) override;
+  std::optional<TTicket> PorId(int64_t EmpresaId, int64_t Id) override;
+  std::optional<TTicket> PorLink(const std::string& Link) override;
+  std::vector<TTicket> Abertos(int64_t EmpresaId) override;
+  std::vector<TTicket> Buscar(int64_t EmpresaId, const std::string& Termo, int Limite) override;
+  std::optional<TTicket> UltimoDaPlaca(int64_t EmpresaId, const std::string& Placa) override;
+  std::vector<TTicket> Fechados(int64_t EmpresaId, int64_t De, int64_t Ate) override;
+  TDesfecho Fechar(const TFechamento& Fechamento) override;
+  std::vector<TPagamento> Pagamentos(int64_t EmpresaId, int64_t TicketId) override;
+  std::vector<std::string> Sugestoes(int64_t EmpresaId, const std::string& Coluna) override;
+  void TrocarForma(int64_t PagamentoId, const TFormaPagamento& Forma, const TCorrecao& Correcao) override;
+  void AjustarValor(int64_t ValorTotal, std::optional<int64_t> FormaId, const TCorrecao& Correcao) override;
+  void AlterarDocumento(const std::string& Documento, const TCorrecao& Correcao) override;
+  std::vector<TCorrecao> Correcoes(int64_t EmpresaId, int64_t TicketId) override;
+
+private:
+  std::vector<TTicket> Consultar(const std::string& Filtro, const std::vector<std::string>& Textos,
+                                 const std::vector<int64_t>& Numeros);
+  void Registrar(const TCorrecao& Correcao);
+  TSqlite& FDb;
+};
+
+class TSqliteCaixas : public ICaixas {
+public:
+  explicit TSqliteCaixas(TSqlite& Db) : FDb(Db) {}
+  TDesfecho Abrir(TCaixa& Caixa) override;
+  std::optional<TCaixa> Aberto(int64_t EmpresaId, const std::string& Estacao) override;
+  std::optional<TCaixa> PorId(int64_t EmpresaId, int64_t Id) override;
+  std::vector<TCaixa> Listar(int64_t EmpresaId, int64_t De, int64_t Ate) override;
+  TDesfecho Movimentar(int64_t EmpresaId, const TMovimento& Movimento) override;
+  TDesfecho Fechar(const TCaixa& Caixa) override;
+  std::vector<TMovimento> Movimentos(int64_t CaixaId) override;
+  std::vector<TPagamento> Pagamentos(int64_t CaixaId) override;
+  std::vector<TTicket> Tickets(int64_t CaixaId) override;
+
+private:
+  std::vector<TCaixa> Consultar(const std::string& Filtro, const std::vector<int64_t>& Numeros,
+                                const std::string& Texto);
+  TSqlite& FDb;
+};

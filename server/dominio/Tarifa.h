@@ -34,3 +34,15 @@ const char* NomeDiaCurto(int Dia);
 // "hh:mm" <-> minutes after midnight; -1 when the text is not a time of day.
 int LerHora(const std::string& Texto);
 std::string EscreverHora(int Minutos);
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+// Centavos <-> reais as the wire carries them.
+double EmReais(int64_t Centavos);
+std::optional<int64_t> LerCentavos(const nlohmann::json& Valor);
+
+// Every key of the record, the read-only ones included.
+nlohmann::json TarifaJson(const TTarifa& T);
+// Applies the keys present in the body; the first problem comes back as a message.
+std::optional<std::string> AplicarTarifa(const nlohmann::json& Corpo, TTarifa& T);

@@ -9,3 +9,7 @@ void RegistrarRotasAuth(TRoteador& Rotas);
 void RegistrarRotasEstacao(TRoteador& Rotas);
 void RegistrarRotasConfiguracoes(TRoteador& Rotas);
 void RegistrarRotasFormasPagamento(TRoteador& Rotas);
+void RegistrarRotasTarifas(TRoteador& Rotas);
+void RegistrarRotasPatio(TRoteador& Rotas);
+void RegistrarRotasCaixa(TRoteador& Rotas);
+void RegistrarRotasComprovantes(TRoteador& Rotas);

@@ -57,6 +57,27 @@ void TRoteador::Put(const std::string& Padrao, TAcesso Acesso, TTratador Tratado
   });
 }
 
+void TRoteador::Pagina(const std::string& Padrao,
+                       std::function<std::optional<std::string>(const httplib::Request&)> Gerar) {
+  FServidor.Get(Padrao, [this, Gerar](const httplib::Request& Req, httplib::Response& Res) {
+    std::optional<std::string> Html;
+    try {
+      if (FAmbiente.SchemaPronto) Html = Gerar(Req);
+    } catch (const std::exception&) {
+      Res.status = 503;
+    }
+    if (Res.status == 503) return;  // the error handler writes the envelope
+    if (!Html) {
+      Res.status = 404;
+      Res.set_content("<!doctype html><meta charset=utf-8><p>Ticket não encontrado.</p>", "text/html; charset=utf-8");
+      return;
+    }
+    Res.set_header("Cache-Control", "no-store");
+    Res.set_header("Referrer-Policy", "no-referrer");
+    Res.set_content(*Html, "text/html; charset=utf-8");
+  });
+}
+
 void TRoteador::Tratar(const httplib::Request& Req, httplib::Response& Res, TAcesso Acesso, const TTratador& Tratador) {
   TPedido Pedido{Req};
   TResposta Resposta;
@@ -143,7 +164,8 @@ TResposta TRoteador::ComIdempotencia(TPedido& Pedido, const TTratador& Tratador)
   if (Reserva.Estado == E::EmAndamento)
     return Falha(409, "em_andamento", "Esta operação ainda está sendo processada. Tente de novo em instantes.");
   if (Reserva.Estado == E::Concluida) {
-    TResposta Anterior{Reserva.Status, nlohmann::json::parse(Reserva.Corpo, nullptr, false), {}};
+    // A replayed creation is not a new one: 201 becomes 200.
+    TResposta Anterior{Reserva.Status == 201 ? 200 : Reserva.Status, nlohmann::json::parse(Reserva.Corpo, nullptr, false), {}};
     if (Anterior.Corpo.is_object() && Anterior.Corpo.contains("data") && Anterior.Corpo["data"].is_object())
       Anterior.Corpo["data"]["repetido"] = true;
     return Anterior;

@@ -9,6 +9,10 @@ TServidor::TServidor(TAmbiente& Ambiente, size_t CorpoMaximo) : FRotas(FHttp, Am
   RegistrarRotasEstacao(FRotas);
   RegistrarRotasConfiguracoes(FRotas);
   RegistrarRotasFormasPagamento(FRotas);
+  RegistrarRotasTarifas(FRotas);
+  RegistrarRotasPatio(FRotas);
+  RegistrarRotasCaixa(FRotas);
+  RegistrarRotasComprovantes(FRotas);
 }
 
 int TServidor::Ligar(const std::string& Endereco, int Porta) {

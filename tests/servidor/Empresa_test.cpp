@@ -154,7 +154,7 @@ TEST_F(Empresa, PostRepetidoComAMesmaChaveDevolveOPrimeiroResultado) {
   const auto Primeira = S.Post("/formas-pagamento", Corpo, Com(A(), "4b3c1f0e-1111-2222-3333-444455556666"));
   const auto Segunda = S.Post("/formas-pagamento", Corpo, Com(A(), "4b3c1f0e-1111-2222-3333-444455556666"));
   ASSERT_EQ(Primeira.Status, 201);
-  EXPECT_EQ(Segunda.Status, 201);
+  EXPECT_EQ(Segunda.Status, 200) << "a replayed creation creates nothing";
   EXPECT_EQ(Segunda.Corpo["data"]["id"], Primeira.Corpo["data"]["id"]);
   EXPECT_EQ(Segunda.Corpo["data"]["repetido"], true);
   EXPECT_EQ(S.Get("/formas-pagamento", A()).Corpo["data"].size(), 5u);
