@@ -183,19 +183,14 @@ void TfrmCaixa::MontarAberto()
     resumo->addWidget(lblResumo);
 
     FMov = new TTabelaMemoria(CamposMovimento(), this);
-    dbgMov = new QTableView(pnlAberto);
-    dbgMov->setObjectName(QStringLiteral("dbgMov"));
-    dbgMov->setModel(FMov);
-    dbgMov->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgMov->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgMov->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgMov->verticalHeader()->hide();
-    dbgMov->horizontalHeader()->setStretchLastSection(true);
+    dbgMov = CriarGrade(pnlAberto, "dbgMov", FMov);
+    dbgMov->horizontalHeader()->setStretchLastSection(false);
     const int natureza = FMov->IndiceCampo(CampoMov::Natureza);
     dbgMov->setItemDelegate(new TDelegadoCores(
         [this, natureza](int linha) { return CorDoMovimento(FMov->Valor(linha, natureza).toString()); }, {},
         dbgMov));
-    AplicarColunas(dbgMov);
+    // The description takes what is left, so that the amount is never cut off.
+    dbgMov->horizontalHeader()->setSectionResizeMode(FMov->IndiceCampo(CampoMov::Descricao), QHeaderView::Stretch);
 
     auto* linha = new QHBoxLayout(pnlAberto);
     linha->setContentsMargins(8, 8, 8, 0);

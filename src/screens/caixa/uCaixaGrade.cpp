@@ -1,5 +1,24 @@
 #include "uCaixaGrade.h"
 
+#include <QHeaderView>
+#include <QTableView>
+
+#include "Rvx.Tabela.h"
+
+QTableView* CriarGrade(QWidget* dono, const char* nome, TTabelaMemoria* tabela)
+{
+    auto* grade = new QTableView(dono);
+    grade->setObjectName(QString::fromLatin1(nome));
+    grade->setModel(tabela);
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    grade->verticalHeader()->hide();
+    grade->horizontalHeader()->setStretchLastSection(true);
+    AplicarColunas(grade);
+    return grade;
+}
+
 QString TipoDoMovimento(const QString& tipo)
 {
     if (tipo == QLatin1String("entrada"))

@@ -1,6 +1,6 @@
 #pragma once
-// What the drawer screens share about their grids: the caption of a movement kind and
-// the delegate that colours unselected rows.
+// What the drawer screens share about their grids: how a grid is made, the caption of a
+// movement kind and the delegate that colours unselected rows.
 
 #include <QColor>
 #include <QSet>
@@ -11,6 +11,12 @@
 inline constexpr char CorEntrada[] = "#1A7F37";
 inline constexpr char CorSuprimento[] = "#1A5AB0";
 inline constexpr char CorSangria[] = "#C42A2A";
+
+class QTableView;
+class TTabelaMemoria;
+
+// A read-only grid over `tabela` that selects whole rows, one at a time, with the fields' widths.
+QTableView* CriarGrade(QWidget* dono, const char* nome, TTabelaMemoria* tabela);
 
 // "Entrada", "Sangria" or "Suprimento" for those kinds; any other kind is an outflow, "Saída".
 QString TipoDoMovimento(const QString& tipo);

@@ -3,7 +3,6 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -93,20 +92,6 @@ TTabelaMemoria::TLinha LinhaDoMovimento(const TCaixaMov& m)
             FormatarMoeda(saida ? -m.Valor : m.Valor)};
 }
 
-QTableView* Grade(QWidget* dono, const char* nome, TTabelaMemoria* tabela)
-{
-    auto* grade = new QTableView(dono);
-    grade->setObjectName(QString::fromLatin1(nome));
-    grade->setModel(tabela);
-    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grade->setSelectionMode(QAbstractItemView::SingleSelection);
-    grade->verticalHeader()->hide();
-    grade->horizontalHeader()->setStretchLastSection(true);
-    AplicarColunas(grade);
-    return grade;
-}
-
 QSet<int> Colunas(const TTabelaMemoria& tabela, const QStringList& campos)
 {
     QSet<int> colunas;
@@ -119,7 +104,7 @@ QSet<int> Colunas(const TTabelaMemoria& tabela, const QStringList& campos)
 
 TfrmCaixaHistorico::TfrmCaixaHistorico(QWidget* dono, THoje hoje) : TTela(dono), FHoje(std::move(hoje))
 {
-    resize(980, 660);
+    resize(1100, 660);
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 8);
     raiz->addWidget(CriarFaixaTopo(QStringLiteral("Histórico de caixas"),
@@ -182,7 +167,7 @@ void TfrmCaixaHistorico::MontarFiltro(QBoxLayout* raiz)
 void TfrmCaixaHistorico::MontarGrades(QBoxLayout* raiz)
 {
     FCaixas = new TTabelaMemoria(CamposCaixas(), this);
-    dbgCaixas = Grade(this, "dbgCaixas", FCaixas);
+    dbgCaixas = CriarGrade(this, "dbgCaixas", FCaixas);
     dbgCaixas->setItemDelegate(new TDelegadoCores([this](int linha) { return CorDaLinha(linha); },
                                                   Colunas(*FCaixas, {Campo::Esperado, Campo::Contado, Campo::Diferenca}),
                                                   dbgCaixas));
@@ -193,7 +178,7 @@ void TfrmCaixaHistorico::MontarGrades(QBoxLayout* raiz)
     auto* pnlMov = new QFrame(this);
     pnlMov->setObjectName(QStringLiteral("pnlMov"));
     FMov = new TTabelaMemoria(CamposMovimentos(), this);
-    dbgMov = Grade(pnlMov, "dbgMov", FMov);
+    dbgMov = CriarGrade(pnlMov, "dbgMov", FMov);
     dbgMov->setItemDelegate(new TDelegadoCores([](int) { return QColor(); },
                                                Colunas(*FMov, {QStringLiteral("Valor")}), dbgMov));
     auto* coluna = new QVBoxLayout(pnlMov);
