@@ -14,6 +14,7 @@
 #include "uCaixa.h"
 #include "uCaixaHistorico.h"
 #include "uCaixaValor.h"
+#include "uEntrada.h"
 #include "uEsqueciSenha.h"
 #include "uLogin.h"
 #include "uPrincipal.h"
@@ -45,6 +46,7 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmSuporteEmpresa>("uSuporteEmpresa"),
         Tela<TfrmAtualizando>("uAtualizando"),
         Tela<TfrmPrincipal>("uPrincipal"),
+        Tela<TfrmEntrada>("uEntrada"),
         Tela<TfrmCaixa>("uCaixa"),
         Tela<TfrmCaixaValor>("uCaixaValor"),
         Tela<TfrmCaixaHistorico>("uCaixaHistorico"),

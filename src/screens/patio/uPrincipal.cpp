@@ -37,6 +37,7 @@
 #include "Rvx.Tela.h"
 #include "uAtualizando.h"
 #include "uCaixa.h"
+#include "uEntrada.h"
 #include "uPrincipalPatio.h"
 #include "uSemConexao.h"
 #include "uSuporteEmpresa.h"
@@ -955,9 +956,12 @@ int TfrmPrincipal::Indisponivel()
     return mrCancelar;
 }
 
-TfrmPrincipal::TEntradaFeita TfrmPrincipal::AbrirEntrada(bool)
+TfrmPrincipal::TEntradaFeita TfrmPrincipal::AbrirEntrada(bool soServico)
 {
-    return {Indisponivel()};
+    TfrmEntrada tela(this);
+    tela.SoServico = soServico;
+    const int resultado = tela.exec();
+    return {resultado, tela.TicketId, tela.TicketNumero, tela.TicketPlaca};
 }
 
 int TfrmPrincipal::AbrirSaida(int) { return Indisponivel(); }
