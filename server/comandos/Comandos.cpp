@@ -28,7 +28,10 @@ Comandos:
   servir           [--endereco 127.0.0.1] [--porta 8470] [--banco tarvola.db]
                    Atende a API em http://<endereco>:<porta>/api/v1 (porta 0: qualquer livre).
   criar-empresa    --nome <nome fantasia> --login <login do administrador> [--cnpj <CNPJ>] [--email <e-mail>]
-                   Mostra a chave da empresa e a senha provisória do administrador.
+                   [--quantidade <n>]
+                   Mostra a chave da empresa e a senha provisória do administrador. Com --quantidade,
+                   cria as empresas "<nome> 1" a "<nome> n", uma linha por empresa:
+                   id, chave, login e senha provisória separados por tabulação.
   criar-suporte    --login <login> [--nome <nome>] [--email <e-mail>]
                    Mostra a senha provisória do usuário de suporte.
   publicar-versao  --arquivo <build> --versao <x.y.z> [--minima <x.y.z>] [--notas <texto>]
@@ -172,26 +175,52 @@ int Servir(const TOpcoes& O, std::ostream& Saida, std::ostream& Erros) {
   return Codigo;
 }
 
+const int LoteMaximo = 100000;
+
+// 0 when the text is not a count from 1 to LoteMaximo.
+int Quantidade(const std::string& Texto) {
+  try {
+    size_t Lidos = 0;
+    const int N = std::stoi(Texto, &Lidos);
+    return Lidos == Texto.size() && N >= 1 && N <= LoteMaximo ? N : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
 int CriarEmpresaCmd(const TOpcoes& O, std::ostream& Saida, std::ostream& Erros) {
   if (Opcao(O, "nome").empty() || Opcao(O, "login").empty()) {
     Erros << "Informe --nome e --login.\n";
     return 2;
   }
+  const bool EmLote = O.count("quantidade") > 0;
+  const int Total = EmLote ? Quantidade(Opcao(O, "quantidade")) : 1;
+  if (Total == 0) {
+    Erros << "Quantidade inválida: use de 1 a " << LoteMaximo << ".\n";
+    return 2;
+  }
   auto Base = AbrirBase(O, Erros, true);
   if (!Base) return 1;
   TSenhas Senhas(TCustoSenha::Interativo());
-  std::string Erro;
-  const auto Conta = CriarEmpresa(*Base->Banco, Senhas,
-                                  TNovaEmpresa{Opcao(O, "nome"), Opcao(O, "cnpj"), Opcao(O, "email"), Opcao(O, "login")}, Erro);
-  if (!Conta) {
-    Erros << Erro << "\n";
-    return 1;
+  for (int I = 1; I <= Total; ++I) {
+    const std::string Nome = EmLote ? Opcao(O, "nome") + " " + std::to_string(I) : Opcao(O, "nome");
+    std::string Erro;
+    const auto Conta = CriarEmpresa(*Base->Banco, Senhas,
+                                    TNovaEmpresa{Nome, Opcao(O, "cnpj"), Opcao(O, "email"), Opcao(O, "login")}, Erro);
+    if (!Conta) {
+      Erros << Erro << "\n";
+      return 1;
+    }
+    if (EmLote) {
+      Saida << Conta->EmpresaId << '\t' << Conta->Chave << '\t' << Conta->Login << '\t' << Conta->SenhaProvisoria << '\n';
+      continue;
+    }
+    Saida << "Empresa criada (id " << Conta->EmpresaId << ").\n"
+          << "Chave da empresa: " << Conta->Chave << "\n"
+          << "Login: " << Conta->Login << "\n"
+          << "Senha provisória: " << Conta->SenhaProvisoria << "\n"
+          << "Guarde a chave: ela não pode ser mostrada de novo. A senha deve ser trocada no primeiro acesso.\n";
   }
-  Saida << "Empresa criada (id " << Conta->EmpresaId << ").\n"
-        << "Chave da empresa: " << Conta->Chave << "\n"
-        << "Login: " << Conta->Login << "\n"
-        << "Senha provisória: " << Conta->SenhaProvisoria << "\n"
-        << "Guarde a chave: ela não pode ser mostrada de novo. A senha deve ser trocada no primeiro acesso.\n";
   return 0;
 }
 
