@@ -17,7 +17,9 @@
 #include "uEntrada.h"
 #include "uEsqueciSenha.h"
 #include "uLogin.h"
+#include "uPagamento.h"
 #include "uPrincipal.h"
+#include "uSaida.h"
 #include "uSemConexao.h"
 #include "uSuporteEmpresa.h"
 #include "uTrocarSenha.h"
@@ -47,6 +49,8 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmAtualizando>("uAtualizando"),
         Tela<TfrmPrincipal>("uPrincipal"),
         Tela<TfrmEntrada>("uEntrada"),
+        Tela<TfrmSaida>("uSaida"),
+        Tela<TfrmPagamento>("uPagamento"),
         Tela<TfrmCaixa>("uCaixa"),
         Tela<TfrmCaixaValor>("uCaixaValor"),
         Tela<TfrmCaixaHistorico>("uCaixaHistorico"),

@@ -4,10 +4,30 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 #include <QVBoxLayout>
 
 #include "Rvx.Dialogs.h"
 #include "Rvx.FaixaTopo.h"
+
+namespace {
+
+class TValidadorMaiusculas : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& texto, int&) const override
+    {
+        texto = texto.toUpper();
+        return Acceptable;
+    }
+};
+
+}  // namespace
+
+void ForcarMaiusculas(QLineEdit* campo)
+{
+    campo->setValidator(new TValidadorMaiusculas(campo));
+}
 
 TTela::TTela(QWidget* dono, const QString& legenda)
     : QDialog(dono), FToken(TAsync::NovoToken())

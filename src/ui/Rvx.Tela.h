@@ -47,6 +47,9 @@ inline constexpr char CorSubtitulo[] = "#D8D8D8";
 inline constexpr char CorMensagem[] = "#C42A2A";
 inline constexpr char MsgSessaoExpirada[] = "Sua sessão expirou. Entre novamente.";
 
+// Whatever is typed or pasted into `campo` becomes upper case (plates, ticket numbers).
+void ForcarMaiusculas(QLineEdit* campo);
+
 class TTela : public QDialog {
     Q_OBJECT
 public:

@@ -39,6 +39,7 @@
 #include "uCaixa.h"
 #include "uEntrada.h"
 #include "uPrincipalPatio.h"
+#include "uSaida.h"
 #include "uSemConexao.h"
 #include "uSuporteEmpresa.h"
 #include "uTrocarSenha.h"
@@ -964,7 +965,7 @@ TfrmPrincipal::TEntradaFeita TfrmPrincipal::AbrirEntrada(bool soServico)
     return {resultado, tela.TicketId, tela.TicketNumero, tela.TicketPlaca};
 }
 
-int TfrmPrincipal::AbrirSaida(int) { return Indisponivel(); }
+int TfrmPrincipal::AbrirSaida(int idTicket) { return TfrmSaida::Abrir(idTicket); }
 int TfrmPrincipal::AbrirItens(int, const QString&, const QString&) { return Indisponivel(); }
 int TfrmPrincipal::AbrirCaixa()
 {
