@@ -125,7 +125,7 @@ std::vector<TPagamento> TSqliteCaixas::Pagamentos(int64_t CaixaId) {
 std::vector<TTicket> TSqliteCaixas::Tickets(int64_t CaixaId) {
   auto Trava = FDb.Travar();
   auto Cmd = FDb.Preparar(
-      "SELECT t.numero, t.placa, t.valor_total, t.saida FROM tickets t WHERE t.id IN "
+      "SELECT t.numero, t.placa, t.valor_total, t.saida, t.id FROM tickets t WHERE t.id IN "
       "(SELECT ticket_id FROM pagamentos WHERE caixa_id = ?) ORDER BY t.saida");
   Cmd.Ligar(1, CaixaId);
   std::vector<TTicket> Lista;
@@ -135,6 +135,7 @@ std::vector<TTicket> TSqliteCaixas::Tickets(int64_t CaixaId) {
     T.Placa = Cmd.Texto(1);
     T.ValorTotal = Cmd.Inteiro(2);
     T.Saida = Cmd.InteiroOpcional(3);
+    T.Id = Cmd.Inteiro(4);
     Lista.push_back(T);
   }
   return Lista;

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+
 #include "Tempo.h"
 
 TCalculo Calcular(TAmbiente& A, const TTicket& T, int64_t Ate) {
@@ -78,12 +80,27 @@ TResumoCaixa Resumir(TAmbiente& A, const TCaixa& X) {
   return R;
 }
 
+// What the counter lists as the drawer's movements: its withdrawals, supplies and other
+// outflows, and the money received for each ticket as an "entrada", in time order.
+std::vector<TMovimento> MovimentosDoCaixa(TAmbiente& A, const TCaixa& X) {
+  std::vector<TMovimento> Lista = A.Banco.Caixas().Movimentos(X.Id);
+  const std::vector<TTicket> Tickets = A.Banco.Caixas().Tickets(X.Id);
+  for (const auto& P : A.Banco.Caixas().Pagamentos(X.Id)) {
+    const auto T = std::find_if(Tickets.begin(), Tickets.end(), [&](const TTicket& T) { return T.Id == P.TicketId; });
+    const std::string Ticket = T == Tickets.end() ? "" : "Ticket " + std::to_string(T->Numero) + " " + T->Placa + " - ";
+    const int64_t Quando = T == Tickets.end() ? X.AbertoEm : T->Saida.value_or(X.AbertoEm);
+    Lista.push_back({P.Id, X.Id, "entrada", Ticket + P.Forma, P.Valor, Quando});
+  }
+  std::stable_sort(Lista.begin(), Lista.end(), [](const TMovimento& L, const TMovimento& R) { return L.Quando < R.Quando; });
+  return Lista;
+}
+
 nlohmann::json CaixaJson(TAmbiente& A, const TCaixa& X) {
   const TResumoCaixa R = Resumir(A, X);
   nlohmann::json Formas = nlohmann::json::array();
   for (const auto& [Forma, Total] : R.PorForma) Formas.push_back({{"forma", Forma}, {"total", EmReais(Total)}});
   nlohmann::json Movimentos = nlohmann::json::array();
-  for (const auto& M : A.Banco.Caixas().Movimentos(X.Id))
+  for (const auto& M : MovimentosDoCaixa(A, X))
     Movimentos.push_back({{"id", M.Id}, {"tipo", M.Tipo}, {"descricao", M.Descricao}, {"valor", EmReais(M.Valor)},
                           {"criado_em", Iso(M.Quando)}});
   const auto Opcional = [](const std::optional<int64_t>& V) { return V ? nlohmann::json(EmReais(*V)) : nlohmann::json(); };

@@ -5,7 +5,7 @@
 #include "Rvx.Conexao.h"
 #include "Rvx.Session.h"
 #include "Rvx.Svc.Auth.h"
-#include "ServidorReal.h"
+#include "ServidorComAdmin.h"
 
 namespace {
 
@@ -37,22 +37,8 @@ protected:
         DefinirChaveEmpresa("");
     }
     static QString Login() { return QString::fromStdString(Servidor->Login()); }
-    static QString Provisoria() { return QString::fromStdString(Servidor->SenhaProvisoria()); }
 
-    // Signs in the company's administrator, changing the provisional password on first use.
-    static void EntrarComoAdmin()
-    {
-        static const QString definitiva = QStringLiteral("senha-definitiva");
-        TResultadoLogin r = TAuthService::Entrar(Login(), definitiva);
-        if (r.Ok)
-            return;
-        r = TAuthService::Entrar(Login(), Provisoria());
-        ASSERT_TRUE(r.Ok) << r.Mensagem.toStdString();
-        ASSERT_TRUE(Sessao().DeveTrocarSenha);
-        const TResultadoLogin troca = TAuthService::TrocarSenha(Provisoria(), definitiva);
-        ASSERT_TRUE(troca.Ok) << troca.Mensagem.toStdString();
-        EXPECT_FALSE(Sessao().DeveTrocarSenha);
-    }
+    static void EntrarComoAdmin() { ::EntrarComoAdmin(*Servidor); }
 };
 
 TEST_F(AuthContraServidorReal, ValidacaoDoServidorComChave)

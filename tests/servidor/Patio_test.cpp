@@ -189,7 +189,11 @@ TEST_F(Patio, CaixaAbreMovimentaEFechaComOEsperado) {
             200);
   const auto Atual = S.Get("/caixa/atual", O()).Corpo["data"];
   EXPECT_DOUBLE_EQ(Atual["resumo"]["esperado_dinheiro"].get<double>(), 100 - 30 + 5 + 10);
-  EXPECT_EQ(Atual["movimentos"].size(), 2u);
+  // The ticket's money is listed among the movements as an "entrada", after the earlier ones.
+  ASSERT_EQ(Atual["movimentos"].size(), 3u);
+  EXPECT_EQ(Atual["movimentos"][2]["tipo"], "entrada");
+  EXPECT_DOUBLE_EQ(Atual["movimentos"][2]["valor"].get<double>(), 10.0);
+  EXPECT_NE(Atual["movimentos"][2]["descricao"].get<std::string>().find("CXA1234"), std::string::npos);
   const auto Fechado = S.Post(Caixa + "/fechar", json{{"valor_informado", 83}, {"observacao", "ok"}}, O());
   ASSERT_EQ(Fechado.Status, 200) << Fechado.Bruto;
   EXPECT_DOUBLE_EQ(Fechado.Corpo["data"]["valor_calculado"].get<double>(), 85.0);
