@@ -55,6 +55,8 @@ QList<TTabelaMemoria::TLinha> CopiarLinhas(const TTabelaMemoria& tabela, int for
     return linhas;
 }
 
+QString TotalAReceber(double total) { return QStringLiteral("Total a receber: ") + FormatarMoeda(total); }
+
 QString LinhaResumo(const char* rotulo, double valor)
 {
     return QString::fromLatin1(rotulo) + FormatarMoeda(valor).rightJustified(14, QLatin1Char(' '));
@@ -67,7 +69,7 @@ TfrmPagamento::TfrmPagamento(QWidget* dono) : TTela(dono)
     setFixedSize(520, 600);
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 10);
-    raiz->addWidget(CriarFaixaTopo(QStringLiteral("Pagamento"), QString(), "lblNome", "lblSub"));
+    raiz->addWidget(CriarFaixaTopo(QStringLiteral("Pagamento"), TotalAReceber(0), "lblNome", "lblSub"));
     Subtitulo()->setStyleSheet(QStringLiteral("color: white; font-size: 15pt;"));
 
     cmbForma = new QComboBox(this);
@@ -150,7 +152,7 @@ void TfrmPagamento::Preparar(double total, const std::vector<TFormaPagamento>& f
 {
     FTotal = total;
     FFormas = formas;
-    Subtitulo()->setText(QStringLiteral("Total a receber: ") + FormatarMoeda(total));
+    Subtitulo()->setText(TotalAReceber(total));
     cmbForma->clear();
     for (const TFormaPagamento& forma : FFormas)
         cmbForma->addItem(forma.Nome);
