@@ -21,7 +21,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QValidator>
 #include <QVBoxLayout>
 
 #include "Rvx.Config.h"
@@ -54,17 +53,6 @@ const QString CorBannerObrigatoria = QStringLiteral("#FFC8C8");
 const QString CorBannerOpcional = QStringLiteral("#FFE699");
 
 enum TPainel { pnUsuario, pnEstacao, pnVagas, pnCaixa, pnServidor };
-
-// Whatever is typed or pasted into the search box becomes upper case.
-class TMaiusculas : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& texto, int&) const override
-    {
-        texto = texto.toUpper();
-        return Acceptable;
-    }
-};
 
 QString Q(const std::string& texto) { return QString::fromStdString(texto); }
 
@@ -232,7 +220,7 @@ QWidget* TfrmPrincipal::MontarFiltro()
     edtBusca = new QLineEdit(pnlFiltro);
     edtBusca->setObjectName(QStringLiteral("edtBusca"));
     edtBusca->setPlaceholderText(QStringLiteral("Buscar por placa ou número do ticket (Enter; Esc limpa)"));
-    edtBusca->setValidator(new TMaiusculas(edtBusca));
+    ForcarMaiusculas(edtBusca);
     edtBusca->setMinimumWidth(360);
     edtBusca->installEventFilter(this);
     connect(edtBusca, &QLineEdit::returnPressed, this, &TfrmPrincipal::Buscar);
