@@ -15,7 +15,7 @@ TResposta JaFechado() { return Falha(409, "caixa_fechado", "Este caixa já está
 
 TResposta Movimentar(TAmbiente& A, TPedido& P, const char* Tipo) {
   const auto Valor = Dinheiro(P, "valor");
-  if (!Valor || *Valor == 0) return Falha(422, "dados_invalidos", "Informe um valor maior que zero.");
+  if (!Valor || *Valor <= 0) return Falha(422, "dados_invalidos", "Informe um valor maior que zero.");
   TCampos C(P.Corpo);
   std::string Descricao = C.Texto("descricao", false).value_or("");
   if (!C.Ok()) return C.Falha();
@@ -40,7 +40,7 @@ void RegistrarRotasCaixa(TRoteador& Rotas) {
 
   Rotas.Post(Api + "/caixa/abrir", TAcesso::Sessao, [&A](TPedido& P) {
     const auto Valor = Dinheiro(P, "valor_abertura");
-    if (!Valor) return Falha(422, "dados_invalidos", "Informe o valor de abertura.");
+    if (!Valor || *Valor < 0) return Falha(422, "dados_invalidos", "Informe o valor de abertura.");
     if (P.Estacao.empty()) return Falha(422, "sem_estacao", "Esta estação não se identificou.");
     TCaixa X;
     X.EmpresaId = P.Sessao->EmpresaId;
@@ -62,7 +62,7 @@ void RegistrarRotasCaixa(TRoteador& Rotas) {
     if (!X) return NaoEncontrado();
     if (X->Status != "aberto") return JaFechado();
     const auto Informado = Dinheiro(P, "valor_informado");
-    if (!Informado) return Falha(422, "dados_invalidos", "Informe o valor contado em dinheiro.");
+    if (!Informado || *Informado < 0) return Falha(422, "dados_invalidos", "Informe o valor contado em dinheiro.");
     TCampos C(P.Corpo);
     X->Observacao = C.Texto("observacao", false).value_or("").substr(0, 500);
     if (!C.Ok()) return C.Falha();

@@ -92,7 +92,7 @@ TResposta Fechar(TAmbiente& A, TPedido& P) {
     // Amounts arrive in reais; rounding to the centavo absorbs what floating point adds.
     const auto Valor = Item.is_object() && Item.contains("valor") ? LerCentavos(Item["valor"]) : std::nullopt;
     const int64_t Centavos = Valor.value_or(0);
-    if (FormaId <= 0 || Centavos == 0) return Falha(422, "dados_invalidos", "Pagamento inválido.");
+    if (FormaId <= 0 || Centavos <= 0) return Falha(422, "dados_invalidos", "Pagamento inválido.");
     const auto Forma = A.Banco.FormasPagamento().PorId(T->EmpresaId, FormaId);
     if (!Forma || !Forma->Ativo) return Falha(422, "forma_invalida", "Forma de pagamento não encontrada.");
     TPagamento Pg;

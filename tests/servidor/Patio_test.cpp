@@ -112,6 +112,8 @@ TEST_F(Patio, PagamentosRecusados) {
       {"troco em forma sem troco", json::array({json{{"forma_pagamento_id", FormaDo("pix")}, {"valor", 15}}})},
       {"forma de outra empresa", json::array({json{{"forma_pagamento_id", 999}, {"valor", 10}}})},
       {"valor negativo", json::array({json{{"forma_pagamento_id", FormaDo("pix")}, {"valor", -10}}})},
+      {"negativo escondido na divisão", json::array({json{{"forma_pagamento_id", FormaDo("dinheiro")}, {"valor", 20}},
+                                                     json{{"forma_pagamento_id", FormaDo("pix")}, {"valor", -10}}})},
   };
   for (const auto& C : Casos) {
     const auto R = S.Post("/patio/" + std::to_string(Id) + "/fechar", json{{"pagamentos", C.Pagamentos}}, O());
@@ -175,10 +177,14 @@ TEST_F(Patio, CorrecoesSoDoAdministradorERegistradas) {
 }
 
 TEST_F(Patio, CaixaAbreMovimentaEFechaComOEsperado) {
+  EXPECT_EQ(S.Post("/caixa/abrir", json{{"valor_abertura", -1}}, O()).Status, 422);
   const auto Aberto = S.Post("/caixa/abrir", json{{"valor_abertura", 100}}, O());
   ASSERT_EQ(Aberto.Status, 201) << Aberto.Bruto;
   const std::string Caixa = "/caixa/" + std::to_string(Aberto.Corpo["data"]["id"].get<int64_t>());
   EXPECT_EQ(S.Post("/caixa/abrir", json{{"valor_abertura", 1}}, O()).Status, 409) << "um caixa por estação";
+  // A negative withdrawal would raise the expected cash.
+  EXPECT_EQ(S.Post(Caixa + "/sangria", json{{"valor", -30}, {"descricao", "cofre"}}, O()).Status, 422);
+  EXPECT_EQ(S.Post(Caixa + "/suprimento", json{{"valor", -5}, {"descricao", ""}}, O()).Status, 422);
   EXPECT_EQ(S.Post(Caixa + "/sangria", json{{"valor", 30}, {"descricao", "cofre"}}, O()).Status, 200);
   EXPECT_EQ(S.Post(Caixa + "/suprimento", json{{"valor", 5}, {"descricao", ""}}, O()).Status, 200);
   const int64_t Id = Entrar("CXA1234");
@@ -194,6 +200,7 @@ TEST_F(Patio, CaixaAbreMovimentaEFechaComOEsperado) {
   EXPECT_EQ(Atual["movimentos"][2]["tipo"], "entrada");
   EXPECT_DOUBLE_EQ(Atual["movimentos"][2]["valor"].get<double>(), 10.0);
   EXPECT_NE(Atual["movimentos"][2]["descricao"].get<std::string>().find("CXA1234"), std::string::npos);
+  EXPECT_EQ(S.Post(Caixa + "/fechar", json{{"valor_informado", -1}}, O()).Status, 422);
   const auto Fechado = S.Post(Caixa + "/fechar", json{{"valor_informado", 83}, {"observacao", "ok"}}, O());
   ASSERT_EQ(Fechado.Status, 200) << Fechado.Bruto;
   EXPECT_DOUBLE_EQ(Fechado.Corpo["data"]["valor_calculado"].get<double>(), 85.0);
