@@ -1,6 +1,6 @@
 #pragma once
 // Receipt data as the server sends it, one object per receipt kind, shared by the
-// printing tests, the benchmark and scripts/ver-comprovantes.sh.
+// printing tests, the benchmark and scripts/ver-imagens.sh comprovantes.
 #include <nlohmann/json.hpp>
 
 namespace Amostras {

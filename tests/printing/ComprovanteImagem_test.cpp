@@ -1,6 +1,6 @@
 // The built-in receipts rendered to pictures from realistic data, barcodes read back
 // with zbar. With TARVOLA_PASTA_COMPROVANTES set, the pictures are also saved there as
-// PNG (scripts/ver-comprovantes.sh) so they can be looked at.
+// PNG (scripts/ver-imagens.sh comprovantes) so they can be looked at.
 #include "AmostrasComprovante.h"
 #include "Rvx.Impressao.h"
 #include "Rvx.RelatorioDesenho.h"

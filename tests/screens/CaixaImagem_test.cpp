@@ -1,5 +1,5 @@
 // Draws the open drawer and the drawer history over realistic data into PNGs, to check
-// their look by eye. Writes only when TARVOLA_PASTA_CAIXA names a folder (scripts/ver-caixa.sh).
+// their look by eye. Writes only when TARVOLA_PASTA_CAIXA names a folder (scripts/ver-imagens.sh caixa).
 #include <gtest/gtest.h>
 
 #include <QDir>

@@ -1,5 +1,5 @@
 // Draws the entry screen with its plate notices into PNGs, to check their look by eye.
-// Writes only when TARVOLA_PASTA_ENTRADA names a folder (scripts/ver-entrada.sh).
+// Writes only when TARVOLA_PASTA_ENTRADA names a folder (scripts/ver-imagens.sh entrada).
 #include <gtest/gtest.h>
 
 #include <QComboBox>

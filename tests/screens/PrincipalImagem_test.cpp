@@ -1,5 +1,5 @@
 // Draws the main window over a realistic yard into a PNG, to check its look by eye.
-// Writes only when TARVOLA_PASTA_PRINCIPAL names a folder (scripts/ver-principal.sh).
+// Writes only when TARVOLA_PASTA_PRINCIPAL names a folder (scripts/ver-imagens.sh principal).
 #include <gtest/gtest.h>
 
 #include <QDir>

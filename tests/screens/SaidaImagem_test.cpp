@@ -1,6 +1,6 @@
 // Draws the exit screen with a charge in several segments, its candidate list and the payment
 // dialog into PNGs, to check their look by eye.
-// Writes only when TARVOLA_PASTA_SAIDA names a folder (scripts/ver-saida.sh).
+// Writes only when TARVOLA_PASTA_SAIDA names a folder (scripts/ver-imagens.sh saida).
 #include <gtest/gtest.h>
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // Renders each kind of dialog, at the end of its animation, over a dimmed window and checks
 // the picture. With TARVOLA_PASTA_DIALOGOS set the pictures are also saved there as PNG
-// (scripts/ver-dialogos.sh) so the look can be checked by eye.
+// (scripts/ver-imagens.sh dialogos) so the look can be checked by eye.
 
 #include "Rvx.Dialogs.h"
 
