@@ -20,6 +20,9 @@
 
 inline constexpr double PrecoMeiaHora = 7.50;
 
+// The administrator's password once the provisional one has been changed.
+inline const QString SenhaDoAdmin = QStringLiteral("senha-definitiva");
+
 inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
 
 // The server keeps times in whole seconds and a stay of no time at all is free: a
@@ -29,16 +32,15 @@ inline void DeixarNoPatio() { std::this_thread::sleep_for(std::chrono::milliseco
 // Signs in the company's administrator, changing the provisional password on first use.
 inline void EntrarComoAdmin(const TServidorReal& Servidor)
 {
-    static const QString definitiva = QStringLiteral("senha-definitiva");
     const QString login = QString::fromStdString(Servidor.Login());
     const QString provisoria = QString::fromStdString(Servidor.SenhaProvisoria());
-    TResultadoLogin r = TAuthService::Entrar(login, definitiva);
+    TResultadoLogin r = TAuthService::Entrar(login, SenhaDoAdmin);
     if (r.Ok)
         return;
     r = TAuthService::Entrar(login, provisoria);
     ASSERT_TRUE(r.Ok) << r.Mensagem.toStdString();
     ASSERT_TRUE(Sessao().DeveTrocarSenha);
-    const TResultadoLogin troca = TAuthService::TrocarSenha(provisoria, definitiva);
+    const TResultadoLogin troca = TAuthService::TrocarSenha(provisoria, SenhaDoAdmin);
     ASSERT_TRUE(troca.Ok) << troca.Mensagem.toStdString();
     EXPECT_FALSE(Sessao().DeveTrocarSenha);
 }
