@@ -8,9 +8,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTableView>
@@ -20,7 +18,6 @@
 
 #include "DialogosFalsos.h"
 #include "Rvx.Impressao.h"
-#include "Rvx.Programa.h"
 #include "Rvx.Relatorio.h"
 #include "Rvx.Session.h"
 #include "Rvx.Svc.Patio.h"
@@ -38,20 +35,6 @@
 namespace {
 
 const QString Placa = QStringLiteral("EST1R23");
-
-QString ArquivoDoComprovante()
-{
-    return QDir(QFileInfo(CaminhoPrograma()).absolutePath()).filePath(QStringLiteral("ultimo_comprovante.json"));
-}
-
-// The receipt data the last print job wrote in preview mode; null when there is none.
-nlohmann::ordered_json UltimoComprovante()
-{
-    QFile arquivo(ArquivoDoComprovante());
-    if (!arquivo.open(QIODevice::ReadOnly))
-        return nullptr;
-    return nlohmann::ordered_json::parse(arquivo.readAll().toStdString(), nullptr, false);
-}
 
 // Once the time is up, closes whatever modal screen is still open: a screen the flow forgot to
 // answer fails the test by name instead of hanging it.
@@ -89,7 +72,7 @@ protected:
     {
         TContraServidorReal::SetUp();
         DefinirModoVisualizar(true);
-        QFile::remove(ArquivoDoComprovante());
+        QFile::remove(ArquivoDoUltimoComprovante());
     }
     void TearDown() override
     {
@@ -144,9 +127,10 @@ protected:
 // The receipt the preview was made from, proved to compose.
 TComprovante ComprovanteDaPrevia(const char* tipo)
 {
-    const nlohmann::ordered_json dados = UltimoComprovante();
-    EXPECT_TRUE(dados.is_object()) << "nenhum comprovante de " << tipo << " gravado em " << ArquivoDoComprovante().toStdString();
-    const TComprovante comprovante(dados.is_object() ? dados : nlohmann::ordered_json::object());
+    const TJson dados = LerUltimoComprovante();
+    EXPECT_TRUE(dados.is_object()) << "nenhum comprovante de " << tipo << " gravado em "
+                                   << ArquivoDoUltimoComprovante().toStdString();
+    const TComprovante comprovante(dados.is_object() ? dados : TJson::object());
     TRelatorio relatorio;
     EXPECT_EQ(comprovante.Preparar(relatorio), QString()) << tipo;
     EXPECT_EQ(comprovante.Tipo(), tipo);
@@ -208,7 +192,7 @@ TEST_F(EstradaNaTelaContraServidorReal, EntradaESaidaPagaEmDinheiroComTroco)
         EXPECT_EQ(entrada.Valor("TICKET_PLACA"), Placa);
         EXPECT_EQ(entrada.Valor("TICKET_MODELO"), "ONIX");
     }
-    QFile::remove(ArquivoDoComprovante());
+    QFile::remove(ArquivoDoUltimoComprovante());
 
     DeixarNoPatio();
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <chrono>
 #include <ostream>
@@ -14,6 +17,8 @@
 
 #include "Rvx.Config.h"
 #include "Rvx.Http.h"
+#include "Rvx.Json.h"
+#include "Rvx.Programa.h"
 #include "Rvx.Session.h"
 #include "Rvx.Svc.Auth.h"
 #include "ServidorReal.h"
@@ -28,6 +33,21 @@ inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' <
 // The server keeps times in whole seconds and a stay of no time at all is free: a
 // vehicle that is to pay stays in the yard for a second.
 inline void DeixarNoPatio() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
+
+// In preview mode a print job writes the receipt data it composed beside the program.
+inline QString ArquivoDoUltimoComprovante()
+{
+    return QDir(QFileInfo(CaminhoPrograma()).absolutePath()).filePath(QStringLiteral("ultimo_comprovante.json"));
+}
+
+// That receipt data; null when there is none.
+inline TJson LerUltimoComprovante()
+{
+    QFile arquivo(ArquivoDoUltimoComprovante());
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return nullptr;
+    return TJson::parse(arquivo.readAll().toStdString(), nullptr, false);
+}
 
 // Signs in the company's administrator, changing the provisional password on first use.
 inline void EntrarComoAdmin(const TServidorReal& Servidor)
