@@ -29,20 +29,6 @@
 
 namespace {
 
-QString ArquivoDoComprovante()
-{
-    return QDir(QFileInfo(CaminhoPrograma()).absolutePath()).filePath(QStringLiteral("ultimo_comprovante.json"));
-}
-
-// The receipt data the last print job wrote in preview mode; null when there is none.
-nlohmann::ordered_json UltimoComprovante()
-{
-    QFile arquivo(ArquivoDoComprovante());
-    if (!arquivo.open(QIODevice::ReadOnly))
-        return nullptr;
-    return nlohmann::ordered_json::parse(arquivo.readAll().toStdString(), nullptr, false);
-}
-
 void ExpectComposto(const nlohmann::ordered_json& dados)
 {
     ASSERT_TRUE(dados.is_object());
@@ -56,7 +42,7 @@ protected:
     {
         TContraServidorReal::SetUp();
         DefinirModoVisualizar(true);
-        QFile::remove(ArquivoDoComprovante());
+        QFile::remove(ArquivoDoUltimoComprovante());
     }
     void TearDown() override { DefinirModoVisualizar(false); }
 
@@ -154,7 +140,7 @@ TEST_F(CaixaNaTelaContraServidorReal, TurnoAbertoMovimentadoEFechadoComFalta)
                                                    "\r\nFALTA de " + FormatarMoeda(-fechado.Caixa.Diferenca));
     EXPECT_EQ(Dialogos.Pedidos().size(), 1u) << "a impressão em visualização não deveria avisar nada";
 
-    const nlohmann::ordered_json resumido = UltimoComprovante();
+    const nlohmann::ordered_json resumido = LerUltimoComprovante();
     ASSERT_TRUE(resumido.is_object());
     EXPECT_EQ(resumido["tipo"], "fechamento");
     EXPECT_EQ(resumido["caixa"]["numero"], std::to_string(aberto.Id));
@@ -164,7 +150,7 @@ TEST_F(CaixaNaTelaContraServidorReal, TurnoAbertoMovimentadoEFechadoComFalta)
     ExpectComposto(resumido);
 
     // The detailed form, reprinted from the history.
-    QFile::remove(ArquivoDoComprovante());
+    QFile::remove(ArquivoDoUltimoComprovante());
     bool viuDetalhado = false;
     AoAbrir<TfrmCaixaHistorico>([&viuDetalhado](TfrmCaixaHistorico& h) {
         if (EsperarAte([&] { return Controle<QPushButton>(h, "btnImprimir")->isEnabled(); })) {
@@ -177,7 +163,7 @@ TEST_F(CaixaNaTelaContraServidorReal, TurnoAbertoMovimentadoEFechadoComFalta)
     });
     Clicar(tela, "btnHistorico");
     ASSERT_TRUE(viuDetalhado);
-    const nlohmann::ordered_json detalhado = UltimoComprovante();
+    const nlohmann::ordered_json detalhado = LerUltimoComprovante();
     ASSERT_TRUE(detalhado.is_object());
     EXPECT_EQ(detalhado["reimpressao"], true);
     EXPECT_EQ(detalhado["valores"]["diferenca"], "-R$ 2,50");
