@@ -84,6 +84,7 @@ std::optional<TOpcoesCarga> LerOpcoes(int Argc, char** Argv) {
 struct TEstacao {
   std::string Codigo;
   std::string Token;
+  std::string Renovacao;  // refresh token
 };
 
 struct TEmpresa {
@@ -273,7 +274,7 @@ std::vector<std::unique_ptr<TEmpresa>> LerEmpresas(const std::string& Arquivo, i
       char Codigo[40];
       // Host name and hardware address, as a workstation identifies itself.
       std::snprintf(Codigo, sizeof Codigo, "CAIXA%d-02%010X", I, static_cast<unsigned>(Empresas.size() * 16 + I));
-      E->Estacoes.push_back(TEstacao{Codigo, ""});
+      E->Estacoes.push_back(TEstacao{Codigo, "", ""});
     }
     Empresas.push_back(std::move(E));
   }
@@ -286,12 +287,35 @@ bool Entrar(const TCliente& C, const TEmpresa& E, TEstacao& Est, const std::stri
   const auto R = C.Enviar("POST", "/auth/login", E, Est, &Corpo);
   if (R.Status != 200 || !R.Dados.contains("access_token")) return false;
   Est.Token = R.Dados["access_token"].get<std::string>();
+  Est.Renovacao = R.Dados["refresh_token"].get<std::string>();
   return true;
 }
 
-bool Entrada(const TCliente& C, TEmpresa& E, const TEstacao& Est) {
+// As the client does on a 401: renew the tokens once (one renewal per workstation at a time) and repeat.
+TResposta EnviarComRenovacao(const TCliente& C, TEmpresa& E, TEstacao& Est, const std::string& Metodo,
+                             const std::string& Rota, const TJson* Corpo = nullptr, const std::string& Idempotencia = "") {
+  TEstacao Copia;
+  {
+    std::lock_guard Guarda(E.Trava);
+    Copia = Est;
+  }
+  TResposta R = C.Enviar(Metodo, Rota, E, Copia, Corpo, Idempotencia);
+  if (R.Status != 401) return R;
+  std::lock_guard Guarda(E.Trava);
+  if (Est.Token == Copia.Token) {
+    const TJson Pedido{{"refresh_token", Est.Renovacao}};
+    const TEstacao SemToken{Est.Codigo, "", ""};
+    const auto Novos = C.Enviar("POST", "/auth/refresh", E, SemToken, &Pedido);
+    if (Novos.Status != 200) return R;
+    Est.Token = Novos.Dados["access_token"].get<std::string>();
+    Est.Renovacao = Novos.Dados["refresh_token"].get<std::string>();
+  }
+  return C.Enviar(Metodo, Rota, E, Est, Corpo, Idempotencia);
+}
+
+bool Entrada(const TCliente& C, TEmpresa& E, TEstacao& Est) {
   const TJson Corpo{{"placa", E.NovaPlaca()}, {"marca", "VW"}, {"modelo", "Gol"}, {"cor", "Prata"}};
-  const auto R = C.Enviar("POST", "/patio", E, Est, &Corpo, NovaChaveIdempotencia());
+  const auto R = EnviarComRenovacao(C, E, Est, "POST", "/patio", &Corpo, NovaChaveIdempotencia());
   if (R.Status != 201) return false;
   std::lock_guard Guarda(E.Trava);
   E.NoPatio.push_back(R.Dados["ticket"]["id"].get<int64_t>());
@@ -373,7 +397,7 @@ private:
 
   void AgendarPatio(TEmpresa& E, TEstacao& Est, TInstante Quando) {
     FAgenda.Agendar(Quando, [this, &E, &Est](TInstante Previsto) {
-      const auto R = FC.Enviar("GET", "/patio", E, Est);
+      const auto R = EnviarComRenovacao(FC, E, Est, "GET", "/patio");
       Medir(TTipo::Patio, Previsto, R.Status == 200 && R.Dados.is_array());
       AgendarPatio(E, Est, Previsto + Segundos(FO.IntervaloPatio / FO.Compressao));
     });
@@ -404,7 +428,7 @@ private:
 
   void Sair(TEmpresa& E, TEstacao& Est, int64_t Id, TInstante Previsto) {
     const std::string Rota = "/patio/" + std::to_string(Id);
-    const auto Detalhe = FC.Enviar("GET", Rota, E, Est);
+    const auto Detalhe = EnviarComRenovacao(FC, E, Est, "GET", Rota);
     const bool DetalheOk = Detalhe.Status == 200 && Detalhe.Dados.contains("calculo");
     Medir(TTipo::Detalhe, Previsto, DetalheOk);
     if (!DetalheOk) return;
@@ -412,7 +436,7 @@ private:
     // A round amount handed over, the change coming back in cash.
     const TJson Corpo{{"pagamentos", {{{"forma_pagamento_id", E.FormaDinheiro}, {"valor", Total + 50.0}}}}};
     const TInstante Fechamento = TRelogio::now();
-    const auto R = FC.Enviar("POST", Rota + "/fechar", E, Est, &Corpo, NovaChaveIdempotencia());
+    const auto R = EnviarComRenovacao(FC, E, Est, "POST", Rota + "/fechar", &Corpo, NovaChaveIdempotencia());
     Medir(TTipo::Fechamento, Fechamento, R.Status == 200);
   }
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -188,6 +190,36 @@ int Quantidade(const std::string& Texto) {
   }
 }
 
+// Password hashing is most of the work, so a lot is created on every core; the
+// companies come back in the order of their numbers, an empty slot where one failed.
+std::vector<std::optional<TContaCriada>> CriarEmpresas(IBanco& Banco, const TOpcoes& O, int Total, bool EmLote,
+                                                       std::string& Erro) {
+  const TSenhas Senhas(TCustoSenha::Interativo());
+  std::vector<std::optional<TContaCriada>> Contas(static_cast<size_t>(Total));
+  std::atomic<int> Proxima{0};
+  std::atomic<bool> Falhou{false};
+  std::mutex TravaErro;
+  const auto Trabalhar = [&] {
+    for (int I; !Falhou && (I = Proxima++) < Total;) {
+      const std::string Nome = EmLote ? Opcao(O, "nome") + " " + std::to_string(I + 1) : Opcao(O, "nome");
+      std::string Motivo;
+      Contas[static_cast<size_t>(I)] = CriarEmpresa(
+          Banco, Senhas, TNovaEmpresa{Nome, Opcao(O, "cnpj"), Opcao(O, "email"), Opcao(O, "login")}, Motivo);
+      if (!Contas[static_cast<size_t>(I)]) {
+        std::lock_guard Guarda(TravaErro);
+        Erro = Motivo;
+        Falhou = true;
+      }
+    }
+  };
+  const int Threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, Total);
+  std::vector<std::thread> Pool;
+  for (int T = 1; T < Threads; ++T) Pool.emplace_back(Trabalhar);
+  Trabalhar();
+  for (auto& T : Pool) T.join();
+  return Contas;
+}
+
 int CriarEmpresaCmd(const TOpcoes& O, std::ostream& Saida, std::ostream& Erros) {
   if (Opcao(O, "nome").empty() || Opcao(O, "login").empty()) {
     Erros << "Informe --nome e --login.\n";
@@ -201,16 +233,10 @@ int CriarEmpresaCmd(const TOpcoes& O, std::ostream& Saida, std::ostream& Erros) 
   }
   auto Base = AbrirBase(O, Erros, true);
   if (!Base) return 1;
-  TSenhas Senhas(TCustoSenha::Interativo());
-  for (int I = 1; I <= Total; ++I) {
-    const std::string Nome = EmLote ? Opcao(O, "nome") + " " + std::to_string(I) : Opcao(O, "nome");
-    std::string Erro;
-    const auto Conta = CriarEmpresa(*Base->Banco, Senhas,
-                                    TNovaEmpresa{Nome, Opcao(O, "cnpj"), Opcao(O, "email"), Opcao(O, "login")}, Erro);
-    if (!Conta) {
-      Erros << Erro << "\n";
-      return 1;
-    }
+  std::string Erro;
+  const auto Contas = CriarEmpresas(*Base->Banco, O, Total, EmLote, Erro);
+  for (const auto& Conta : Contas) {
+    if (!Conta) continue;
     if (EmLote) {
       Saida << Conta->EmpresaId << '\t' << Conta->Chave << '\t' << Conta->Login << '\t' << Conta->SenhaProvisoria << '\n';
       continue;
@@ -220,6 +246,10 @@ int CriarEmpresaCmd(const TOpcoes& O, std::ostream& Saida, std::ostream& Erros) 
           << "Login: " << Conta->Login << "\n"
           << "Senha provisória: " << Conta->SenhaProvisoria << "\n"
           << "Guarde a chave: ela não pode ser mostrada de novo. A senha deve ser trocada no primeiro acesso.\n";
+  }
+  if (!Erro.empty()) {
+    Erros << Erro << "\n";
+    return 1;
   }
   return 0;
 }

@@ -70,6 +70,12 @@ TEST_F(ComandosTeste, QuantidadeInvalidaNaoCriaNada) {
   EXPECT_TRUE(Banco.Empresas().Listar().empty());
 }
 
+TEST_F(ComandosTeste, LoteRecusadoFalhaSemLinhas) {
+  EXPECT_EQ(Rodar({"criar-empresa", "--nome", "Carga", "--login", "nome com espaço", "--quantidade", "4"}), 1);
+  EXPECT_TRUE(FSaida.str().empty()) << FSaida.str();
+  EXPECT_NE(FErros.str().find("Login inválido"), std::string::npos) << FErros.str();
+}
+
 TEST_F(ComandosTeste, SemQuantidadeMantemOAvisoDeUmaEmpresa) {
   ASSERT_EQ(Rodar({"criar-empresa", "--nome", "Uma", "--login", "admin"}), 0) << FErros.str();
   EXPECT_NE(FSaida.str().find("Chave da empresa: "), std::string::npos);
