@@ -8,12 +8,24 @@ namespace {
 }
 }  // namespace
 
-TComando::TComando(sqlite3* Db, const std::string& Sql) : FDb(Db) {
-  if (sqlite3_prepare_v2(FDb, Sql.c_str(), static_cast<int>(Sql.size()), &FStmt, nullptr) != SQLITE_OK)
+namespace {
+// Statement texts are fixed in the code, so this only bounds an unforeseen variety.
+const size_t MaxGuardados = 512;
+}  // namespace
+
+TComando::TComando(TSqlite& Db, const std::string& Sql) : FDono(Db), FDb(Db.FDb), FSql(Sql) {
+  FStmt = FDono.Retirar(FSql);
+  if (FStmt) return;
+  if (sqlite3_prepare_v2(FDb, Sql.c_str(), static_cast<int>(Sql.size()), &FStmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(FStmt);
+    FStmt = nullptr;
     Falhar(FDb, "preparar");
+  }
 }
 
-TComando::~TComando() { sqlite3_finalize(FStmt); }
+TComando::~TComando() {
+  if (FStmt) FDono.Devolver(FSql, FStmt);
+}
 
 TComando& TComando::Ligar(int Indice, int64_t Valor) {
   if (sqlite3_bind_int64(FStmt, Indice, Valor) != SQLITE_OK) Falhar(FDb, "ligar");
@@ -88,7 +100,28 @@ TSqlite::TSqlite(const std::string& Caminho) {
   Executar("PRAGMA synchronous=NORMAL");
 }
 
-TSqlite::~TSqlite() { sqlite3_close(FDb); }
+TSqlite::~TSqlite() {
+  for (auto& [Sql, Stmt] : FGuardados) sqlite3_finalize(Stmt);
+  sqlite3_close(FDb);
+}
+
+sqlite3_stmt* TSqlite::Retirar(const std::string& Sql) {
+  std::lock_guard Guarda(FTravaGuardados);
+  const auto It = FGuardados.find(Sql);
+  if (It == FGuardados.end()) return nullptr;
+  // Taken out while in use, so a nested use of the same text compiles its own.
+  sqlite3_stmt* Stmt = It->second;
+  FGuardados.erase(It);
+  return Stmt;
+}
+
+void TSqlite::Devolver(const std::string& Sql, sqlite3_stmt* Stmt) {
+  // Resetting ends the statement's read, so a kept statement holds no transaction open.
+  sqlite3_reset(Stmt);
+  sqlite3_clear_bindings(Stmt);
+  std::lock_guard Guarda(FTravaGuardados);
+  if (FGuardados.size() >= MaxGuardados || !FGuardados.emplace(Sql, Stmt).second) sqlite3_finalize(Stmt);
+}
 
 void TSqlite::Executar(const std::string& Sql) {
   char* Erro = nullptr;

@@ -3,6 +3,7 @@
 // parameters only (no text is ever spliced into SQL), and transactions.
 #include <cstdint>
 #include <mutex>
+#include <unordered_map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,9 +18,11 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+class TSqlite;
+
 class TComando {
 public:
-  TComando(sqlite3* Db, const std::string& Sql);
+  TComando(TSqlite& Db, const std::string& Sql);
   ~TComando();
   TComando(const TComando&) = delete;
   TComando& operator=(const TComando&) = delete;
@@ -42,7 +45,9 @@ public:
   bool Nulo(int Coluna) const;
 
 private:
+  TSqlite& FDono;
   sqlite3* FDb;
+  std::string FSql;
   sqlite3_stmt* FStmt = nullptr;
 };
 
@@ -57,13 +62,21 @@ public:
   std::unique_lock<std::recursive_mutex> Travar() { return std::unique_lock(FTrava); }
 
   void Executar(const std::string& Sql);
-  TComando Preparar(const std::string& Sql) { return TComando(FDb, Sql); }
+  TComando Preparar(const std::string& Sql) { return TComando(*this, Sql); }
   int64_t UltimoId() const;
   int Alteradas() const;
 
 private:
+  friend class TComando;
+  // Compiling a statement costs more than running most of ours, so finished statements are
+  // kept (reset, bindings cleared) for the next use of the same text.
+  sqlite3_stmt* Retirar(const std::string& Sql);
+  void Devolver(const std::string& Sql, sqlite3_stmt* Stmt);
+
   sqlite3* FDb = nullptr;
   std::recursive_mutex FTrava;
+  std::mutex FTravaGuardados;
+  std::unordered_map<std::string, sqlite3_stmt*> FGuardados;
 };
 
 // BEGIN IMMEDIATE on construction, ROLLBACK unless Confirmar() was called.
