@@ -12,181 +12,184 @@
 
 class IEmpresas {
 public:
-  virtual ~IEmpresas() = default;
-  virtual std::optional<TEmpresa> PorChave(const std::string& HashChave) = 0;
-  virtual std::optional<TEmpresa> PorId(int64_t Id) = 0;
-  virtual std::vector<TEmpresa> Listar() = 0;
-  // Creates the company with its first administrator and its payment methods, all or nothing.
-  virtual int64_t Criar(const TConfigEmpresa& Cfg, const std::string& HashChave, const TUsuario& Admin,
-                        const std::vector<TFormaPagamento>& Formas) = 0;
-  virtual void SalvarConfig(int64_t Id, const TConfigEmpresa& Cfg) = 0;
+    virtual ~IEmpresas() = default;
+    virtual std::optional<TEmpresa> PorChave(const std::string& HashChave) = 0;
+    virtual std::optional<TEmpresa> PorId(int64_t Id) = 0;
+    virtual std::vector<TEmpresa> Listar() = 0;
+    // Creates the company with its first administrator and its payment methods, all or nothing.
+    virtual int64_t Criar(const TConfigEmpresa& Cfg, const std::string& HashChave, const TUsuario& Admin,
+        const std::vector<TFormaPagamento>& Formas)
+        = 0;
+    virtual void SalvarConfig(int64_t Id, const TConfigEmpresa& Cfg) = 0;
 };
 
 class IUsuarios {
 public:
-  virtual ~IUsuarios() = default;
-  // EmpresaId empty looks among the support users.
-  virtual std::optional<TUsuario> PorLogin(std::optional<int64_t> EmpresaId, const std::string& Login) = 0;
-  virtual std::optional<TUsuario> PorId(int64_t Id) = 0;
-  // Fails (returns 0) when the login is taken.
-  virtual int64_t Criar(const TUsuario& Usuario) = 0;
-  virtual void DefinirSenha(int64_t Id, const std::string& Hash, bool DeveTrocar) = 0;
+    virtual ~IUsuarios() = default;
+    // EmpresaId empty looks among the support users.
+    virtual std::optional<TUsuario> PorLogin(std::optional<int64_t> EmpresaId, const std::string& Login) = 0;
+    virtual std::optional<TUsuario> PorId(int64_t Id) = 0;
+    // Fails (returns 0) when the login is taken.
+    virtual int64_t Criar(const TUsuario& Usuario) = 0;
+    virtual void DefinirSenha(int64_t Id, const std::string& Hash, bool DeveTrocar) = 0;
 };
 
 class ISessoes {
 public:
-  virtual ~ISessoes() = default;
-  virtual int64_t Criar(const TSessao& Sessao) = 0;
-  virtual std::optional<TSessao> PorAccess(const std::string& AccessHash) = 0;
-  // Swaps the refresh token for a new pair when it is current and unexpired; at most one
-  // of several concurrent callers with the same token succeeds.
-  virtual std::optional<TSessao> Rotacionar(const std::string& RefreshHashAntigo, int64_t Agora,
-                                            const TSessao& NovosTokens) = 0;
-  virtual void Revogar(int64_t Id) = 0;
-  virtual void RevogarDoUsuario(int64_t UsuarioId, std::optional<int64_t> Exceto) = 0;
+    virtual ~ISessoes() = default;
+    virtual int64_t Criar(const TSessao& Sessao) = 0;
+    virtual std::optional<TSessao> PorAccess(const std::string& AccessHash) = 0;
+    // Swaps the refresh token for a new pair when it is current and unexpired; at most one
+    // of several concurrent callers with the same token succeeds.
+    virtual std::optional<TSessao> Rotacionar(
+        const std::string& RefreshHashAntigo, int64_t Agora, const TSessao& NovosTokens)
+        = 0;
+    virtual void Revogar(int64_t Id) = 0;
+    virtual void RevogarDoUsuario(int64_t UsuarioId, std::optional<int64_t> Exceto) = 0;
 };
 
 class ICodigos {
 public:
-  virtual ~ICodigos() = default;
-  virtual void CriarRetomada(const std::string& Hash, const TRetomada& Retomada) = 0;
-  // Single use: the first call after creation gets it, later calls get nothing.
-  virtual std::optional<TRetomada> ConsumirRetomada(const std::string& Hash, int64_t Agora) = 0;
-  // A new code replaces any earlier one of the same user.
-  virtual void CriarCodigoSenha(const TCodigoSenha& Codigo) = 0;
-  virtual std::optional<TCodigoSenha> CodigoSenhaAtivo(int64_t UsuarioId, int64_t Agora) = 0;
-  virtual void ContarTentativa(int64_t CodigoId) = 0;
-  virtual bool ConsumirCodigoSenha(int64_t CodigoId) = 0;
+    virtual ~ICodigos() = default;
+    virtual void CriarRetomada(const std::string& Hash, const TRetomada& Retomada) = 0;
+    // Single use: the first call after creation gets it, later calls get nothing.
+    virtual std::optional<TRetomada> ConsumirRetomada(const std::string& Hash, int64_t Agora) = 0;
+    // A new code replaces any earlier one of the same user.
+    virtual void CriarCodigoSenha(const TCodigoSenha& Codigo) = 0;
+    virtual std::optional<TCodigoSenha> CodigoSenhaAtivo(int64_t UsuarioId, int64_t Agora) = 0;
+    virtual void ContarTentativa(int64_t CodigoId) = 0;
+    virtual bool ConsumirCodigoSenha(int64_t CodigoId) = 0;
 };
 
 class ITentativasLogin {
 public:
-  virtual ~ITentativasLogin() = default;
-  virtual int64_t Contar(const std::string& Chave, int64_t Desde) = 0;
-  virtual void Registrar(const std::string& Chave, int64_t Agora) = 0;
-  virtual void Limpar(const std::string& Chave) = 0;
+    virtual ~ITentativasLogin() = default;
+    virtual int64_t Contar(const std::string& Chave, int64_t Desde) = 0;
+    virtual void Registrar(const std::string& Chave, int64_t Agora) = 0;
+    virtual void Limpar(const std::string& Chave) = 0;
 };
 
 class ICorreio {
 public:
-  virtual ~ICorreio() = default;
-  virtual int64_t Enfileirar(const TEmail& Email) = 0;
-  virtual std::vector<TEmail> Pendentes(int Limite) = 0;
-  virtual void MarcarEnviado(int64_t Id, int64_t Agora) = 0;
-  virtual void MarcarErro(int64_t Id, const std::string& Erro) = 0;
-  virtual std::vector<TEmail> Recentes(int Limite) = 0;
+    virtual ~ICorreio() = default;
+    virtual int64_t Enfileirar(const TEmail& Email) = 0;
+    virtual std::vector<TEmail> Pendentes(int Limite) = 0;
+    virtual void MarcarEnviado(int64_t Id, int64_t Agora) = 0;
+    virtual void MarcarErro(int64_t Id, const std::string& Erro) = 0;
+    virtual std::vector<TEmail> Recentes(int Limite) = 0;
 };
 
 class IEstacoes {
 public:
-  virtual ~IEstacoes() = default;
-  // The workstation of that code, registered on first use.
-  virtual TEstacao Registrar(int64_t EmpresaId, const std::string& Codigo, int64_t Agora) = 0;
-  virtual void Salvar(const TEstacao& Estacao) = 0;
+    virtual ~IEstacoes() = default;
+    // The workstation of that code, registered on first use.
+    virtual TEstacao Registrar(int64_t EmpresaId, const std::string& Codigo, int64_t Agora) = 0;
+    virtual void Salvar(const TEstacao& Estacao) = 0;
 };
 
 class IFormasPagamento {
 public:
-  virtual ~IFormasPagamento() = default;
-  virtual std::vector<TFormaPagamento> Listar(int64_t EmpresaId, bool IncluirInativas) = 0;
-  virtual std::optional<TFormaPagamento> PorId(int64_t EmpresaId, int64_t Id) = 0;
-  virtual int64_t Criar(const TFormaPagamento& Forma) = 0;
-  // False when no method of that company has that id.
-  virtual bool Salvar(const TFormaPagamento& Forma) = 0;
+    virtual ~IFormasPagamento() = default;
+    virtual std::vector<TFormaPagamento> Listar(int64_t EmpresaId, bool IncluirInativas) = 0;
+    virtual std::optional<TFormaPagamento> PorId(int64_t EmpresaId, int64_t Id) = 0;
+    virtual int64_t Criar(const TFormaPagamento& Forma) = 0;
+    // False when no method of that company has that id.
+    virtual bool Salvar(const TFormaPagamento& Forma) = 0;
 };
 
 class IIdempotencia {
 public:
-  virtual ~IIdempotencia() = default;
-  virtual TReservaIdempotencia Reservar(int64_t EmpresaId, const std::string& Rota, const std::string& Chave,
-                                        int64_t Agora) = 0;
-  virtual void Concluir(int64_t EmpresaId, const std::string& Rota, const std::string& Chave, int Status,
-                        const std::string& Corpo) = 0;
-  virtual void Liberar(int64_t EmpresaId, const std::string& Rota, const std::string& Chave) = 0;
+    virtual ~IIdempotencia() = default;
+    virtual TReservaIdempotencia Reservar(
+        int64_t EmpresaId, const std::string& Rota, const std::string& Chave, int64_t Agora)
+        = 0;
+    virtual void Concluir(
+        int64_t EmpresaId, const std::string& Rota, const std::string& Chave, int Status, const std::string& Corpo)
+        = 0;
+    virtual void Liberar(int64_t EmpresaId, const std::string& Rota, const std::string& Chave) = 0;
 };
 
 class IVersoes {
 public:
-  virtual ~IVersoes() = default;
-  virtual void Publicar(const TVersaoPublicada& Versao) = 0;
-  virtual std::optional<TVersaoPublicada> Ultima() = 0;
+    virtual ~IVersoes() = default;
+    virtual void Publicar(const TVersaoPublicada& Versao) = 0;
+    virtual std::optional<TVersaoPublicada> Ultima() = 0;
 };
 
 // Operator settings of the server itself (mail relay, provisional password...).
 class IAjustes {
 public:
-  virtual ~IAjustes() = default;
-  virtual std::optional<std::string> Ler(const std::string& Nome) = 0;
-  virtual void Definir(const std::string& Nome, const std::string& Valor) = 0;
+    virtual ~IAjustes() = default;
+    virtual std::optional<std::string> Ler(const std::string& Nome) = 0;
+    virtual void Definir(const std::string& Nome, const std::string& Valor) = 0;
 };
-
 
 class ITarifas {
 public:
-  virtual ~ITarifas() = default;
-  // The seven weekdays; a day never saved has the default tariff.
-  virtual std::array<TTarifa, 7> Semana(int64_t EmpresaId) = 0;
-  virtual void Salvar(int64_t EmpresaId, const std::vector<TTarifa>& Dias) = 0;
+    virtual ~ITarifas() = default;
+    // The seven weekdays; a day never saved has the default tariff.
+    virtual std::array<TTarifa, 7> Semana(int64_t EmpresaId) = 0;
+    virtual void Salvar(int64_t EmpresaId, const std::vector<TTarifa>& Dias) = 0;
 };
 
 enum class TDesfecho { Feito, NaoEncontrado, Conflito };
 
 class ITickets {
 public:
-  virtual ~ITickets() = default;
-  // Numbers the ticket; Conflito when the plate already has an open ticket.
-  virtual TDesfecho Entrar(TTicket& Ticket) = 0;
-  virtual std::optional<TTicket> PorId(int64_t EmpresaId, int64_t Id) = 0;
-  virtual std::optional<TTicket> PorLink(const std::string& Link) = 0;
-  virtual std::vector<TTicket> Abertos(int64_t EmpresaId) = 0;
-  // Plate part or ticket number, newest first, every status.
-  virtual std::vector<TTicket> Buscar(int64_t EmpresaId, const std::string& Termo, int Limite) = 0;
-  virtual std::optional<TTicket> UltimoDaPlaca(int64_t EmpresaId, const std::string& Placa) = 0;
-  virtual std::vector<TTicket> Fechados(int64_t EmpresaId, int64_t De, int64_t Ate) = 0;
-  // Closes an open ticket and books its payments into the workstation's open drawer
-  // (or none); Conflito when it was no longer open.
-  virtual TDesfecho Fechar(const TFechamento& Fechamento) = 0;
-  virtual std::vector<TPagamento> Pagamentos(int64_t EmpresaId, int64_t TicketId) = 0;
-  virtual std::vector<std::string> Sugestoes(int64_t EmpresaId, const std::string& Coluna) = 0;
-  virtual void TrocarForma(int64_t PagamentoId, const TFormaPagamento& Forma, const TCorrecao& Correcao) = 0;
-  virtual void AjustarValor(int64_t ValorTotal, std::optional<int64_t> FormaId, const TCorrecao& Correcao) = 0;
-  virtual void AlterarDocumento(const std::string& Documento, const TCorrecao& Correcao) = 0;
-  virtual std::vector<TCorrecao> Correcoes(int64_t EmpresaId, int64_t TicketId) = 0;
+    virtual ~ITickets() = default;
+    // Numbers the ticket; Conflito when the plate already has an open ticket.
+    virtual TDesfecho Entrar(TTicket& Ticket) = 0;
+    virtual std::optional<TTicket> PorId(int64_t EmpresaId, int64_t Id) = 0;
+    virtual std::optional<TTicket> PorLink(const std::string& Link) = 0;
+    virtual std::vector<TTicket> Abertos(int64_t EmpresaId) = 0;
+    // Plate part or ticket number, newest first, every status.
+    virtual std::vector<TTicket> Buscar(int64_t EmpresaId, const std::string& Termo, int Limite) = 0;
+    virtual std::optional<TTicket> UltimoDaPlaca(int64_t EmpresaId, const std::string& Placa) = 0;
+    virtual std::vector<TTicket> Fechados(int64_t EmpresaId, int64_t De, int64_t Ate) = 0;
+    // Closes an open ticket and books its payments into the workstation's open drawer
+    // (or none); Conflito when it was no longer open.
+    virtual TDesfecho Fechar(const TFechamento& Fechamento) = 0;
+    virtual std::vector<TPagamento> Pagamentos(int64_t EmpresaId, int64_t TicketId) = 0;
+    virtual std::vector<std::string> Sugestoes(int64_t EmpresaId, const std::string& Coluna) = 0;
+    virtual void TrocarForma(int64_t PagamentoId, const TFormaPagamento& Forma, const TCorrecao& Correcao) = 0;
+    virtual void AjustarValor(int64_t ValorTotal, std::optional<int64_t> FormaId, const TCorrecao& Correcao) = 0;
+    virtual void AlterarDocumento(const std::string& Documento, const TCorrecao& Correcao) = 0;
+    virtual std::vector<TCorrecao> Correcoes(int64_t EmpresaId, int64_t TicketId) = 0;
 };
 
 class ICaixas {
 public:
-  virtual ~ICaixas() = default;
-  // Conflito when the workstation already has an open drawer.
-  virtual TDesfecho Abrir(TCaixa& Caixa) = 0;
-  virtual std::optional<TCaixa> Aberto(int64_t EmpresaId, const std::string& Estacao) = 0;
-  virtual std::optional<TCaixa> PorId(int64_t EmpresaId, int64_t Id) = 0;
-  virtual std::vector<TCaixa> Listar(int64_t EmpresaId, int64_t De, int64_t Ate) = 0;
-  // Conflito when the drawer is closed.
-  virtual TDesfecho Movimentar(int64_t EmpresaId, const TMovimento& Movimento) = 0;
-  virtual TDesfecho Fechar(const TCaixa& Caixa) = 0;
-  virtual std::vector<TMovimento> Movimentos(int64_t CaixaId) = 0;
-  virtual std::vector<TPagamento> Pagamentos(int64_t CaixaId) = 0;
-  virtual std::vector<TTicket> Tickets(int64_t CaixaId) = 0;
+    virtual ~ICaixas() = default;
+    // Conflito when the workstation already has an open drawer.
+    virtual TDesfecho Abrir(TCaixa& Caixa) = 0;
+    virtual std::optional<TCaixa> Aberto(int64_t EmpresaId, const std::string& Estacao) = 0;
+    virtual std::optional<TCaixa> PorId(int64_t EmpresaId, int64_t Id) = 0;
+    virtual std::vector<TCaixa> Listar(int64_t EmpresaId, int64_t De, int64_t Ate) = 0;
+    // Conflito when the drawer is closed.
+    virtual TDesfecho Movimentar(int64_t EmpresaId, const TMovimento& Movimento) = 0;
+    virtual TDesfecho Fechar(const TCaixa& Caixa) = 0;
+    virtual std::vector<TMovimento> Movimentos(int64_t CaixaId) = 0;
+    virtual std::vector<TPagamento> Pagamentos(int64_t CaixaId) = 0;
+    virtual std::vector<TTicket> Tickets(int64_t CaixaId) = 0;
 };
 
 class IBanco {
 public:
-  virtual ~IBanco() = default;
-  virtual void Migrar() = 0;
-  virtual bool Disponivel() = 0;
-  virtual IEmpresas& Empresas() = 0;
-  virtual IUsuarios& Usuarios() = 0;
-  virtual ISessoes& Sessoes() = 0;
-  virtual ICodigos& Codigos() = 0;
-  virtual ITentativasLogin& TentativasLogin() = 0;
-  virtual ICorreio& Correio() = 0;
-  virtual IEstacoes& Estacoes() = 0;
-  virtual IFormasPagamento& FormasPagamento() = 0;
-  virtual IIdempotencia& Idempotencia() = 0;
-  virtual IVersoes& Versoes() = 0;
-  virtual IAjustes& Ajustes() = 0;
-  virtual ITarifas& Tarifas() = 0;
-  virtual ITickets& Tickets() = 0;
-  virtual ICaixas& Caixas() = 0;
+    virtual ~IBanco() = default;
+    virtual void Migrar() = 0;
+    virtual bool Disponivel() = 0;
+    virtual IEmpresas& Empresas() = 0;
+    virtual IUsuarios& Usuarios() = 0;
+    virtual ISessoes& Sessoes() = 0;
+    virtual ICodigos& Codigos() = 0;
+    virtual ITentativasLogin& TentativasLogin() = 0;
+    virtual ICorreio& Correio() = 0;
+    virtual IEstacoes& Estacoes() = 0;
+    virtual IFormasPagamento& FormasPagamento() = 0;
+    virtual IIdempotencia& Idempotencia() = 0;
+    virtual IVersoes& Versoes() = 0;
+    virtual IAjustes& Ajustes() = 0;
+    virtual ITarifas& Tarifas() = 0;
+    virtual ITickets& Tickets() = 0;
+    virtual ICaixas& Caixas() = 0;
 };

@@ -2,16 +2,23 @@
 
 #include "Migracoes.h"
 
-TBancoSqlite::TBancoSqlite(const std::string& Caminho) : FDb(Caminho) {}
+TBancoSqlite::TBancoSqlite(const std::string& Caminho)
+    : FDb(Caminho)
+{
+}
 
-void TBancoSqlite::Migrar() { AplicarMigracoes(FDb); }
+void TBancoSqlite::Migrar()
+{
+    AplicarMigracoes(FDb);
+}
 
-bool TBancoSqlite::Disponivel() {
-  try {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar("SELECT 1");
-    return Cmd.Passo() && Cmd.Inteiro(0) == 1;
-  } catch (const TErroBanco&) {
-    return false;
-  }
+bool TBancoSqlite::Disponivel()
+{
+    try {
+        auto Trava = FDb.Travar();
+        auto Cmd = FDb.Preparar("SELECT 1");
+        return Cmd.Passo() && Cmd.Inteiro(0) == 1;
+    } catch (const TErroBanco&) {
+        return false;
+    }
 }

@@ -6,38 +6,38 @@
 // The embedded default storage: one SQLite file in WAL mode.
 class TBancoSqlite : public IBanco {
 public:
-  explicit TBancoSqlite(const std::string& Caminho);
-  void Migrar() override;
-  bool Disponivel() override;
-  IEmpresas& Empresas() override { return FEmpresas; }
-  IUsuarios& Usuarios() override { return FUsuarios; }
-  ISessoes& Sessoes() override { return FSessoes; }
-  ICodigos& Codigos() override { return FCodigos; }
-  ITentativasLogin& TentativasLogin() override { return FTentativas; }
-  ICorreio& Correio() override { return FCorreio; }
-  IEstacoes& Estacoes() override { return FEstacoes; }
-  IFormasPagamento& FormasPagamento() override { return FFormas; }
-  IIdempotencia& Idempotencia() override { return FIdempotencia; }
-  IVersoes& Versoes() override { return FVersoes; }
-  IAjustes& Ajustes() override { return FAjustes; }
-  ITarifas& Tarifas() override { return FTarifas; }
-  ITickets& Tickets() override { return FTickets; }
-  ICaixas& Caixas() override { return FCaixas; }
+    explicit TBancoSqlite(const std::string& Caminho);
+    void Migrar() override;
+    bool Disponivel() override;
+    IEmpresas& Empresas() override { return FEmpresas; }
+    IUsuarios& Usuarios() override { return FUsuarios; }
+    ISessoes& Sessoes() override { return FSessoes; }
+    ICodigos& Codigos() override { return FCodigos; }
+    ITentativasLogin& TentativasLogin() override { return FTentativas; }
+    ICorreio& Correio() override { return FCorreio; }
+    IEstacoes& Estacoes() override { return FEstacoes; }
+    IFormasPagamento& FormasPagamento() override { return FFormas; }
+    IIdempotencia& Idempotencia() override { return FIdempotencia; }
+    IVersoes& Versoes() override { return FVersoes; }
+    IAjustes& Ajustes() override { return FAjustes; }
+    ITarifas& Tarifas() override { return FTarifas; }
+    ITickets& Tickets() override { return FTickets; }
+    ICaixas& Caixas() override { return FCaixas; }
 
 private:
-  TSqlite FDb;
-  TSqliteEmpresas FEmpresas{FDb};
-  TSqliteUsuarios FUsuarios{FDb};
-  TSqliteSessoes FSessoes{FDb};
-  TSqliteCodigos FCodigos{FDb};
-  TSqliteTentativasLogin FTentativas{FDb};
-  TSqliteCorreio FCorreio{FDb};
-  TSqliteEstacoes FEstacoes{FDb};
-  TSqliteFormasPagamento FFormas{FDb};
-  TSqliteIdempotencia FIdempotencia{FDb};
-  TSqliteVersoes FVersoes{FDb};
-  TSqliteAjustes FAjustes{FDb};
-  TSqliteTarifas FTarifas{FDb};
-  TSqliteTickets FTickets{FDb};
-  TSqliteCaixas FCaixas{FDb};
+    TSqlite FDb;
+    TSqliteEmpresas FEmpresas{FDb};
+    TSqliteUsuarios FUsuarios{FDb};
+    TSqliteSessoes FSessoes{FDb};
+    TSqliteCodigos FCodigos{FDb};
+    TSqliteTentativasLogin FTentativas{FDb};
+    TSqliteCorreio FCorreio{FDb};
+    TSqliteEstacoes FEstacoes{FDb};
+    TSqliteFormasPagamento FFormas{FDb};
+    TSqliteIdempotencia FIdempotencia{FDb};
+    TSqliteVersoes FVersoes{FDb};
+    TSqliteAjustes FAjustes{FDb};
+    TSqliteTarifas FTarifas{FDb};
+    TSqliteTickets FTickets{FDb};
+    TSqliteCaixas FCaixas{FDb};
 };

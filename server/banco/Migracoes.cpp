@@ -5,9 +5,10 @@
 
 namespace {
 // Append new steps at the end; never edit a step that has shipped.
-const std::vector<std::pair<int, const char*>>& Passos() {
-  static const std::vector<std::pair<int, const char*>> Lista{
-      {1, R"SQL(
+const std::vector<std::pair<int, const char*>>& Passos()
+{
+    static const std::vector<std::pair<int, const char*>> Lista{
+        {1, R"SQL(
 CREATE TABLE empresas (
   id INTEGER PRIMARY KEY,
   chave_hash TEXT NOT NULL UNIQUE,
@@ -137,7 +138,7 @@ CREATE TABLE ajustes (
   valor TEXT NOT NULL
 );
 )SQL"},
-      {2, R"SQL(
+        {2, R"SQL(
 CREATE TABLE tarifas (
   empresa_id INTEGER NOT NULL REFERENCES empresas(id),
   dia_semana INTEGER NOT NULL CHECK (dia_semana BETWEEN 0 AND 6),
@@ -206,24 +207,29 @@ CREATE TABLE correcoes (
 );
 CREATE INDEX correcoes_ticket ON correcoes(ticket_id);
 )SQL"},
-  };
-  return Lista;
+    };
+    return Lista;
 }
-}  // namespace
+} // namespace
 
-void AplicarMigracoes(TSqlite& Db) {
-  auto Trava = Db.Travar();
-  Db.Executar("CREATE TABLE IF NOT EXISTS schema_versao (numero INTEGER PRIMARY KEY, aplicada_em INTEGER NOT NULL)");
-  int64_t Atual = 0;
-  {
-    auto Cmd = Db.Preparar("SELECT COALESCE(MAX(numero), 0) FROM schema_versao");
-    if (Cmd.Passo()) Atual = Cmd.Inteiro(0);
-  }
-  for (const auto& [Numero, Sql] : Passos()) {
-    if (Numero <= Atual) continue;
-    TTransacao Tx(Db);
-    Db.Executar(Sql);
-    Db.Preparar("INSERT INTO schema_versao (numero, aplicada_em) VALUES (?, unixepoch())").Ligar(1, int64_t{Numero}).Executar();
-    Tx.Confirmar();
-  }
+void AplicarMigracoes(TSqlite& Db)
+{
+    auto Trava = Db.Travar();
+    Db.Executar("CREATE TABLE IF NOT EXISTS schema_versao (numero INTEGER PRIMARY KEY, aplicada_em INTEGER NOT NULL)");
+    int64_t Atual = 0;
+    {
+        auto Cmd = Db.Preparar("SELECT COALESCE(MAX(numero), 0) FROM schema_versao");
+        if (Cmd.Passo())
+            Atual = Cmd.Inteiro(0);
+    }
+    for (const auto& [Numero, Sql] : Passos()) {
+        if (Numero <= Atual)
+            continue;
+        TTransacao Tx(Db);
+        Db.Executar(Sql);
+        Db.Preparar("INSERT INTO schema_versao (numero, aplicada_em) VALUES (?, unixepoch())")
+            .Ligar(1, int64_t{Numero})
+            .Executar();
+        Tx.Confirmar();
+    }
 }

@@ -8,139 +8,139 @@
 #include "ConfigEmpresa.h"
 
 struct TEmpresa {
-  int64_t Id = 0;
-  std::string Status = "ativa";
-  TConfigEmpresa Cfg;
+    int64_t Id = 0;
+    std::string Status = "ativa";
+    TConfigEmpresa Cfg;
 };
 
 struct TUsuario {
-  int64_t Id = 0;
-  std::optional<int64_t> EmpresaId;  // empty for support users, who belong to no company
-  std::string Login, Nome, Email;
-  std::string Perfil = "operador";  // "admin" or "operador"
-  bool Suporte = false;
-  bool DeveTrocarSenha = true;
-  bool Ativo = true;
-  std::string SenhaHash;
+    int64_t Id = 0;
+    std::optional<int64_t> EmpresaId; // empty for support users, who belong to no company
+    std::string Login, Nome, Email;
+    std::string Perfil = "operador"; // "admin" or "operador"
+    bool Suporte = false;
+    bool DeveTrocarSenha = true;
+    bool Ativo = true;
+    std::string SenhaHash;
 };
 
 // Times are seconds since the Unix epoch (UTC).
 struct TSessao {
-  int64_t Id = 0;
-  int64_t UsuarioId = 0;
-  int64_t EmpresaId = 0;
-  std::string Estacao;
-  std::string AccessHash, RefreshHash;
-  int64_t AccessExpira = 0, RefreshExpira = 0;
-  bool Revogada = false;
+    int64_t Id = 0;
+    int64_t UsuarioId = 0;
+    int64_t EmpresaId = 0;
+    std::string Estacao;
+    std::string AccessHash, RefreshHash;
+    int64_t AccessExpira = 0, RefreshExpira = 0;
+    bool Revogada = false;
 };
 
 struct TRetomada {
-  int64_t UsuarioId = 0;
-  int64_t EmpresaId = 0;
-  std::string Estacao;
-  int64_t Expira = 0;
+    int64_t UsuarioId = 0;
+    int64_t EmpresaId = 0;
+    std::string Estacao;
+    int64_t Expira = 0;
 };
 
 struct TCodigoSenha {
-  int64_t Id = 0;
-  int64_t UsuarioId = 0;
-  std::string CodigoHash;
-  int64_t Expira = 0;
-  int64_t Tentativas = 0;
+    int64_t Id = 0;
+    int64_t UsuarioId = 0;
+    std::string CodigoHash;
+    int64_t Expira = 0;
+    int64_t Tentativas = 0;
 };
 
 struct TEmail {
-  int64_t Id = 0;
-  std::optional<int64_t> EmpresaId;
-  std::string Destino, Assunto, Corpo;
-  int64_t CriadoEm = 0;
-  std::optional<int64_t> EnviadoEm;
-  std::string Erro;
+    int64_t Id = 0;
+    std::optional<int64_t> EmpresaId;
+    std::string Destino, Assunto, Corpo;
+    int64_t CriadoEm = 0;
+    std::optional<int64_t> EnviadoEm;
+    std::string Erro;
 };
 
 struct TEstacao {
-  int64_t Id = 0;
-  int64_t EmpresaId = 0;
-  std::string Codigo, Apelido, Impressora;
-  std::string Papel = "80";
+    int64_t Id = 0;
+    int64_t EmpresaId = 0;
+    std::string Codigo, Apelido, Impressora;
+    std::string Papel = "80";
 };
 
 struct TFormaPagamento {
-  int64_t Id = 0;
-  int64_t EmpresaId = 0;
-  std::string Nome, Tipo;
-  bool Agrupa = true, PermiteTroco = false;
-  int64_t Ordem = 0;
-  bool Ativo = true;
+    int64_t Id = 0;
+    int64_t EmpresaId = 0;
+    std::string Nome, Tipo;
+    bool Agrupa = true, PermiteTroco = false;
+    int64_t Ordem = 0;
+    bool Ativo = true;
 };
 
 struct TVersaoPublicada {
-  int64_t Id = 0;
-  std::string Versao, VersaoMin, Notas, Sha256;
-  int64_t Tamanho = 0;
-  std::string Arquivo;     // file name inside the server's build folder
-  std::string Assinatura;  // hex Ed25519 detached signature of the file, or empty
-  int64_t PublicadaEm = 0;
+    int64_t Id = 0;
+    std::string Versao, VersaoMin, Notas, Sha256;
+    int64_t Tamanho = 0;
+    std::string Arquivo; // file name inside the server's build folder
+    std::string Assinatura; // hex Ed25519 detached signature of the file, or empty
+    int64_t PublicadaEm = 0;
 };
 
 // The stored outcome of a write that carried an idempotency key.
 struct TReservaIdempotencia {
-  enum class TEstado { Nova, EmAndamento, Concluida } Estado = TEstado::Nova;
-  int Status = 0;
-  std::string Corpo;
+    enum class TEstado { Nova, EmAndamento, Concluida } Estado = TEstado::Nova;
+    int Status = 0;
+    std::string Corpo;
 };
 
 // A ticket. Times are UTC seconds; money is centavos.
 struct TTicket {
-  int64_t Id = 0, EmpresaId = 0, Numero = 0;
-  std::string Placa, Marca, Modelo, Cor;
-  std::string Tipo = "avulso";  // "avulso" or "servico"
-  bool Mensalista = false, Cortesia = false;
-  std::string Status = "aberto";  // "aberto", "finalizado", "cancelado"
-  int64_t Entrada = 0;
-  std::optional<int64_t> Saida;
-  std::string Documento;
-  std::string Estacao;
-  std::string OperadorEntrada, OperadorSaida;
-  int64_t ValorEstacionamento = 0, Desconto = 0, ValorProdutos = 0, ValorServicos = 0, ValorTotal = 0;
-  std::string Link;  // secret part of the public page's address
-  std::string Formas;  // names of the methods paid with, for lists
+    int64_t Id = 0, EmpresaId = 0, Numero = 0;
+    std::string Placa, Marca, Modelo, Cor;
+    std::string Tipo = "avulso"; // "avulso" or "servico"
+    bool Mensalista = false, Cortesia = false;
+    std::string Status = "aberto"; // "aberto", "finalizado", "cancelado"
+    int64_t Entrada = 0;
+    std::optional<int64_t> Saida;
+    std::string Documento;
+    std::string Estacao;
+    std::string OperadorEntrada, OperadorSaida;
+    int64_t ValorEstacionamento = 0, Desconto = 0, ValorProdutos = 0, ValorServicos = 0, ValorTotal = 0;
+    std::string Link; // secret part of the public page's address
+    std::string Formas; // names of the methods paid with, for lists
 };
 
 struct TPagamento {
-  int64_t Id = 0, TicketId = 0, FormaId = 0;
-  std::string Forma, Tipo;
-  int64_t Valor = 0;      // what it paid of the ticket, change already given back
-  int64_t Recebido = 0;   // what was handed over
-  bool PixIntegrado = false;
-  std::optional<int64_t> CaixaId;
-  bool CaixaFechado = false;
+    int64_t Id = 0, TicketId = 0, FormaId = 0;
+    std::string Forma, Tipo;
+    int64_t Valor = 0; // what it paid of the ticket, change already given back
+    int64_t Recebido = 0; // what was handed over
+    bool PixIntegrado = false;
+    std::optional<int64_t> CaixaId;
+    bool CaixaFechado = false;
 };
 
 // What closing a ticket writes, all or nothing.
 struct TFechamento {
-  int64_t EmpresaId = 0, TicketId = 0, Saida = 0;
-  std::string Estacao, Operador, Documento;
-  int64_t ValorEstacionamento = 0, ValorTotal = 0;
-  std::vector<TPagamento> Pagamentos;
+    int64_t EmpresaId = 0, TicketId = 0, Saida = 0;
+    std::string Estacao, Operador, Documento;
+    int64_t ValorEstacionamento = 0, ValorTotal = 0;
+    std::vector<TPagamento> Pagamentos;
 };
 
 struct TCorrecao {
-  int64_t EmpresaId = 0, TicketId = 0, UsuarioId = 0;
-  std::string Campo, Antes, Depois, Motivo, Observacao;
-  int64_t Quando = 0;
+    int64_t EmpresaId = 0, TicketId = 0, UsuarioId = 0;
+    std::string Campo, Antes, Depois, Motivo, Observacao;
+    int64_t Quando = 0;
 };
 
 struct TMovimento {
-  int64_t Id = 0, CaixaId = 0;
-  std::string Tipo, Descricao;
-  int64_t Valor = 0, Quando = 0;
+    int64_t Id = 0, CaixaId = 0;
+    std::string Tipo, Descricao;
+    int64_t Valor = 0, Quando = 0;
 };
 
 struct TCaixa {
-  int64_t Id = 0, EmpresaId = 0;
-  std::string Estacao, Status = "aberto", AbertoPor, FechadoPor, Observacao;
-  int64_t AbertoEm = 0, Abertura = 0;
-  std::optional<int64_t> FechadoEm, Informado, Calculado, Diferenca;
+    int64_t Id = 0, EmpresaId = 0;
+    std::string Estacao, Status = "aberto", AbertoPor, FechadoPor, Observacao;
+    int64_t AbertoEm = 0, Abertura = 0;
+    std::optional<int64_t> FechadoEm, Informado, Calculado, Diferenca;
 };

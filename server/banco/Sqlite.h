@@ -15,78 +15,78 @@ struct sqlite3_stmt;
 // An unexpected database failure; the HTTP layer answers it as "banco indisponível".
 class TErroBanco : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+    using std::runtime_error::runtime_error;
 };
 
 class TSqlite;
 
 class TComando {
 public:
-  TComando(TSqlite& Db, const std::string& Sql);
-  ~TComando();
-  TComando(const TComando&) = delete;
-  TComando& operator=(const TComando&) = delete;
+    TComando(TSqlite& Db, const std::string& Sql);
+    ~TComando();
+    TComando(const TComando&) = delete;
+    TComando& operator=(const TComando&) = delete;
 
-  TComando& Ligar(int Indice, int64_t Valor);
-  TComando& Ligar(int Indice, const std::string& Valor);
-  TComando& Ligar(int Indice, const std::optional<int64_t>& Valor);
-  TComando& LigarBlob(int Indice, const std::vector<unsigned char>& Valor);
-  TComando& LigarNulo(int Indice);
+    TComando& Ligar(int Indice, int64_t Valor);
+    TComando& Ligar(int Indice, const std::string& Valor);
+    TComando& Ligar(int Indice, const std::optional<int64_t>& Valor);
+    TComando& LigarBlob(int Indice, const std::vector<unsigned char>& Valor);
+    TComando& LigarNulo(int Indice);
 
-  // Advances to the next row; false when the statement is done.
-  bool Passo();
-  // Runs a statement that returns no rows.
-  void Executar();
+    // Advances to the next row; false when the statement is done.
+    bool Passo();
+    // Runs a statement that returns no rows.
+    void Executar();
 
-  int64_t Inteiro(int Coluna) const;
-  std::string Texto(int Coluna) const;
-  std::optional<int64_t> InteiroOpcional(int Coluna) const;
-  std::vector<unsigned char> Blob(int Coluna) const;
-  bool Nulo(int Coluna) const;
+    int64_t Inteiro(int Coluna) const;
+    std::string Texto(int Coluna) const;
+    std::optional<int64_t> InteiroOpcional(int Coluna) const;
+    std::vector<unsigned char> Blob(int Coluna) const;
+    bool Nulo(int Coluna) const;
 
 private:
-  TSqlite& FDono;
-  sqlite3* FDb;
-  std::string FSql;
-  sqlite3_stmt* FStmt = nullptr;
+    TSqlite& FDono;
+    sqlite3* FDb;
+    std::string FSql;
+    sqlite3_stmt* FStmt = nullptr;
 };
 
 class TSqlite {
 public:
-  explicit TSqlite(const std::string& Caminho);
-  ~TSqlite();
-  TSqlite(const TSqlite&) = delete;
-  TSqlite& operator=(const TSqlite&) = delete;
+    explicit TSqlite(const std::string& Caminho);
+    ~TSqlite();
+    TSqlite(const TSqlite&) = delete;
+    TSqlite& operator=(const TSqlite&) = delete;
 
-  // One connection serves every thread; callers hold this lock for a whole operation.
-  std::unique_lock<std::recursive_mutex> Travar() { return std::unique_lock(FTrava); }
+    // One connection serves every thread; callers hold this lock for a whole operation.
+    std::unique_lock<std::recursive_mutex> Travar() { return std::unique_lock(FTrava); }
 
-  void Executar(const std::string& Sql);
-  TComando Preparar(const std::string& Sql) { return TComando(*this, Sql); }
-  int64_t UltimoId() const;
-  int Alteradas() const;
+    void Executar(const std::string& Sql);
+    TComando Preparar(const std::string& Sql) { return TComando(*this, Sql); }
+    int64_t UltimoId() const;
+    int Alteradas() const;
 
 private:
-  friend class TComando;
-  // Compiling a statement costs more than running most of ours, so finished statements are
-  // kept (reset, bindings cleared) for the next use of the same text.
-  sqlite3_stmt* Retirar(const std::string& Sql);
-  void Devolver(const std::string& Sql, sqlite3_stmt* Stmt);
+    friend class TComando;
+    // Compiling a statement costs more than running most of ours, so finished statements are
+    // kept (reset, bindings cleared) for the next use of the same text.
+    sqlite3_stmt* Retirar(const std::string& Sql);
+    void Devolver(const std::string& Sql, sqlite3_stmt* Stmt);
 
-  sqlite3* FDb = nullptr;
-  std::recursive_mutex FTrava;
-  std::mutex FTravaGuardados;
-  std::unordered_map<std::string, sqlite3_stmt*> FGuardados;
+    sqlite3* FDb = nullptr;
+    std::recursive_mutex FTrava;
+    std::mutex FTravaGuardados;
+    std::unordered_map<std::string, sqlite3_stmt*> FGuardados;
 };
 
 // BEGIN IMMEDIATE on construction, ROLLBACK unless Confirmar() was called.
 class TTransacao {
 public:
-  explicit TTransacao(TSqlite& Db);
-  ~TTransacao();
-  void Confirmar();
+    explicit TTransacao(TSqlite& Db);
+    ~TTransacao();
+    void Confirmar();
 
 private:
-  TSqlite& FDb;
-  bool FConfirmada = false;
+    TSqlite& FDb;
+    bool FConfirmada = false;
 };

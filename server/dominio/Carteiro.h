@@ -9,15 +9,20 @@
 
 class TCarteiro {
 public:
-  TCarteiro(IBanco& Banco, const TCofre& Cofre, const IRelogio& Relogio) : FBanco(Banco), FCofre(Cofre), FRelogio(Relogio) {}
-  // True when the operator set "smtp_url".
-  bool RelayConfigurado();
-  // Sends what is waiting; returns how many were delivered.
-  int EntregarPendentes();
+    TCarteiro(IBanco& Banco, const TCofre& Cofre, const IRelogio& Relogio)
+        : FBanco(Banco)
+        , FCofre(Cofre)
+        , FRelogio(Relogio)
+    {
+    }
+    // True when the operator set "smtp_url".
+    bool RelayConfigurado();
+    // Sends what is waiting; returns how many were delivered.
+    int EntregarPendentes();
 
 private:
-  bool Enviar(const TEmail& Email, std::string& Erro);
-  IBanco& FBanco;
-  const TCofre& FCofre;
-  const IRelogio& FRelogio;
+    bool Enviar(const TEmail& Email, std::string& Erro);
+    IBanco& FBanco;
+    const TCofre& FCofre;
+    const IRelogio& FRelogio;
 };

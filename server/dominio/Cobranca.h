@@ -14,15 +14,15 @@ using TSemana = std::array<TTarifa, 7>;
 enum class TModalidade { Avulso, Mensalista, Cortesia, Servico };
 
 struct TTrecho {
-  std::string Descricao;
-  int64_t Valor = 0;
+    std::string Descricao;
+    int64_t Valor = 0;
 };
 
 struct TCobranca {
-  int64_t Minutos = 0;
-  int64_t Valor = 0;  // parking only, centavos
-  int DiaTarifa = 0;  // weekday whose tariff the stay started under
-  std::vector<TTrecho> Trechos;
+    int64_t Minutos = 0;
+    int64_t Valor = 0; // parking only, centavos
+    int DiaTarifa = 0; // weekday whose tariff the stay started under
+    std::vector<TTrecho> Trechos;
 };
 
 TCobranca Cobrar(const TSemana& Semana, int64_t Entrada, int64_t Saida, TModalidade Modalidade);
@@ -30,4 +30,4 @@ TCobranca Cobrar(const TSemana& Semana, int64_t Entrada, int64_t Saida, TModalid
 // Local-seconds helpers shared with the routes and the tests.
 int64_t SegundosLocais(int Ano, int Mes, int Dia, int Hora, int Minuto);
 int DiaDaSemana(int64_t Local);
-std::string DuracaoTexto(int64_t Minutos);  // "2h05", "45 min", "1d 3h20"
+std::string DuracaoTexto(int64_t Minutos); // "2h05", "45 min", "1d 3h20"

@@ -8,14 +8,14 @@
 #include "Cripto.h"
 
 struct TNovaEmpresa {
-  std::string NomeFantasia, Cnpj, Email, LoginAdmin;
+    std::string NomeFantasia, Cnpj, Email, LoginAdmin;
 };
 
 struct TContaCriada {
-  int64_t EmpresaId = 0;
-  std::string Chave;  // the company key, shown once; only its digest is stored
-  std::string Login;
-  std::string SenhaProvisoria;
+    int64_t EmpresaId = 0;
+    std::string Chave; // the company key, shown once; only its digest is stored
+    std::string Login;
+    std::string SenhaProvisoria;
 };
 
 // The operator's provisional password when set (ajuste "senha_provisoria"), else a random one.
@@ -24,7 +24,7 @@ std::string SenhaProvisoria(IAjustes& Ajustes);
 std::vector<TFormaPagamento> FormasPagamentoIniciais();
 
 // Empty optional with Erro filled when the data is refused.
-std::optional<TContaCriada> CriarEmpresa(IBanco& Banco, const TSenhas& Senhas, const TNovaEmpresa& Nova,
-                                         std::string& Erro);
+std::optional<TContaCriada> CriarEmpresa(
+    IBanco& Banco, const TSenhas& Senhas, const TNovaEmpresa& Nova, std::string& Erro);
 std::optional<TContaCriada> CriarSuporte(IBanco& Banco, const TSenhas& Senhas, const std::string& Login,
-                                         const std::string& Nome, const std::string& Email, std::string& Erro);
+    const std::string& Nome, const std::string& Email, std::string& Erro);

@@ -18,34 +18,37 @@ std::string Hex(const unsigned char* Dados, size_t Tamanho);
 
 // Argon2id cost; tests use the minimum so that they stay fast.
 struct TCustoSenha {
-  unsigned long long Operacoes;
-  size_t Memoria;
-  static TCustoSenha Interativo();
-  static TCustoSenha Minimo();
+    unsigned long long Operacoes;
+    size_t Memoria;
+    static TCustoSenha Interativo();
+    static TCustoSenha Minimo();
 };
 
 class TSenhas {
 public:
-  explicit TSenhas(TCustoSenha Custo) : FCusto(Custo) {}
-  std::string Hash(const std::string& Senha) const;
-  bool Confere(const std::string& Hash, const std::string& Senha) const;
+    explicit TSenhas(TCustoSenha Custo)
+        : FCusto(Custo)
+    {
+    }
+    std::string Hash(const std::string& Senha) const;
+    bool Confere(const std::string& Hash, const std::string& Senha) const;
 
 private:
-  TCustoSenha FCusto;
+    TCustoSenha FCusto;
 };
 
 // Seals secrets the server must read back later (the SMTP password) with a key
 // kept outside the database.
 class TCofre {
 public:
-  explicit TCofre(std::vector<unsigned char> Chave);
-  // Reads the key file, creating it (mode 0600) with a fresh key when missing.
-  static std::optional<TCofre> DoArquivo(const std::string& Caminho, std::string& Erro);
-  std::string Selar(const std::string& Texto) const;
-  std::optional<std::string> Abrir(const std::string& Selado) const;
+    explicit TCofre(std::vector<unsigned char> Chave);
+    // Reads the key file, creating it (mode 0600) with a fresh key when missing.
+    static std::optional<TCofre> DoArquivo(const std::string& Caminho, std::string& Erro);
+    std::string Selar(const std::string& Texto) const;
+    std::optional<std::string> Abrir(const std::string& Selado) const;
 
 private:
-  std::vector<unsigned char> FChave;
+    std::vector<unsigned char> FChave;
 };
 
 // Detached Ed25519 signature of Dados, in hex; SegredoHex is the 64-byte secret key in hex.

@@ -9,22 +9,22 @@
 #include "Relogio.h"
 
 struct TPrazos {
-  int64_t Access = 15 * 60;            // access token
-  int64_t Refresh = 7 * 24 * 3600;     // refresh token, renewed at each rotation
-  int64_t Suporte = 2 * 3600;          // a support session never lasts longer
-  int64_t Retomada = 10 * 60;          // resume code
-  int64_t CodigoSenha = 15 * 60;       // forgotten-password code
-  int64_t TentativasCodigo = 5;        // wrong codes before the code dies
-  int64_t FalhasLogin = 5;             // failed sign-ins per login within the window
-  int64_t JanelaFalhas = 15 * 60;
+    int64_t Access = 15 * 60; // access token
+    int64_t Refresh = 7 * 24 * 3600; // refresh token, renewed at each rotation
+    int64_t Suporte = 2 * 3600; // a support session never lasts longer
+    int64_t Retomada = 10 * 60; // resume code
+    int64_t CodigoSenha = 15 * 60; // forgotten-password code
+    int64_t TentativasCodigo = 5; // wrong codes before the code dies
+    int64_t FalhasLogin = 5; // failed sign-ins per login within the window
+    int64_t JanelaFalhas = 15 * 60;
 };
 
 struct TAmbiente {
-  IBanco& Banco;
-  const IRelogio& Relogio;
-  const TSenhas& Senhas;
-  const TCofre& Cofre;
-  TPrazos Prazos;
-  std::string PastaVersoes;  // where published builds are kept
-  std::atomic<bool> SchemaPronto{false};
+    IBanco& Banco;
+    const IRelogio& Relogio;
+    const TSenhas& Senhas;
+    const TCofre& Cofre;
+    TPrazos Prazos;
+    std::string PastaVersoes; // where published builds are kept
+    std::atomic<bool> SchemaPronto{false};
 };

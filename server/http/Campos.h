@@ -9,20 +9,23 @@
 
 class TCampos {
 public:
-  explicit TCampos(const nlohmann::json& Corpo) : FCorpo(Corpo) {}
-  // Absent (or null) optional fields give an empty optional without a problem.
-  std::optional<std::string> Texto(const char* Chave, bool Obrigatorio = true);
-  std::optional<int64_t> Inteiro(const char* Chave, bool Obrigatorio = true);
-  std::optional<bool> Booleano(const char* Chave, bool Obrigatorio = true);
-  void Recusar(const std::string& Mensagem);
-  bool Ok() const { return FProblema.empty(); }
-  TResposta Falha() const;
+    explicit TCampos(const nlohmann::json& Corpo)
+        : FCorpo(Corpo)
+    {
+    }
+    // Absent (or null) optional fields give an empty optional without a problem.
+    std::optional<std::string> Texto(const char* Chave, bool Obrigatorio = true);
+    std::optional<int64_t> Inteiro(const char* Chave, bool Obrigatorio = true);
+    std::optional<bool> Booleano(const char* Chave, bool Obrigatorio = true);
+    void Recusar(const std::string& Mensagem);
+    bool Ok() const { return FProblema.empty(); }
+    TResposta Falha() const;
 
 private:
-  template <typename T>
-  std::optional<T> Ler(const char* Chave, bool Obrigatorio, bool (nlohmann::json::*DoTipo)() const noexcept);
-  const nlohmann::json* Valor(const char* Chave, bool Obrigatorio);
-  void Invalido(const char* Chave);
-  const nlohmann::json& FCorpo;
-  std::string FProblema;
+    template <typename T>
+    std::optional<T> Ler(const char* Chave, bool Obrigatorio, bool (nlohmann::json::*DoTipo)() const noexcept);
+    const nlohmann::json* Valor(const char* Chave, bool Obrigatorio);
+    void Invalido(const char* Chave);
+    const nlohmann::json& FCorpo;
+    std::string FProblema;
 };

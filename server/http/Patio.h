@@ -9,8 +9,8 @@
 #include "Cobranca.h"
 
 struct TCalculo {
-  TCobranca Cobranca;
-  int64_t Total = 0;
+    TCobranca Cobranca;
+    int64_t Total = 0;
 };
 
 // Open tickets are charged up to Ate; closed ones keep what was charged.
@@ -21,8 +21,8 @@ nlohmann::json CalculoJson(const TTicket& T, const TCalculo& C);
 std::string LinkPublico(const httplib::Request& Req, const TTicket& T);
 
 struct TResumoCaixa {
-  int64_t Entradas = 0, Suprimentos = 0, Sangrias = 0, Saidas = 0, EsperadoDinheiro = 0;
-  std::vector<std::pair<std::string, int64_t>> PorForma;
+    int64_t Entradas = 0, Suprimentos = 0, Sangrias = 0, Saidas = 0, EsperadoDinheiro = 0;
+    std::vector<std::pair<std::string, int64_t>> PorForma;
 };
 TResumoCaixa Resumir(TAmbiente& A, const TCaixa& X);
 nlohmann::json CaixaJson(TAmbiente& A, const TCaixa& X);

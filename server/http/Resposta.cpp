@@ -1,18 +1,22 @@
 #include "Resposta.h"
 
-TResposta Ok(nlohmann::json Dados, int Status) {
-  return TResposta{Status, nlohmann::json{{"ok", true}, {"data", std::move(Dados)}}, {}};
+TResposta Ok(nlohmann::json Dados, int Status)
+{
+    return TResposta{Status, nlohmann::json{{"ok", true}, {"data", std::move(Dados)}}, {}};
 }
 
-nlohmann::json Envelope(const std::string& Codigo, const std::string& Mensagem) {
-  return nlohmann::json{{"ok", false}, {"erro", {{"codigo", Codigo}, {"mensagem", Mensagem}}}};
+nlohmann::json Envelope(const std::string& Codigo, const std::string& Mensagem)
+{
+    return nlohmann::json{{"ok", false}, {"erro", {{"codigo", Codigo}, {"mensagem", Mensagem}}}};
 }
 
-TResposta Falha(int Status, const std::string& Codigo, const std::string& Mensagem) {
-  return TResposta{Status, Envelope(Codigo, Mensagem), {}};
+TResposta Falha(int Status, const std::string& Codigo, const std::string& Mensagem)
+{
+    return TResposta{Status, Envelope(Codigo, Mensagem), {}};
 }
 
-std::string EscreverJson(const nlohmann::json& Valor) {
-  // Stored text that is not valid UTF-8 must not break the reply.
-  return Valor.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+std::string EscreverJson(const nlohmann::json& Valor)
+{
+    // Stored text that is not valid UTF-8 must not break the reply.
+    return Valor.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

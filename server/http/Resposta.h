@@ -5,9 +5,9 @@
 #include <string>
 
 struct TResposta {
-  int Status = 200;
-  nlohmann::json Corpo;
-  std::string Arquivo;  // when set, the reply streams this file instead of JSON
+    int Status = 200;
+    nlohmann::json Corpo;
+    std::string Arquivo; // when set, the reply streams this file instead of JSON
 };
 
 TResposta Ok(nlohmann::json Dados, int Status = 200);

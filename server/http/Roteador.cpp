@@ -8,200 +8,241 @@
 namespace {
 const size_t TamanhoMaxChave = 100;
 
-std::string Cabecalho(const httplib::Request& Req, const char* Nome) {
-  std::string Valor = Req.get_header_value(Nome);
-  const auto Inicio = Valor.find_first_not_of(" \t");
-  if (Inicio == std::string::npos) return {};
-  return Valor.substr(Inicio, Valor.find_last_not_of(" \t") - Inicio + 1);
+std::string Cabecalho(const httplib::Request& Req, const char* Nome)
+{
+    std::string Valor = Req.get_header_value(Nome);
+    const auto Inicio = Valor.find_first_not_of(" \t");
+    if (Inicio == std::string::npos)
+        return {};
+    return Valor.substr(Inicio, Valor.find_last_not_of(" \t") - Inicio + 1);
 }
 
-TResposta SessaoExpirada() { return Falha(401, "sessao_expirada", "Sua sessão expirou. Entre novamente."); }
-}  // namespace
+TResposta SessaoExpirada()
+{
+    return Falha(401, "sessao_expirada", "Sua sessão expirou. Entre novamente.");
+}
+} // namespace
 
-std::optional<int64_t> TPedido::EmpresaId() const {
-  if (Sessao) return Sessao->EmpresaId;
-  if (EmpresaDaChave) return EmpresaDaChave->Id;
-  return std::nullopt;
+std::optional<int64_t> TPedido::EmpresaId() const
+{
+    if (Sessao)
+        return Sessao->EmpresaId;
+    if (EmpresaDaChave)
+        return EmpresaDaChave->Id;
+    return std::nullopt;
 }
 
-TRoteador::TRoteador(httplib::Server& Servidor, TAmbiente& Ambiente) : FServidor(Servidor), FAmbiente(Ambiente) {
-  FServidor.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& Res) {
-    // Called for every status from 400 on; our own replies already carry their envelope.
-    if (!Res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    nlohmann::json Corpo;
-    switch (Res.status) {
-      case 404: Corpo = Envelope("nao_encontrado", "Rota não encontrada."); break;
-      case 413: Corpo = Envelope("corpo_grande", "A requisição é grande demais."); break;
-      default: Corpo = Envelope("requisicao_invalida", "Não foi possível atender a requisição."); break;
-    }
-    Res.set_content(EscreverJson(Corpo), "application/json; charset=utf-8");
-    return httplib::Server::HandlerResponse::Handled;
-  }));
+TRoteador::TRoteador(httplib::Server& Servidor, TAmbiente& Ambiente)
+    : FServidor(Servidor)
+    , FAmbiente(Ambiente)
+{
+    FServidor.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& Res) {
+            // Called for every status from 400 on; our own replies already carry their envelope.
+            if (!Res.body.empty())
+                return httplib::Server::HandlerResponse::Unhandled;
+            nlohmann::json Corpo;
+            switch (Res.status) {
+            case 404:
+                Corpo = Envelope("nao_encontrado", "Rota não encontrada.");
+                break;
+            case 413:
+                Corpo = Envelope("corpo_grande", "A requisição é grande demais.");
+                break;
+            default:
+                Corpo = Envelope("requisicao_invalida", "Não foi possível atender a requisição.");
+                break;
+            }
+            Res.set_content(EscreverJson(Corpo), "application/json; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        }));
 }
 
-void TRoteador::Get(const std::string& Padrao, TAcesso Acesso, TTratador Tratador) {
-  FServidor.Get(Padrao, [this, Acesso, Tratador](const httplib::Request& Req, httplib::Response& Res) {
-    Tratar(Req, Res, Acesso, Tratador);
-  });
+void TRoteador::Get(const std::string& Padrao, TAcesso Acesso, TTratador Tratador)
+{
+    FServidor.Get(Padrao, [this, Acesso, Tratador](const httplib::Request& Req, httplib::Response& Res) {
+        Tratar(Req, Res, Acesso, Tratador);
+    });
 }
 
-void TRoteador::Post(const std::string& Padrao, TAcesso Acesso, TTratador Tratador) {
-  FServidor.Post(Padrao, [this, Acesso, Tratador](const httplib::Request& Req, httplib::Response& Res) {
-    Tratar(Req, Res, Acesso, Tratador);
-  });
+void TRoteador::Post(const std::string& Padrao, TAcesso Acesso, TTratador Tratador)
+{
+    FServidor.Post(Padrao, [this, Acesso, Tratador](const httplib::Request& Req, httplib::Response& Res) {
+        Tratar(Req, Res, Acesso, Tratador);
+    });
 }
 
-void TRoteador::Put(const std::string& Padrao, TAcesso Acesso, TTratador Tratador) {
-  FServidor.Put(Padrao, [this, Acesso, Tratador](const httplib::Request& Req, httplib::Response& Res) {
-    Tratar(Req, Res, Acesso, Tratador);
-  });
+void TRoteador::Put(const std::string& Padrao, TAcesso Acesso, TTratador Tratador)
+{
+    FServidor.Put(Padrao, [this, Acesso, Tratador](const httplib::Request& Req, httplib::Response& Res) {
+        Tratar(Req, Res, Acesso, Tratador);
+    });
 }
 
-void TRoteador::Pagina(const std::string& Padrao,
-                       std::function<std::optional<std::string>(const httplib::Request&)> Gerar) {
-  FServidor.Get(Padrao, [this, Gerar](const httplib::Request& Req, httplib::Response& Res) {
-    std::optional<std::string> Html;
+void TRoteador::Pagina(
+    const std::string& Padrao, std::function<std::optional<std::string>(const httplib::Request&)> Gerar)
+{
+    FServidor.Get(Padrao, [this, Gerar](const httplib::Request& Req, httplib::Response& Res) {
+        std::optional<std::string> Html;
+        try {
+            if (FAmbiente.SchemaPronto)
+                Html = Gerar(Req);
+        } catch (const std::exception&) {
+            Res.status = 503;
+        }
+        if (Res.status == 503)
+            return; // the error handler writes the envelope
+        if (!Html) {
+            Res.status = 404;
+            Res.set_content(
+                "<!doctype html><meta charset=utf-8><p>Ticket não encontrado.</p>", "text/html; charset=utf-8");
+            return;
+        }
+        Res.set_header("Cache-Control", "no-store");
+        Res.set_header("Referrer-Policy", "no-referrer");
+        Res.set_content(*Html, "text/html; charset=utf-8");
+    });
+}
+
+void TRoteador::Tratar(const httplib::Request& Req, httplib::Response& Res, TAcesso Acesso, const TTratador& Tratador)
+{
+    TPedido Pedido{Req};
+    TResposta Resposta;
     try {
-      if (FAmbiente.SchemaPronto) Html = Gerar(Req);
+        Resposta = Atender(Pedido, Acesso, Tratador);
+    } catch (const TErroBanco&) {
+        Resposta = Falha(503, "banco_indisponivel", "O banco de dados está indisponível. Tente de novo em instantes.");
     } catch (const std::exception&) {
-      Res.status = 503;
+        Resposta = Falha(500, "erro_interno", "Erro interno do servidor. Tente de novo em instantes.");
     }
-    if (Res.status == 503) return;  // the error handler writes the envelope
-    if (!Html) {
-      Res.status = 404;
-      Res.set_content("<!doctype html><meta charset=utf-8><p>Ticket não encontrado.</p>", "text/html; charset=utf-8");
-      return;
+    Escrever(Resposta, Res);
+}
+
+TResposta TRoteador::Atender(TPedido& Pedido, TAcesso Acesso, const TTratador& Tratador)
+{
+    if (Acesso == TAcesso::Saude)
+        return Tratador(Pedido);
+    if (!FAmbiente.SchemaPronto)
+        return Falha(503, "atualizando", "O servidor está sendo atualizado. Tente de novo em instantes.");
+    if (auto Recusa = Identificar(Pedido, Acesso))
+        return *Recusa;
+    if (auto Recusa = Autenticar(Pedido, Acesso))
+        return *Recusa;
+    if (const auto Empresa = Pedido.EmpresaId(); Empresa && !Pedido.Estacao.empty())
+        FAmbiente.Banco.Estacoes().Registrar(*Empresa, Pedido.Estacao, FAmbiente.Relogio.Agora());
+    if (Pedido.Req.method == "POST" && !Cabecalho(Pedido.Req, "Idempotency-Key").empty())
+        return ComIdempotencia(Pedido, Tratador);
+    return Tratador(Pedido);
+}
+
+std::optional<TResposta> TRoteador::Identificar(TPedido& Pedido, TAcesso)
+{
+    const auto& Req = Pedido.Req;
+    const std::string Chave = Cabecalho(Req, "X-App-Key");
+    if (!Chave.empty()) {
+        Pedido.EmpresaDaChave = FAmbiente.Banco.Empresas().PorChave(Sha256Hex(Chave));
+        if (!Pedido.EmpresaDaChave)
+            return Falha(403, "chave_invalida", "Chave da empresa desconhecida. Confira a configuração desta estação.");
+        if (Pedido.EmpresaDaChave->Status != "ativa")
+            return Falha(403, "empresa_inativa", "Esta empresa está desativada. Fale com o suporte.");
     }
-    Res.set_header("Cache-Control", "no-store");
-    Res.set_header("Referrer-Policy", "no-referrer");
-    Res.set_content(*Html, "text/html; charset=utf-8");
-  });
+    Pedido.Estacao = Cabecalho(Req, "X-Estacao").substr(0, 64);
+    if (Req.method == "POST" || Req.method == "PUT") {
+        if (Req.body.find_first_not_of(" \t\r\n") == std::string::npos)
+            return std::nullopt;
+        Pedido.Corpo = nlohmann::json::parse(Req.body, nullptr, false);
+        if (Pedido.Corpo.is_discarded())
+            return Falha(400, "json_invalido", "O corpo da requisição não é um JSON válido.");
+        if (!Pedido.Corpo.is_object())
+            return Falha(400, "json_invalido", "O corpo da requisição deve ser um objeto JSON.");
+    }
+    return std::nullopt;
 }
 
-void TRoteador::Tratar(const httplib::Request& Req, httplib::Response& Res, TAcesso Acesso, const TTratador& Tratador) {
-  TPedido Pedido{Req};
-  TResposta Resposta;
-  try {
-    Resposta = Atender(Pedido, Acesso, Tratador);
-  } catch (const TErroBanco&) {
-    Resposta = Falha(503, "banco_indisponivel", "O banco de dados está indisponível. Tente de novo em instantes.");
-  } catch (const std::exception&) {
-    Resposta = Falha(500, "erro_interno", "Erro interno do servidor. Tente de novo em instantes.");
-  }
-  Escrever(Resposta, Res);
+std::optional<TResposta> TRoteador::Autenticar(TPedido& Pedido, TAcesso Acesso)
+{
+    if (Acesso == TAcesso::Livre)
+        return std::nullopt;
+    const std::string Autorizacao = Cabecalho(Pedido.Req, "Authorization");
+    const std::string Prefixo = "Bearer ";
+    if (Autorizacao.rfind(Prefixo, 0) != 0 || Autorizacao.size() == Prefixo.size())
+        return Falha(401, "sem_token", "Entre no sistema para continuar.");
+    auto& Banco = FAmbiente.Banco;
+    Pedido.Sessao = Banco.Sessoes().PorAccess(Sha256Hex(Autorizacao.substr(Prefixo.size())));
+    if (!Pedido.Sessao || Pedido.Sessao->Revogada || Pedido.Sessao->AccessExpira <= FAmbiente.Relogio.Agora())
+        return SessaoExpirada();
+    Pedido.Usuario = Banco.Usuarios().PorId(Pedido.Sessao->UsuarioId);
+    if (!Pedido.Usuario || !Pedido.Usuario->Ativo)
+        return SessaoExpirada();
+    const auto& U = *Pedido.Usuario;
+    // A support user carries his own workstation's key into every company he visits.
+    if (Pedido.EmpresaDaChave && Pedido.EmpresaDaChave->Id != Pedido.Sessao->EmpresaId && !U.Suporte)
+        return Falha(403, "empresa_diferente", "A chave desta estação é de outra empresa.");
+    if (U.DeveTrocarSenha && Acesso != TAcesso::SessaoPendente)
+        return Falha(403, "trocar_senha", "Troque sua senha antes de continuar.");
+    if (Acesso == TAcesso::Admin && U.Perfil != "admin")
+        return Falha(403, "sem_permissao", "Somente o administrador pode fazer isso.");
+    if (Acesso == TAcesso::Suporte && !U.Suporte)
+        return Falha(403, "sem_permissao", "Somente o suporte pode fazer isso.");
+    return std::nullopt;
 }
 
-TResposta TRoteador::Atender(TPedido& Pedido, TAcesso Acesso, const TTratador& Tratador) {
-  if (Acesso == TAcesso::Saude) return Tratador(Pedido);
-  if (!FAmbiente.SchemaPronto)
-    return Falha(503, "atualizando", "O servidor está sendo atualizado. Tente de novo em instantes.");
-  if (auto Recusa = Identificar(Pedido, Acesso)) return *Recusa;
-  if (auto Recusa = Autenticar(Pedido, Acesso)) return *Recusa;
-  if (const auto Empresa = Pedido.EmpresaId(); Empresa && !Pedido.Estacao.empty())
-    FAmbiente.Banco.Estacoes().Registrar(*Empresa, Pedido.Estacao, FAmbiente.Relogio.Agora());
-  if (Pedido.Req.method == "POST" && !Cabecalho(Pedido.Req, "Idempotency-Key").empty())
-    return ComIdempotencia(Pedido, Tratador);
-  return Tratador(Pedido);
+TResposta TRoteador::ComIdempotencia(TPedido& Pedido, const TTratador& Tratador)
+{
+    const std::string Chave = Cabecalho(Pedido.Req, "Idempotency-Key");
+    if (Chave.size() > TamanhoMaxChave)
+        return Falha(400, "chave_idempotencia", "Chave de idempotência longa demais.");
+    const auto Empresa = Pedido.EmpresaId();
+    if (!Empresa)
+        return Tratador(Pedido);
+    auto& Registro = FAmbiente.Banco.Idempotencia();
+    const std::string& Rota = Pedido.Req.path;
+    const auto Reserva = Registro.Reservar(*Empresa, Rota, Chave, FAmbiente.Relogio.Agora());
+    using E = TReservaIdempotencia::TEstado;
+    if (Reserva.Estado == E::EmAndamento)
+        return Falha(409, "em_andamento", "Esta operação ainda está sendo processada. Tente de novo em instantes.");
+    if (Reserva.Estado == E::Concluida) {
+        // A replayed creation is not a new one: 201 becomes 200.
+        TResposta Anterior{
+            Reserva.Status == 201 ? 200 : Reserva.Status, nlohmann::json::parse(Reserva.Corpo, nullptr, false), {}};
+        if (Anterior.Corpo.is_object() && Anterior.Corpo.contains("data") && Anterior.Corpo["data"].is_object())
+            Anterior.Corpo["data"]["repetido"] = true;
+        return Anterior;
+    }
+    TResposta Resposta;
+    try {
+        Resposta = Tratador(Pedido);
+    } catch (...) {
+        Registro.Liberar(*Empresa, Rota, Chave);
+        throw;
+    }
+    // A server failure applied nothing, so a retry with the same key must run again.
+    if (Resposta.Status >= 500)
+        Registro.Liberar(*Empresa, Rota, Chave);
+    else
+        Registro.Concluir(*Empresa, Rota, Chave, Resposta.Status, EscreverJson(Resposta.Corpo));
+    return Resposta;
 }
 
-std::optional<TResposta> TRoteador::Identificar(TPedido& Pedido, TAcesso) {
-  const auto& Req = Pedido.Req;
-  const std::string Chave = Cabecalho(Req, "X-App-Key");
-  if (!Chave.empty()) {
-    Pedido.EmpresaDaChave = FAmbiente.Banco.Empresas().PorChave(Sha256Hex(Chave));
-    if (!Pedido.EmpresaDaChave)
-      return Falha(403, "chave_invalida", "Chave da empresa desconhecida. Confira a configuração desta estação.");
-    if (Pedido.EmpresaDaChave->Status != "ativa")
-      return Falha(403, "empresa_inativa", "Esta empresa está desativada. Fale com o suporte.");
-  }
-  Pedido.Estacao = Cabecalho(Req, "X-Estacao").substr(0, 64);
-  if (Req.method == "POST" || Req.method == "PUT") {
-    if (Req.body.find_first_not_of(" \t\r\n") == std::string::npos) return std::nullopt;
-    Pedido.Corpo = nlohmann::json::parse(Req.body, nullptr, false);
-    if (Pedido.Corpo.is_discarded())
-      return Falha(400, "json_invalido", "O corpo da requisição não é um JSON válido.");
-    if (!Pedido.Corpo.is_object())
-      return Falha(400, "json_invalido", "O corpo da requisição deve ser um objeto JSON.");
-  }
-  return std::nullopt;
-}
-
-std::optional<TResposta> TRoteador::Autenticar(TPedido& Pedido, TAcesso Acesso) {
-  if (Acesso == TAcesso::Livre) return std::nullopt;
-  const std::string Autorizacao = Cabecalho(Pedido.Req, "Authorization");
-  const std::string Prefixo = "Bearer ";
-  if (Autorizacao.rfind(Prefixo, 0) != 0 || Autorizacao.size() == Prefixo.size())
-    return Falha(401, "sem_token", "Entre no sistema para continuar.");
-  auto& Banco = FAmbiente.Banco;
-  Pedido.Sessao = Banco.Sessoes().PorAccess(Sha256Hex(Autorizacao.substr(Prefixo.size())));
-  if (!Pedido.Sessao || Pedido.Sessao->Revogada || Pedido.Sessao->AccessExpira <= FAmbiente.Relogio.Agora())
-    return SessaoExpirada();
-  Pedido.Usuario = Banco.Usuarios().PorId(Pedido.Sessao->UsuarioId);
-  if (!Pedido.Usuario || !Pedido.Usuario->Ativo) return SessaoExpirada();
-  const auto& U = *Pedido.Usuario;
-  // A support user carries his own workstation's key into every company he visits.
-  if (Pedido.EmpresaDaChave && Pedido.EmpresaDaChave->Id != Pedido.Sessao->EmpresaId && !U.Suporte)
-    return Falha(403, "empresa_diferente", "A chave desta estação é de outra empresa.");
-  if (U.DeveTrocarSenha && Acesso != TAcesso::SessaoPendente)
-    return Falha(403, "trocar_senha", "Troque sua senha antes de continuar.");
-  if (Acesso == TAcesso::Admin && U.Perfil != "admin")
-    return Falha(403, "sem_permissao", "Somente o administrador pode fazer isso.");
-  if (Acesso == TAcesso::Suporte && !U.Suporte)
-    return Falha(403, "sem_permissao", "Somente o suporte pode fazer isso.");
-  return std::nullopt;
-}
-
-TResposta TRoteador::ComIdempotencia(TPedido& Pedido, const TTratador& Tratador) {
-  const std::string Chave = Cabecalho(Pedido.Req, "Idempotency-Key");
-  if (Chave.size() > TamanhoMaxChave)
-    return Falha(400, "chave_idempotencia", "Chave de idempotência longa demais.");
-  const auto Empresa = Pedido.EmpresaId();
-  if (!Empresa) return Tratador(Pedido);
-  auto& Registro = FAmbiente.Banco.Idempotencia();
-  const std::string& Rota = Pedido.Req.path;
-  const auto Reserva = Registro.Reservar(*Empresa, Rota, Chave, FAmbiente.Relogio.Agora());
-  using E = TReservaIdempotencia::TEstado;
-  if (Reserva.Estado == E::EmAndamento)
-    return Falha(409, "em_andamento", "Esta operação ainda está sendo processada. Tente de novo em instantes.");
-  if (Reserva.Estado == E::Concluida) {
-    // A replayed creation is not a new one: 201 becomes 200.
-    TResposta Anterior{Reserva.Status == 201 ? 200 : Reserva.Status, nlohmann::json::parse(Reserva.Corpo, nullptr, false), {}};
-    if (Anterior.Corpo.is_object() && Anterior.Corpo.contains("data") && Anterior.Corpo["data"].is_object())
-      Anterior.Corpo["data"]["repetido"] = true;
-    return Anterior;
-  }
-  TResposta Resposta;
-  try {
-    Resposta = Tratador(Pedido);
-  } catch (...) {
-    Registro.Liberar(*Empresa, Rota, Chave);
-    throw;
-  }
-  // A server failure applied nothing, so a retry with the same key must run again.
-  if (Resposta.Status >= 500)
-    Registro.Liberar(*Empresa, Rota, Chave);
-  else
-    Registro.Concluir(*Empresa, Rota, Chave, Resposta.Status, EscreverJson(Resposta.Corpo));
-  return Resposta;
-}
-
-void TRoteador::Escrever(const TResposta& Resposta, httplib::Response& Res) {
-  Res.status = Resposta.Status;
-  if (Resposta.Arquivo.empty()) {
-    Res.set_content(EscreverJson(Resposta.Corpo), "application/json; charset=utf-8");
-    return;
-  }
-  auto Arquivo = std::make_shared<std::ifstream>(Resposta.Arquivo, std::ios::binary | std::ios::ate);
-  const auto Tamanho = static_cast<size_t>(Arquivo->tellg());
-  Arquivo->seekg(0);
-  Res.set_content_provider(Tamanho, "application/octet-stream",
-                           [Arquivo](size_t Posicao, size_t Comprimento, httplib::DataSink& Saida) {
-                             std::vector<char> Bloco(std::min<size_t>(Comprimento, 64 * 1024));
-                             Arquivo->seekg(static_cast<std::streamoff>(Posicao));
-                             Arquivo->read(Bloco.data(), static_cast<std::streamsize>(Bloco.size()));
-                             const auto Lidos = Arquivo->gcount();
-                             if (Lidos <= 0) return false;
-                             Saida.write(Bloco.data(), static_cast<size_t>(Lidos));
-                             return true;
-                           });
+void TRoteador::Escrever(const TResposta& Resposta, httplib::Response& Res)
+{
+    Res.status = Resposta.Status;
+    if (Resposta.Arquivo.empty()) {
+        Res.set_content(EscreverJson(Resposta.Corpo), "application/json; charset=utf-8");
+        return;
+    }
+    auto Arquivo = std::make_shared<std::ifstream>(Resposta.Arquivo, std::ios::binary | std::ios::ate);
+    const auto Tamanho = static_cast<size_t>(Arquivo->tellg());
+    Arquivo->seekg(0);
+    Res.set_content_provider(
+        Tamanho, "application/octet-stream", [Arquivo](size_t Posicao, size_t Comprimento, httplib::DataSink& Saida) {
+            std::vector<char> Bloco(std::min<size_t>(Comprimento, 64 * 1024));
+            Arquivo->seekg(static_cast<std::streamoff>(Posicao));
+            Arquivo->read(Bloco.data(), static_cast<std::streamsize>(Bloco.size()));
+            const auto Lidos = Arquivo->gcount();
+            if (Lidos <= 0)
+                return false;
+            Saida.write(Bloco.data(), static_cast<size_t>(Lidos));
+            return true;
+        });
 }

@@ -2,24 +2,34 @@
 
 #include "Rotas.h"
 
-TServidor::TServidor(TAmbiente& Ambiente, size_t CorpoMaximo) : FRotas(FHttp, Ambiente) {
-  FHttp.set_payload_max_length(CorpoMaximo);
-  RegistrarRotasSaude(FRotas);
-  RegistrarRotasAuth(FRotas);
-  RegistrarRotasEstacao(FRotas);
-  RegistrarRotasConfiguracoes(FRotas);
-  RegistrarRotasFormasPagamento(FRotas);
-  RegistrarRotasTarifas(FRotas);
-  RegistrarRotasPatio(FRotas);
-  RegistrarRotasCaixa(FRotas);
-  RegistrarRotasComprovantes(FRotas);
+TServidor::TServidor(TAmbiente& Ambiente, size_t CorpoMaximo)
+    : FRotas(FHttp, Ambiente)
+{
+    FHttp.set_payload_max_length(CorpoMaximo);
+    RegistrarRotasSaude(FRotas);
+    RegistrarRotasAuth(FRotas);
+    RegistrarRotasEstacao(FRotas);
+    RegistrarRotasConfiguracoes(FRotas);
+    RegistrarRotasFormasPagamento(FRotas);
+    RegistrarRotasTarifas(FRotas);
+    RegistrarRotasPatio(FRotas);
+    RegistrarRotasCaixa(FRotas);
+    RegistrarRotasComprovantes(FRotas);
 }
 
-int TServidor::Ligar(const std::string& Endereco, int Porta) {
-  if (Porta == 0) return FHttp.bind_to_any_port(Endereco);
-  return FHttp.bind_to_port(Endereco, Porta) ? Porta : -1;
+int TServidor::Ligar(const std::string& Endereco, int Porta)
+{
+    if (Porta == 0)
+        return FHttp.bind_to_any_port(Endereco);
+    return FHttp.bind_to_port(Endereco, Porta) ? Porta : -1;
 }
 
-bool TServidor::Ouvir() { return FHttp.listen_after_bind(); }
+bool TServidor::Ouvir()
+{
+    return FHttp.listen_after_bind();
+}
 
-void TServidor::Parar() { FHttp.stop(); }
+void TServidor::Parar()
+{
+    FHttp.stop();
+}

@@ -31,8 +31,7 @@ struct TTelaDoTeste {
     std::function<std::unique_ptr<QWidget>()> Criar;
 };
 
-template <class TTelaConcreta>
-TTelaDoTeste Tela(const char* unidade)
+template <class TTelaConcreta> TTelaDoTeste Tela(const char* unidade)
 {
     return {unidade, [] { return std::unique_ptr<QWidget>(std::make_unique<TTelaConcreta>()); }};
 }
@@ -61,12 +60,12 @@ const std::vector<TTelaDoTeste>& Telas()
 QString NomeDaClasse(const std::exception& erro)
 {
     int estado = 0;
-    std::unique_ptr<char, void (*)(void*)> nome(abi::__cxa_demangle(typeid(erro).name(), nullptr, nullptr, &estado),
-                                                std::free);
+    std::unique_ptr<char, void (*)(void*)> nome(
+        abi::__cxa_demangle(typeid(erro).name(), nullptr, nullptr, &estado), std::free);
     return QString::fromLatin1(estado == 0 && nome ? nome.get() : typeid(erro).name());
 }
 
-}  // namespace
+} // namespace
 
 QStringList ConstruirTelas()
 {

@@ -82,7 +82,7 @@ bool EntrarComSenha(const TValidacao& v)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool FluxoInicial()
 {

@@ -17,7 +17,7 @@ private:
     bool FCancelado = false;
 };
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<IToken> TAsync::NovoToken()
 {
@@ -43,7 +43,6 @@ TResultadoBase FalhaDe(const TApiResposta& resposta, const QString& textoPadrao)
     TResultadoBase base;
     base.SemConexao = !resposta.Conectou;
     base.SessaoExpirada = resposta.Status == 401;
-    base.Mensagem = resposta.Mensagem.empty() ? textoPadrao
-                                              : QString::fromStdString(resposta.Mensagem);
+    base.Mensagem = resposta.Mensagem.empty() ? textoPadrao : QString::fromStdString(resposta.Mensagem);
     return base;
 }

@@ -43,14 +43,14 @@ public:
     // instead (Ok false, empty Mensagem). Exceptions from `concluido` are not caught here.
     // Both callables are copied; `trabalho` must not touch any widget.
     template <std::invocable Trabalho, class Concluido>
-        requires std::default_initializable<std::invoke_result_t<Trabalho>>
-              && std::copy_constructible<std::invoke_result_t<Trabalho>>
-              && std::invocable<Concluido, const std::invoke_result_t<Trabalho>&>
-    static void Run(std::shared_ptr<IToken> token, Trabalho trabalho, Concluido concluido)
+    requires std::default_initializable<std::invoke_result_t<Trabalho>> && std::copy_constructible<
+        std::invoke_result_t<Trabalho>> && std::invocable
+        < Concluido,
+        const std::invoke_result_t<Trabalho>
+    & > static void Run(std::shared_ptr<IToken> token, Trabalho trabalho, Concluido concluido)
     {
         using T = std::invoke_result_t<Trabalho>;
-        NoPool([token = std::move(token), trabalho = std::move(trabalho),
-                concluido = std::move(concluido)]() mutable {
+        NoPool([token = std::move(token), trabalho = std::move(trabalho), concluido = std::move(concluido)]() mutable {
             T registro = [&trabalho]() -> T {
                 try {
                     return trabalho();
@@ -58,11 +58,11 @@ public:
                     return T{};
                 }
             }();
-            NaInterface([token = std::move(token), concluido = std::move(concluido),
-                         registro = std::move(registro)]() mutable {
-                if (!token->Cancelado())
-                    concluido(registro);
-            });
+            NaInterface(
+                [token = std::move(token), concluido = std::move(concluido), registro = std::move(registro)]() mutable {
+                    if (!token->Cancelado())
+                        concluido(registro);
+                });
         });
     }
 
@@ -87,8 +87,7 @@ TResultadoBase FalhaDe(const TApiResposta& resposta, const QString& textoPadrao)
 
 // Copies the convention fields into a record that holds them as leading fields; records that
 // lack SemConexao or SessaoExpirada simply do not receive them.
-template <class Registro>
-void AplicarBase(Registro& registro, const TResultadoBase& base)
+template <class Registro> void AplicarBase(Registro& registro, const TResultadoBase& base)
 {
     registro.Ok = base.Ok;
     registro.Mensagem = base.Mensagem;

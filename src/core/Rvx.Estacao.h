@@ -6,8 +6,8 @@
 
 // A network interface as the kernel lists it.
 struct TAdaptadorRede {
-  std::string Nome;
-  std::vector<uint8_t> Endereco;  // hardware address, any length
+    std::string Nome;
+    std::vector<uint8_t> Endereco; // hardware address, any length
 };
 
 // Non-loopback interfaces with their hardware addresses, in kernel order.

@@ -69,13 +69,12 @@ int DigitoCnpj(const QString& digitos, const int* pesos, int quantos)
     return resto < 2 ? 0 : 11 - resto;
 }
 
-}  // namespace
+} // namespace
 
 QString FormatarMoeda(double valor)
 {
     // Through a fixed 6-decimal text so that 1.005 (stored as 1.00499...) still rounds up.
-    const double centavos = std::round(
-        QString::number(std::fabs(valor) * 100.0, 'f', 6).toDouble());
+    const double centavos = std::round(QString::number(std::fabs(valor) * 100.0, 'f', 6).toDouble());
     QString digitos = QString::number(centavos, 'f', 0).rightJustified(3, QLatin1Char('0'));
     const QString inteiro = AgruparMilhares(digitos.left(digitos.size() - 2));
     const QString sinal = (valor < 0 && centavos > 0) ? QStringLiteral("-") : QString();
@@ -129,8 +128,7 @@ QString DataBrParaIso(const QString& texto)
     const QString& dia = partes.at(0);
     const QString& mes = partes.at(1);
     const QString& ano = partes.at(2);
-    if (!SoDigitos(dia) || !SoDigitos(mes) || !SoDigitos(ano) || dia.size() > 2 || mes.size() > 2
-        || ano.size() > 4)
+    if (!SoDigitos(dia) || !SoDigitos(mes) || !SoDigitos(ano) || dia.size() > 2 || mes.size() > 2 || ano.size() > 4)
         return QString();
     const QDate data(AnoPorExtenso(ano.toInt(), ano.size()), mes.toInt(), dia.toInt());
     if (!data.isValid())
@@ -194,12 +192,11 @@ bool CpfValido(const QString& texto)
 bool CnpjValido(const QString& texto)
 {
     static constexpr std::array<int, 13> pesos2{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    const int* pesos1 = pesos2.data() + 1;  // 5, 4, 3, 2, 9, ... 2
+    const int* pesos1 = pesos2.data() + 1; // 5, 4, 3, 2, 9, ... 2
     const QString d = SomenteDigitos(texto);
     if (d.size() != 14 || TodosIguais(d))
         return false;
-    return DigitoCnpj(d, pesos1, 12) == Digito(d, 12)
-        && DigitoCnpj(d, pesos2.data(), 13) == Digito(d, 13);
+    return DigitoCnpj(d, pesos1, 12) == Digito(d, 12) && DigitoCnpj(d, pesos2.data(), 13) == Digito(d, 13);
 }
 
 QString FormatarCnpj(const QString& texto)
@@ -207,16 +204,16 @@ QString FormatarCnpj(const QString& texto)
     const QString d = SomenteDigitos(texto);
     if (d.size() != 14)
         return texto;
-    return d.mid(0, 2) + QLatin1Char('.') + d.mid(2, 3) + QLatin1Char('.') + d.mid(5, 3)
-        + QLatin1Char('/') + d.mid(8, 4) + QLatin1Char('-') + d.mid(12, 2);
+    return d.mid(0, 2) + QLatin1Char('.') + d.mid(2, 3) + QLatin1Char('.') + d.mid(5, 3) + QLatin1Char('/')
+        + d.mid(8, 4) + QLatin1Char('-') + d.mid(12, 2);
 }
 
 QString FormatarDocumento(const QString& texto)
 {
     const QString d = SomenteDigitos(texto);
     if (d.size() == 11)
-        return d.mid(0, 3) + QLatin1Char('.') + d.mid(3, 3) + QLatin1Char('.') + d.mid(6, 3)
-            + QLatin1Char('-') + d.mid(9, 2);
+        return d.mid(0, 3) + QLatin1Char('.') + d.mid(3, 3) + QLatin1Char('.') + d.mid(6, 3) + QLatin1Char('-')
+            + d.mid(9, 2);
     if (d.size() == 14)
         return FormatarCnpj(d);
     return d;

@@ -11,26 +11,26 @@ class QIODevice;
 // Outcome of one exchange with the server. A plain value: copy or move it.
 class TApiResposta {
 private:
-  std::optional<TJson> FRaiz;  // the reply body when it is a JSON object
+    std::optional<TJson> FRaiz; // the reply body when it is a JSON object
 
 public:
-  bool Conectou = false;   // a reply was received, whatever its status
-  int32_t Status = 0;      // HTTP status; 0 without a reply
-  std::string Codigo;      // "erro"."codigo" of a failure envelope
-  std::string Mensagem;    // text for the user; empty after a success
-  std::string Corpo;       // reply body (UTF-8)
-  int64_t Milissegundos = 0;
+    bool Conectou = false; // a reply was received, whatever its status
+    int32_t Status = 0; // HTTP status; 0 without a reply
+    std::string Codigo; // "erro"."codigo" of a failure envelope
+    std::string Mensagem; // text for the user; empty after a success
+    std::string Corpo; // reply body (UTF-8)
+    int64_t Milissegundos = 0;
 
-  // Parses Corpo into the tree and fills Codigo/Mensagem from the envelope.
-  void Interpretar();
+    // Parses Corpo into the tree and fills Codigo/Mensagem from the envelope.
+    void Interpretar();
 
-  // Connected, status 2xx, and the envelope's "ok" is true.
-  bool Sucesso() const;
-  // The parsed reply object, or nullptr.
-  const TJson* Raiz() const;
-  // "data" when it is an object / an array, else nullptr. Point into this reply.
-  const TJson* Dados() const;
-  const TJson* Lista() const;
+    // Connected, status 2xx, and the envelope's "ok" is true.
+    bool Sucesso() const;
+    // The parsed reply object, or nullptr.
+    const TJson* Raiz() const;
+    // "data" when it is an object / an array, else nullptr. Point into this reply.
+    const TJson* Dados() const;
+    const TJson* Lista() const;
 };
 
 // Texts of the failures the client reports by itself.
@@ -47,16 +47,16 @@ inline constexpr char MsgArquivoNaoEncontrado[] = "Arquivo não encontrado no se
 // outside "/auth/" renews the access token once and retries once.
 class TApi {
 public:
-  static TApiResposta Get(const std::string& Rota, bool ComToken = true, int TimeoutMs = 0);
-  // Corpo null sends "{}". Idempotencia empty sends no "Idempotency-Key".
-  static TApiResposta Post(const std::string& Rota, const TJson& Corpo = TJson(), bool ComToken = true,
-                           int TimeoutMs = 0, const std::string& Idempotencia = "");
-  static TApiResposta Put(const std::string& Rota, const TJson& Corpo = TJson(), bool ComToken = true);
-  static TApiResposta Delete(const std::string& Rota, bool ComToken = true);
+    static TApiResposta Get(const std::string& Rota, bool ComToken = true, int TimeoutMs = 0);
+    // Corpo null sends "{}". Idempotencia empty sends no "Idempotency-Key".
+    static TApiResposta Post(const std::string& Rota, const TJson& Corpo = TJson(), bool ComToken = true,
+        int TimeoutMs = 0, const std::string& Idempotencia = "");
+    static TApiResposta Put(const std::string& Rota, const TJson& Corpo = TJson(), bool ComToken = true);
+    static TApiResposta Delete(const std::string& Rota, bool ComToken = true);
 
-  // GET whose body is written into Destino (already open for writing) as it
-  // arrives, whatever the status. Success is Conectou && Status == 200; the
-  // envelope is not judged and tokens are not renewed. A write failure on
-  // Destino ends the transfer as a failure without reply.
-  static TApiResposta Baixar(const std::string& Rota, QIODevice& Destino, int TimeoutMs = 0);
+    // GET whose body is written into Destino (already open for writing) as it
+    // arrives, whatever the status. Success is Conectou && Status == 200; the
+    // envelope is not judged and tokens are not renewed. A write failure on
+    // Destino ends the transfer as a failure without reply.
+    static TApiResposta Baixar(const std::string& Rota, QIODevice& Destino, int TimeoutMs = 0);
 };

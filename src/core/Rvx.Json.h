@@ -31,20 +31,25 @@ bool JsonBooleano(const TJson* Obj, const std::string& Chave, bool Padrao = fals
 const TJson* JsonFilho(const TJson* Obj, const std::string& Chave);
 
 // Same readers for an object held by reference (elements of a list).
-inline std::string JsonTexto(const TJson& Obj, const std::string& Chave, const std::string& Padrao = "") {
-  return JsonTexto(&Obj, Chave, Padrao);
+inline std::string JsonTexto(const TJson& Obj, const std::string& Chave, const std::string& Padrao = "")
+{
+    return JsonTexto(&Obj, Chave, Padrao);
 }
-inline int32_t JsonInteiro(const TJson& Obj, const std::string& Chave, int32_t Padrao = 0) {
-  return JsonInteiro(&Obj, Chave, Padrao);
+inline int32_t JsonInteiro(const TJson& Obj, const std::string& Chave, int32_t Padrao = 0)
+{
+    return JsonInteiro(&Obj, Chave, Padrao);
 }
-inline double JsonNumero(const TJson& Obj, const std::string& Chave, double Padrao = 0.0) {
-  return JsonNumero(&Obj, Chave, Padrao);
+inline double JsonNumero(const TJson& Obj, const std::string& Chave, double Padrao = 0.0)
+{
+    return JsonNumero(&Obj, Chave, Padrao);
 }
-inline bool JsonBooleano(const TJson& Obj, const std::string& Chave, bool Padrao = false) {
-  return JsonBooleano(&Obj, Chave, Padrao);
+inline bool JsonBooleano(const TJson& Obj, const std::string& Chave, bool Padrao = false)
+{
+    return JsonBooleano(&Obj, Chave, Padrao);
 }
-inline const TJson* JsonFilho(const TJson& Obj, const std::string& Chave) {
-  return JsonFilho(&Obj, Chave);
+inline const TJson* JsonFilho(const TJson& Obj, const std::string& Chave)
+{
+    return JsonFilho(&Obj, Chave);
 }
 
 // Compact JSON text in pure ASCII: every character below 32 or above 127 is

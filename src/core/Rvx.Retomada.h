@@ -8,9 +8,9 @@
 // Where the resume file and the per-user key live, and what time it is.
 // Replaceable so that the time window and another user's key can be tried.
 struct TAmbienteRetomada {
-  std::string Arquivo;       // the resume file
-  std::string ArquivoChave;  // this user's 32-byte key, created on first save
-  std::function<QDateTime()> Agora;
+    std::string Arquivo; // the resume file
+    std::string ArquivoChave; // this user's 32-byte key, created on first save
+    std::function<QDateTime()> Agora;
 };
 
 // Program path with ".retomada"; key under the user's data folder; local clock.

@@ -11,29 +11,29 @@
 // interface thread only.
 class TSessao {
 private:
-  mutable std::mutex FTravaTokens;
-  std::string FAccessToken;
-  std::string FRefreshToken;
+    mutable std::mutex FTravaTokens;
+    std::string FAccessToken;
+    std::string FRefreshToken;
 
 public:
-  int32_t UsuarioId = 0;
-  std::string UsuarioNome;
-  std::string UsuarioLogin;
-  std::string Perfil;  // "admin" or "operador"
-  std::string EmpresaNome;
-  std::string EmpresaCnpj;
-  std::string EstacaoApelido;
-  bool DeveTrocarSenha = false;
-  bool Suporte = false;
+    int32_t UsuarioId = 0;
+    std::string UsuarioNome;
+    std::string UsuarioLogin;
+    std::string Perfil; // "admin" or "operador"
+    std::string EmpresaNome;
+    std::string EmpresaCnpj;
+    std::string EstacaoApelido;
+    bool DeveTrocarSenha = false;
+    bool Suporte = false;
 
-  std::string AccessToken() const;
-  std::string RefreshToken() const;
-  // Replaces both tokens as one step, so no reader sees a mixed pair.
-  void DefinirTokens(const std::string& Access, const std::string& Refresh);
+    std::string AccessToken() const;
+    std::string RefreshToken() const;
+    // Replaces both tokens as one step, so no reader sees a mixed pair.
+    void DefinirTokens(const std::string& Access, const std::string& Refresh);
 
-  void Limpar();
-  bool Logado() const;
-  bool EhAdmin() const;
+    void Limpar();
+    bool Logado() const;
+    bool EhAdmin() const;
 };
 
 TSessao& Sessao();

@@ -36,7 +36,7 @@ bool TemControle(const QString& texto)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 QString TextoAtalho(const QString& alvo)
 {
@@ -62,6 +62,6 @@ void CriarAtalho(const QString& pasta, const QString& alvo)
     if (!arquivo.commit())
         return;
     // Desktop folders only launch entries marked executable.
-    QFile::setPermissions(arquivo.fileName(), QFile::permissions(arquivo.fileName()) | QFile::ExeOwner
-                                                  | QFile::ExeUser);
+    QFile::setPermissions(
+        arquivo.fileName(), QFile::permissions(arquivo.fileName()) | QFile::ExeOwner | QFile::ExeUser);
 }

@@ -21,7 +21,9 @@ constexpr int TempoLimiteDownloadMs = 120000;
 class TArquivoComProgresso : public QFile {
 public:
     TArquivoComProgresso(const QString& nome, const TProgresso& progresso, qint64 total)
-        : QFile(nome), FProgresso(progresso), FTotal(total)
+        : QFile(nome)
+        , FProgresso(progresso)
+        , FTotal(total)
     {
     }
 
@@ -32,7 +34,7 @@ protected:
         if (escrito <= 0 || !FProgresso)
             return escrito;
         FRecebido += escrito;
-        try {  // this runs inside libcurl's callback: nothing may unwind through it
+        try { // this runs inside libcurl's callback: nothing may unwind through it
             FProgresso(FTotal, FRecebido);
         } catch (...) {
             return -1;
@@ -51,7 +53,7 @@ TResultadoAtualizacao Falha(const char* mensagem)
     return {false, QString::fromUtf8(mensagem)};
 }
 
-}  // namespace
+} // namespace
 
 bool RenomearArquivo(const QString& de, const QString& para)
 {
@@ -59,12 +61,14 @@ bool RenomearArquivo(const QString& de, const QString& para)
 }
 
 TAtualizador::TAtualizador(QString arquivoPrograma, QString chavePublica, TRenomear renomear)
-    : FPrograma(std::move(arquivoPrograma)), FChavePublica(std::move(chavePublica)), FRenomear(std::move(renomear))
+    : FPrograma(std::move(arquivoPrograma))
+    , FChavePublica(std::move(chavePublica))
+    , FRenomear(std::move(renomear))
 {
 }
 
-TResultadoAtualizacao TAtualizador::BaixarETrocar(const QString& sha, const TProgresso& progresso, qint64 tamanho,
-                                                  const QString& assinatura) const
+TResultadoAtualizacao TAtualizador::BaixarETrocar(
+    const QString& sha, const TProgresso& progresso, qint64 tamanho, const QString& assinatura) const
 {
     try {
         if (QFile::exists(ArquivoNovo()))
@@ -149,10 +153,11 @@ QString ChavePublicaAtualizacao()
     return QString::fromStdString(LerIni("Atualizacao", "ChavePublica")).trimmed();
 }
 
-TResultadoAtualizacao BaixarETrocar(const QString& Sha, const TProgresso& Progresso, qint64 Tamanho,
-                                    const QString& Assinatura)
+TResultadoAtualizacao BaixarETrocar(
+    const QString& Sha, const TProgresso& Progresso, qint64 Tamanho, const QString& Assinatura)
 {
-    return TAtualizador(CaminhoPrograma(), ChavePublicaAtualizacao()).BaixarETrocar(Sha, Progresso, Tamanho, Assinatura);
+    return TAtualizador(CaminhoPrograma(), ChavePublicaAtualizacao())
+        .BaixarETrocar(Sha, Progresso, Tamanho, Assinatura);
 }
 
 bool ReiniciarPrograma()

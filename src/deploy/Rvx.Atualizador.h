@@ -14,8 +14,8 @@
 #include <functional>
 
 struct TResultadoAtualizacao {
-    bool Ok = false;   // the new build is in place of the old one
-    QString Mensagem;  // why not
+    bool Ok = false; // the new build is in place of the old one
+    QString Mensagem; // why not
 };
 
 // Total announced (0 or less when unknown) and bytes received so far. Called on
@@ -27,21 +27,20 @@ using TRenomear = std::function<bool(const QString& De, const QString& Para)>;
 bool RenomearArquivo(const QString& de, const QString& para);
 
 inline constexpr char MsgAtualizacaoSemInternet[] = "Não foi possível baixar a atualização. Verifique a internet.";
-inline constexpr char MsgAtualizacaoCorrompida[] =
-    "A atualização baixada está corrompida. Tente de novo em instantes.";
-inline constexpr char MsgAtualizacaoSemTroca[] =
-    "Não foi possível trocar o programa. Feche-o e abra como administrador, ou mude-o para uma "
-    "pasta onde o usuário possa gravar.";
+inline constexpr char MsgAtualizacaoCorrompida[] = "A atualização baixada está corrompida. Tente de novo em instantes.";
+inline constexpr char MsgAtualizacaoSemTroca[]
+    = "Não foi possível trocar o programa. Feche-o e abra como administrador, ou mude-o para uma "
+      "pasta onde o usuário possa gravar.";
 
 class TAtualizador {
 public:
     // `chavePublica`: hex Ed25519 key; empty means no signature check (a digest is then required).
-    explicit TAtualizador(QString arquivoPrograma, QString chavePublica = QString(),
-                          TRenomear renomear = RenomearArquivo);
+    explicit TAtualizador(
+        QString arquivoPrograma, QString chavePublica = QString(), TRenomear renomear = RenomearArquivo);
 
     // Blocking; never throws. Meant for a pool thread.
-    TResultadoAtualizacao BaixarETrocar(const QString& sha, const TProgresso& progresso, qint64 tamanho,
-                                        const QString& assinatura = QString()) const;
+    TResultadoAtualizacao BaixarETrocar(
+        const QString& sha, const TProgresso& progresso, qint64 tamanho, const QString& assinatura = QString()) const;
     // Starts the program file detached, from its folder, with no arguments.
     bool Reiniciar() const;
     // Deletes ".old" and ".novo"; failures are ignored.
@@ -65,7 +64,7 @@ private:
 QString ChavePublicaAtualizacao();
 
 // The same operations on the running program file.
-TResultadoAtualizacao BaixarETrocar(const QString& Sha, const TProgresso& Progresso, qint64 Tamanho,
-                                    const QString& Assinatura = QString());
+TResultadoAtualizacao BaixarETrocar(
+    const QString& Sha, const TProgresso& Progresso, qint64 Tamanho, const QString& Assinatura = QString());
 bool ReiniciarPrograma();
 void LimparSobras();

@@ -27,7 +27,7 @@ bool TamanhoConfere(const QString& arquivo, qint64 esperado)
 bool DigestoConfere(const QString& arquivo, const TConferencia& c)
 {
     if (c.Sha.trimmed().isEmpty())
-        return !c.ChavePublica.trimmed().isEmpty();  // no key and no digest: nothing vouches for the file
+        return !c.ChavePublica.trimmed().isEmpty(); // no key and no digest: nothing vouches for the file
     const QString calculado = Sha256Arquivo(arquivo);
     return !calculado.isEmpty() && calculado.compare(c.Sha.trimmed(), Qt::CaseInsensitive) == 0;
 }
@@ -52,18 +52,21 @@ bool AssinaturaConfere(const QString& arquivo, const TConferencia& c)
             return false;
     }
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(assinatura.constData()), dados,
-                                       static_cast<unsigned long long>(f.size()),
-                                       reinterpret_cast<const unsigned char*>(chave.constData()))
-           == 0;
+               static_cast<unsigned long long>(f.size()), reinterpret_cast<const unsigned char*>(chave.constData()))
+        == 0;
 }
 
 bool EhExecutavel(const QString& arquivo)
 {
     QFile f(arquivo);
-    return f.open(QIODevice::ReadOnly) && f.read(4) == QByteArray("\x7F" "ELF", 4);
+    return f.open(QIODevice::ReadOnly)
+        && f.read(4)
+        == QByteArray("\x7F"
+                      "ELF",
+            4);
 }
 
-}  // namespace
+} // namespace
 
 QString Sha256Arquivo(const QString& arquivo)
 {
@@ -77,5 +80,5 @@ QString Sha256Arquivo(const QString& arquivo)
 bool PacoteIntegro(const QString& arquivo, const TConferencia& conferencia)
 {
     return TamanhoConfere(arquivo, conferencia.Tamanho) && DigestoConfere(arquivo, conferencia)
-           && AssinaturaConfere(arquivo, conferencia) && EhExecutavel(arquivo);
+        && AssinaturaConfere(arquivo, conferencia) && EhExecutavel(arquivo);
 }

@@ -12,10 +12,10 @@
 #include <QtGlobal>
 
 struct TConferencia {
-    qint64 Tamanho = 0;    // expected size in bytes; 0 skips the size check
-    QString Sha;           // expected SHA-256 in hex; empty skips it (only when a key is set)
-    QString Assinatura;    // hex signature from the server
-    QString ChavePublica;  // hex public key from the settings; empty: no signature check
+    qint64 Tamanho = 0; // expected size in bytes; 0 skips the size check
+    QString Sha; // expected SHA-256 in hex; empty skips it (only when a key is set)
+    QString Assinatura; // hex signature from the server
+    QString ChavePublica; // hex public key from the settings; empty: no signature check
 };
 
 // True when the file passes, in this order: size, digest, signature, executable

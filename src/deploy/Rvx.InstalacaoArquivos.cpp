@@ -21,9 +21,8 @@ constexpr int TentativasRemocao = 40;
 constexpr auto EsperaRemocao = std::chrono::milliseconds(250);
 
 constexpr QFile::Permissions PermissoesPrograma = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                  | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser
-                                                  | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                                  | QFile::ExeOther;
+    | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+    | QFile::ExeOther;
 
 int Componente(const QStringList& partes, int indice)
 {
@@ -44,16 +43,15 @@ bool CopiarPasta(const QString& origem, const QString& destino)
     return tudo;
 }
 
-bool PodeRemover(const QString& origem, const QString& assinatura, const QString& pasta,
-                 const QString& pastaDownloads)
+bool PodeRemover(const QString& origem, const QString& assinatura, const QString& pasta, const QString& pastaDownloads)
 {
     const QFileInfo info(origem);
     return !pastaDownloads.isEmpty() && info.isFile() && !assinatura.isEmpty()
-           && CaminhoCanonico(info.absolutePath()) == CaminhoCanonico(pastaDownloads)
-           && CaminhoCanonico(info.absolutePath()) != CaminhoCanonico(pasta) && AssinaturaArquivo(origem) == assinatura;
+        && CaminhoCanonico(info.absolutePath()) == CaminhoCanonico(pastaDownloads)
+        && CaminhoCanonico(info.absolutePath()) != CaminhoCanonico(pasta) && AssinaturaArquivo(origem) == assinatura;
 }
 
-}  // namespace
+} // namespace
 
 QString CaminhoCanonico(const QString& caminho)
 {
@@ -137,7 +135,7 @@ QString AssinaturaArquivo(const QString& arquivo)
     if (!info.isFile() || !alterado.isValid())
         return {};
     return QString::number(info.size()) + QLatin1Char('|')
-           + alterado.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        + alterado.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString ArquivoMarca(const QString& pasta)
@@ -180,7 +178,7 @@ void RemoverBaixadoAgora(const QString& pasta, const QString& pastaDownloads)
                 std::this_thread::sleep_for(EsperaRemocao);
         }
         if (QFileInfo::exists(origem))
-            return;  // still there: the marker stays for the next start
+            return; // still there: the marker stays for the next start
     }
     QFile::remove(ArquivoMarca(pasta));
 }

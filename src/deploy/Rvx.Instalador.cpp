@@ -29,16 +29,16 @@ void CriarAtalhos(const TLocaisInstalacao& locais, const QString& alvo)
 {
     CriarAtalho(locais.PastaAreaTrabalho, alvo);
     if (!locais.PastaMenu.isEmpty())
-        QDir().mkpath(locais.PastaMenu);  // a fresh account may have no menu folder yet
+        QDir().mkpath(locais.PastaMenu); // a fresh account may have no menu folder yet
     CriarAtalho(locais.PastaMenu, alvo);
 }
 
 void AvisarPrimeiraInstalacao(const QString& pasta)
 {
     AlertaSucesso(QStringLiteral("O Ruvexo foi instalado em ") + QDir::cleanPath(pasta)
-                      + QStringLiteral(".\n\nDaqui pra frente, abra pelo atalho \"Ruvexo\" na área de trabalho. "
-                                       "O arquivo que você baixou será apagado sozinho."),
-                  QStringLiteral("Instalação concluída"));
+            + QStringLiteral(".\n\nDaqui pra frente, abra pelo atalho \"Ruvexo\" na área de trabalho. "
+                             "O arquivo que você baixou será apagado sozinho."),
+        QStringLiteral("Instalação concluída"));
 }
 
 // Running installed: keep the bookkeeping current.
@@ -86,7 +86,7 @@ QString PastaDownloadsAtual()
     return downloads;
 }
 
-}  // namespace
+} // namespace
 
 QString PastaInstalacao()
 {

@@ -17,12 +17,12 @@
 #include <QStringList>
 
 struct TLocaisInstalacao {
-    QString Programa;           // the running program file
-    QString PastaInstalacao;    // the fixed install folder
-    QString PastaDownloads;     // where browsers save; empty: never install
-    QString PastaMenu;          // applications menu entries
-    QString PastaAreaTrabalho;  // desktop folder; empty when there is none
-    QStringList Argumentos;     // this process's arguments after the program
+    QString Programa; // the running program file
+    QString PastaInstalacao; // the fixed install folder
+    QString PastaDownloads; // where browsers save; empty: never install
+    QString PastaMenu; // applications menu entries
+    QString PastaAreaTrabalho; // desktop folder; empty when there is none
+    QStringList Argumentos; // this process's arguments after the program
 };
 
 // Name of the installed program file and of its settings file.

@@ -30,7 +30,7 @@ QLabel* RotuloCinza(QWidget* dono, const char* nome)
     return rotulo;
 }
 
-}  // namespace
+} // namespace
 
 TfrmAtualizando::TfrmAtualizando(QWidget* dono)
     : TfrmAtualizando(dono, TAtualizador(CaminhoPrograma(), ChavePublicaAtualizacao()))
@@ -38,7 +38,8 @@ TfrmAtualizando::TfrmAtualizando(QWidget* dono)
 }
 
 TfrmAtualizando::TfrmAtualizando(QWidget* dono, TAtualizador atualizador)
-    : TTela(dono, QStringLiteral("Tarvola")), FAtualizador(std::move(atualizador))
+    : TTela(dono, QStringLiteral("Tarvola"))
+    , FAtualizador(std::move(atualizador))
 {
     Montar();
 }
@@ -109,10 +110,8 @@ void TfrmAtualizando::Iniciar()
             },
             Qt::QueuedConnection);
     };
-    TTela::Executar(
-        [atualizador = FAtualizador, v = FValidacao, progresso] {
-            return atualizador.BaixarETrocar(v.Sha256, progresso, v.Tamanho, v.Assinatura);
-        },
+    TTela::Executar([atualizador = FAtualizador, v = FValidacao,
+                        progresso] { return atualizador.BaixarETrocar(v.Sha256, progresso, v.Tamanho, v.Assinatura); },
         [this](const TResultadoAtualizacao& resultado) { Concluir(resultado); });
 }
 
@@ -121,8 +120,7 @@ void TfrmAtualizando::MostrarProgresso(qint64 total, qint64 recebido)
     if (total > 0) {
         pbarra->setValue(Percentual(total, recebido));
         lblPercentual->setText(QString::asprintf("%d%%  (%.1f de %.1f MB)", pbarra->value(),
-                                                 static_cast<double>(recebido) / BytesPorMb,
-                                                 static_cast<double>(total) / BytesPorMb));
+            static_cast<double>(recebido) / BytesPorMb, static_cast<double>(total) / BytesPorMb));
     } else {
         lblPercentual->setText(QString::asprintf("%.1f MB", static_cast<double>(recebido) / BytesPorMb));
     }

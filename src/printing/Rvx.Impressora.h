@@ -12,15 +12,15 @@
 // The printers of this machine. Production talks to CUPS through Qt PrintSupport.
 class IImpressoras {
 public:
-  virtual ~IImpressoras() = default;
-  // Name of the default printer; empty when there is none.
-  virtual QString Padrao() const = 0;
-  // Width of the strip at the paper's left edge the printer cannot print on; 0 when unknown.
-  virtual double MargemEsquerdaMm(const QString& Nome) const = 0;
-  // The paper forms the printer's driver offers.
-  virtual std::vector<QPageSize> Papeis(const QString& Nome) const = 0;
-  // Prints without any dialog: empty text on success, else the failure.
-  virtual QString Imprimir(const std::vector<TPaginaPronta>& Paginas, const QString& Nome) = 0;
+    virtual ~IImpressoras() = default;
+    // Name of the default printer; empty when there is none.
+    virtual QString Padrao() const = 0;
+    // Width of the strip at the paper's left edge the printer cannot print on; 0 when unknown.
+    virtual double MargemEsquerdaMm(const QString& Nome) const = 0;
+    // The paper forms the printer's driver offers.
+    virtual std::vector<QPageSize> Papeis(const QString& Nome) const = 0;
+    // Prints without any dialog: empty text on success, else the failure.
+    virtual QString Imprimir(const std::vector<TPaginaPronta>& Paginas, const QString& Nome) = 0;
 };
 
 // The implementation every print uses right now.
@@ -29,13 +29,13 @@ IImpressoras& ImpressorasAtuais();
 // Installs a replacement for its lifetime and puts the previous one back afterwards.
 class TTrocaImpressoras {
 public:
-  explicit TTrocaImpressoras(IImpressoras& Substituta);
-  ~TTrocaImpressoras();
-  TTrocaImpressoras(const TTrocaImpressoras&) = delete;
-  TTrocaImpressoras& operator=(const TTrocaImpressoras&) = delete;
+    explicit TTrocaImpressoras(IImpressoras& Substituta);
+    ~TTrocaImpressoras();
+    TTrocaImpressoras(const TTrocaImpressoras&) = delete;
+    TTrocaImpressoras& operator=(const TTrocaImpressoras&) = delete;
 
 private:
-  IImpressoras* FAnterior;
+    IImpressoras* FAnterior;
 };
 
 // Composes the receipt data object (JSON text) and prints it, or previews it when the program

@@ -23,9 +23,9 @@ using TAoImprimir = std::function<void(const QString& Erro)>;
 bool DeveImprimir(const QString& Politica, const QString& Resumo);
 
 // Tipo: "entrada" or "saida"; Reimpressao: a copy. Returns at once.
-void ImprimirTicket(std::shared_ptr<IToken> Token, int32_t Id, const QString& Tipo,
-                    TAoImprimir AoTerminar, bool Reimpressao);
+void ImprimirTicket(
+    std::shared_ptr<IToken> Token, int32_t Id, const QString& Tipo, TAoImprimir AoTerminar, bool Reimpressao);
 
 // Detalhado: the closing receipt with the drawer's tickets. Returns at once.
-void ImprimirFechamento(std::shared_ptr<IToken> Token, int32_t CaixaId, bool Reimpressao,
-                        bool Detalhado, TAoImprimir AoTerminar);
+void ImprimirFechamento(
+    std::shared_ptr<IToken> Token, int32_t CaixaId, bool Reimpressao, bool Detalhado, TAoImprimir AoTerminar);

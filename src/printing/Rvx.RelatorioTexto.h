@@ -4,18 +4,17 @@
 #include <QFont>
 #include <QStringList>
 
-inline constexpr double FolgaTextoX = 2;  // inner gap left and right of a memo's text
-inline constexpr double FolgaTextoY = 1;  // inner gap above and below
+inline constexpr double FolgaTextoX = 2; // inner gap left and right of a memo's text
+inline constexpr double FolgaTextoY = 1; // inner gap above and below
 
 struct TTextoQuebrado {
-  QStringList Linhas;
-  double AlturaLinha = 0;
-  double Ascendente = 0;
-  double Altura() const { return Linhas.isEmpty() ? 0 : Linhas.size() * AlturaLinha + 2 * FolgaTextoY; }
+    QStringList Linhas;
+    double AlturaLinha = 0;
+    double Ascendente = 0;
+    double Altura() const { return Linhas.isEmpty() ? 0 : Linhas.size() * AlturaLinha + 2 * FolgaTextoY; }
 };
 
 // Tamanho is the character height in units (pixels at 96 dpi); the font is set in points,
 // so it keeps its physical size on any device.
 QFont FonteRelatorio(const QString& Familia, double Tamanho, bool Negrito);
-TTextoQuebrado QuebrarTexto(const QString& Texto, const QString& Familia, double Tamanho,
-                            bool Negrito, double Largura);
+TTextoQuebrado QuebrarTexto(const QString& Texto, const QString& Familia, double Tamanho, bool Negrito, double Largura);

@@ -13,31 +13,31 @@ class QVBoxLayout;
 
 // Where the preview asks the user; a test replaces both.
 struct TEscolhasVisualizacao {
-  std::function<QString(QWidget* Pai)> ArquivoPdf;                  // empty = cancelled
-  std::function<bool(QWidget* Pai, QPrinter& Impressora)> Impressora;  // false = cancelled
-  static TEscolhasVisualizacao Padrao();
+    std::function<QString(QWidget* Pai)> ArquivoPdf; // empty = cancelled
+    std::function<bool(QWidget* Pai, QPrinter& Impressora)> Impressora; // false = cancelled
+    static TEscolhasVisualizacao Padrao();
 };
 
 class TfrmVisualizacao : public QDialog {
-  Q_OBJECT
+    Q_OBJECT
 public:
-  TfrmVisualizacao(std::vector<TPaginaPronta> Paginas, const QString& Titulo,
-                   TEscolhasVisualizacao Escolhas = TEscolhasVisualizacao::Padrao(), QWidget* Pai = nullptr);
+    TfrmVisualizacao(std::vector<TPaginaPronta> Paginas, const QString& Titulo,
+        TEscolhasVisualizacao Escolhas = TEscolhasVisualizacao::Padrao(), QWidget* Pai = nullptr);
 
-  double Zoom() const { return FZoom; }
-  void DefinirZoom(double Zoom);
-  // Both return empty text on success (or when the user cancels), else the failure.
-  QString Imprimir();
-  QString SalvarComoPdf();
+    double Zoom() const { return FZoom; }
+    void DefinirZoom(double Zoom);
+    // Both return empty text on success (or when the user cancels), else the failure.
+    QString Imprimir();
+    QString SalvarComoPdf();
 
 private:
-  void Redesenhar();
-  void MostrarResultado(const QString& Erro);
+    void Redesenhar();
+    void MostrarResultado(const QString& Erro);
 
-  std::vector<TPaginaPronta> FPaginas;
-  TEscolhasVisualizacao FEscolhas;
-  double FZoom = 1.0;
-  QComboBox* FZooms = nullptr;
-  QVBoxLayout* FFolhas = nullptr;
-  QLabel* FMensagem = nullptr;
+    std::vector<TPaginaPronta> FPaginas;
+    TEscolhasVisualizacao FEscolhas;
+    double FZoom = 1.0;
+    QComboBox* FZooms = nullptr;
+    QVBoxLayout* FFolhas = nullptr;
+    QLabel* FMensagem = nullptr;
 };

@@ -38,11 +38,10 @@ void LerVersao(TValidacao& v)
     v.Notas = Texto(dados, "notas");
     if (v.AtualizacaoObrigatoria && !v.AtualizacaoDisponivel)
         v.Bloqueio = QStringLiteral("Existe uma versão mais nova deste aplicativo (mínima ")
-                     + Texto(dados, "app_min_versao")
-                     + QStringLiteral("). Peça a atualização ao suporte.");
+            + Texto(dados, "app_min_versao") + QStringLiteral("). Peça a atualização ao suporte.");
 }
 
-}  // namespace
+} // namespace
 
 TValidacao ValidarServidor()
 {

@@ -6,11 +6,11 @@
 
 struct TValidacao {
     bool Online = false;
-    QString Mensagem;   // why the server is not usable, when Online is false
-    QString Bloqueio;   // not empty: this build may not run
+    QString Mensagem; // why the server is not usable, when Online is false
+    QString Bloqueio; // not empty: this build may not run
     QString Empresa;
     QString VersaoApi;
-    qint64 Ms = 0;      // duration of the health request
+    qint64 Ms = 0; // duration of the health request
     bool AtualizacaoDisponivel = false;
     bool AtualizacaoObrigatoria = false;
     QString VersaoAtual;

@@ -33,7 +33,7 @@ TJson CorpoVazio()
     return TJson::object();
 }
 
-}  // namespace
+} // namespace
 
 bool TAuthService::LerSessao(const TJson* Dados)
 {

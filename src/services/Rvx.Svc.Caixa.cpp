@@ -12,149 +12,184 @@ namespace {
 
 const char* const MsgFalhaCaixa = "Não foi possível concluir a operação do caixa.";
 
-QString Texto(const TJson* obj, const char* chave) { return QString::fromStdString(JsonTexto(obj, chave)); }
+QString Texto(const TJson* obj, const char* chave)
+{
+    return QString::fromStdString(JsonTexto(obj, chave));
+}
 
-QDateTime DataHora(const TJson* obj, const char* chave) { return LerDataHoraIso(Texto(obj, chave)); }
+QDateTime DataHora(const TJson* obj, const char* chave)
+{
+    return LerDataHoraIso(Texto(obj, chave));
+}
 
-std::string RotaCaixa(int32_t id, const std::string& resto = "") {
-  return "/caixa/" + std::to_string(id) + resto;
+std::string RotaCaixa(int32_t id, const std::string& resto = "")
+{
+    return "/caixa/" + std::to_string(id) + resto;
 }
 
 // Anything typed by a person is encoded before it becomes part of a path or query.
-std::string ParaUrl(const QString& texto) { return QUrl::toPercentEncoding(texto).toStdString(); }
+std::string ParaUrl(const QString& texto)
+{
+    return QUrl::toPercentEncoding(texto).toStdString();
+}
 
-template <class Registro>
-bool Falhou(Registro& registro, const TApiResposta& resposta, const char* textoPadrao) {
-  if (resposta.Sucesso()) return false;
-  AplicarBase(registro, FalhaDe(resposta, QString::fromUtf8(textoPadrao)));
-  return true;
+template <class Registro> bool Falhou(Registro& registro, const TApiResposta& resposta, const char* textoPadrao)
+{
+    if (resposta.Sucesso())
+        return false;
+    AplicarBase(registro, FalhaDe(resposta, QString::fromUtf8(textoPadrao)));
+    return true;
 }
 
 // Every element of an array member that is an object is read; other elements leave
 // an empty entry, so the list keeps the server's positions.
-template <class Item>
-std::vector<Item> LerLista(const TJson* obj, const char* chave, Item (*ler)(const TJson&)) {
-  std::vector<Item> itens;
-  if (!obj || !obj->is_object()) return itens;
-  const auto membro = obj->find(chave);
-  if (membro == obj->end() || !membro->is_array()) return itens;
-  for (const TJson& elemento : *membro) itens.push_back(elemento.is_object() ? ler(elemento) : Item{});
-  return itens;
+template <class Item> std::vector<Item> LerLista(const TJson* obj, const char* chave, Item (*ler)(const TJson&))
+{
+    std::vector<Item> itens;
+    if (!obj || !obj->is_object())
+        return itens;
+    const auto membro = obj->find(chave);
+    if (membro == obj->end() || !membro->is_array())
+        return itens;
+    for (const TJson& elemento : *membro)
+        itens.push_back(elemento.is_object() ? ler(elemento) : Item{});
+    return itens;
 }
 
-TCaixaForma LerForma(const TJson& o) {
-  TCaixaForma f;
-  f.Forma = Texto(&o, "forma");
-  f.Total = JsonNumero(o, "total");
-  return f;
+TCaixaForma LerForma(const TJson& o)
+{
+    TCaixaForma f;
+    f.Forma = Texto(&o, "forma");
+    f.Total = JsonNumero(o, "total");
+    return f;
 }
 
-TCaixaMov LerMovimento(const TJson& o) {
-  TCaixaMov m;
-  m.Id = JsonInteiro(o, "id");
-  m.Tipo = Texto(&o, "tipo");
-  m.Descricao = Texto(&o, "descricao");
-  m.Valor = JsonNumero(o, "valor");
-  m.Quando = DataHora(&o, "criado_em");
-  return m;
+TCaixaMov LerMovimento(const TJson& o)
+{
+    TCaixaMov m;
+    m.Id = JsonInteiro(o, "id");
+    m.Tipo = Texto(&o, "tipo");
+    m.Descricao = Texto(&o, "descricao");
+    m.Valor = JsonNumero(o, "valor");
+    m.Quando = DataHora(&o, "criado_em");
+    return m;
 }
 
-TCaixaInfo LerCaixa(const TJson& o) {
-  TCaixaInfo c;
-  c.Existe = true;
-  c.Id = JsonInteiro(o, "id");
-  c.Status = Texto(&o, "status");
-  c.AbertoPor = Texto(&o, "aberto_por");
-  c.AbertoEm = DataHora(&o, "aberto_em");
-  c.Abertura = JsonNumero(o, "valor_abertura");
-  const TJson* resumo = JsonFilho(o, "resumo");
-  c.Entradas = JsonNumero(resumo, "entradas");
-  c.Suprimentos = JsonNumero(resumo, "suprimentos");
-  c.Sangrias = JsonNumero(resumo, "sangrias");
-  c.Saidas = JsonNumero(resumo, "saidas");
-  c.EsperadoDinheiro = JsonNumero(resumo, "esperado_dinheiro");
-  c.PorForma = LerLista(resumo, "por_forma", &LerForma);
-  c.Movimentos = LerLista(&o, "movimentos", &LerMovimento);
-  c.Informado = JsonNumero(o, "valor_informado");
-  c.Calculado = JsonNumero(o, "valor_calculado");
-  c.Diferenca = JsonNumero(o, "diferenca");
-  c.FechadoPor = Texto(&o, "fechado_por");
-  c.FechadoEm = DataHora(&o, "fechado_em");
-  c.Observacao = Texto(&o, "observacao");
-  return c;
+TCaixaInfo LerCaixa(const TJson& o)
+{
+    TCaixaInfo c;
+    c.Existe = true;
+    c.Id = JsonInteiro(o, "id");
+    c.Status = Texto(&o, "status");
+    c.AbertoPor = Texto(&o, "aberto_por");
+    c.AbertoEm = DataHora(&o, "aberto_em");
+    c.Abertura = JsonNumero(o, "valor_abertura");
+    const TJson* resumo = JsonFilho(o, "resumo");
+    c.Entradas = JsonNumero(resumo, "entradas");
+    c.Suprimentos = JsonNumero(resumo, "suprimentos");
+    c.Sangrias = JsonNumero(resumo, "sangrias");
+    c.Saidas = JsonNumero(resumo, "saidas");
+    c.EsperadoDinheiro = JsonNumero(resumo, "esperado_dinheiro");
+    c.PorForma = LerLista(resumo, "por_forma", &LerForma);
+    c.Movimentos = LerLista(&o, "movimentos", &LerMovimento);
+    c.Informado = JsonNumero(o, "valor_informado");
+    c.Calculado = JsonNumero(o, "valor_calculado");
+    c.Diferenca = JsonNumero(o, "diferenca");
+    c.FechadoPor = Texto(&o, "fechado_por");
+    c.FechadoEm = DataHora(&o, "fechado_em");
+    c.Observacao = Texto(&o, "observacao");
+    return c;
 }
 
-TApiResposta EscreverDinheiro(const std::string& rota, const TJson& corpo, const QString& chave) {
-  return TApi::Post(rota, corpo, true, 0, chave.toStdString());
+TApiResposta EscreverDinheiro(const std::string& rota, const TJson& corpo, const QString& chave)
+{
+    return TApi::Post(rota, corpo, true, 0, chave.toStdString());
 }
 
 // A drawer reply: a null or absent "data" is a success without a drawer.
-TResultadoCaixa LerResultadoCaixa(const TApiResposta& resposta) {
-  TResultadoCaixa r;
-  if (Falhou(r, resposta, MsgFalhaCaixa)) return r;
-  r.Ok = true;
-  if (const TJson* dados = resposta.Dados()) {
-    r.Caixa = LerCaixa(*dados);
-    r.Imprimir = Texto(dados, "imprimir");
-  }
-  return r;
-}
-
-}  // namespace
-
-TResultadoCaixa TCaixaService::Atual() { return LerResultadoCaixa(TApi::Get("/caixa/atual")); }
-
-TResultadoCaixa TCaixaService::Abrir(double Valor, const QString& Chave) {
-  TJson corpo = TJson::object();
-  corpo["valor_abertura"] = Valor;
-  return LerResultadoCaixa(EscreverDinheiro("/caixa/abrir", corpo, Chave));
-}
-
-TResultadoCaixa TCaixaService::Movimentar(int32_t Id, const QString& Tipo, double Valor, const QString& Descricao,
-                                          const QString& Chave) {
-  TJson corpo = TJson::object();
-  corpo["valor"] = Valor;
-  corpo["descricao"] = Descricao.toStdString();
-  return LerResultadoCaixa(EscreverDinheiro(RotaCaixa(Id, "/" + ParaUrl(Tipo)), corpo, Chave));
-}
-
-TResultadoCaixa TCaixaService::Fechar(int32_t Id, double Informado, const QString& Observacao,
-                                      const QString& Chave) {
-  TJson corpo = TJson::object();
-  corpo["valor_informado"] = Informado;
-  corpo["observacao"] = Observacao.toStdString();
-  return LerResultadoCaixa(EscreverDinheiro(RotaCaixa(Id, "/fechar"), corpo, Chave));
-}
-
-TResultadoHistorico TCaixaService::Historico(const QString& DeIso, const QString& AteIso) {
-  std::string rota = "/caixa";
-  if (!DeIso.isEmpty() && !AteIso.isEmpty())
-    rota += "?data_inicio=" + ParaUrl(DeIso) + "&data_fim=" + ParaUrl(AteIso);
-  const TApiResposta resposta = TApi::Get(rota);
-  TResultadoHistorico r;
-  if (Falhou(r, resposta, "Não foi possível carregar o histórico de caixas.")) return r;
-  r.Ok = true;
-  if (const TJson* lista = resposta.Lista())
-    for (const TJson& elemento : *lista)
-      if (elemento.is_object()) r.Lista.push_back(LerCaixa(elemento));
-  return r;
-}
-
-TResultadoCaixa TCaixaService::Detalhe(int32_t Id) { return LerResultadoCaixa(TApi::Get(RotaCaixa(Id))); }
-
-TResultadoImpressao TCaixaService::Impressao(int32_t Id, bool Reimpressao, bool Detalhado) {
-  std::string rota = RotaCaixa(Id, "/impressao");
-  if (Reimpressao) rota += "?reimpressao=1";
-  if (Detalhado) rota += Reimpressao ? "&detalhado=1" : "?detalhado=1";
-  const TApiResposta resposta = TApi::Get(rota);
-  TResultadoImpressao r;
-  if (Falhou(r, resposta, "Não foi possível obter os dados do fechamento.")) return r;
-  const TJson* dados = resposta.Dados();
-  if (!dados) {
-    r.Mensagem = QString::fromUtf8("O servidor devolveu os dados do fechamento em formato inesperado.");
+TResultadoCaixa LerResultadoCaixa(const TApiResposta& resposta)
+{
+    TResultadoCaixa r;
+    if (Falhou(r, resposta, MsgFalhaCaixa))
+        return r;
+    r.Ok = true;
+    if (const TJson* dados = resposta.Dados()) {
+        r.Caixa = LerCaixa(*dados);
+        r.Imprimir = Texto(dados, "imprimir");
+    }
     return r;
-  }
-  r.DadosJson = QString::fromStdString(JsonAscii(*dados));
-  r.Ok = true;
-  return r;
+}
+
+} // namespace
+
+TResultadoCaixa TCaixaService::Atual()
+{
+    return LerResultadoCaixa(TApi::Get("/caixa/atual"));
+}
+
+TResultadoCaixa TCaixaService::Abrir(double Valor, const QString& Chave)
+{
+    TJson corpo = TJson::object();
+    corpo["valor_abertura"] = Valor;
+    return LerResultadoCaixa(EscreverDinheiro("/caixa/abrir", corpo, Chave));
+}
+
+TResultadoCaixa TCaixaService::Movimentar(
+    int32_t Id, const QString& Tipo, double Valor, const QString& Descricao, const QString& Chave)
+{
+    TJson corpo = TJson::object();
+    corpo["valor"] = Valor;
+    corpo["descricao"] = Descricao.toStdString();
+    return LerResultadoCaixa(EscreverDinheiro(RotaCaixa(Id, "/" + ParaUrl(Tipo)), corpo, Chave));
+}
+
+TResultadoCaixa TCaixaService::Fechar(int32_t Id, double Informado, const QString& Observacao, const QString& Chave)
+{
+    TJson corpo = TJson::object();
+    corpo["valor_informado"] = Informado;
+    corpo["observacao"] = Observacao.toStdString();
+    return LerResultadoCaixa(EscreverDinheiro(RotaCaixa(Id, "/fechar"), corpo, Chave));
+}
+
+TResultadoHistorico TCaixaService::Historico(const QString& DeIso, const QString& AteIso)
+{
+    std::string rota = "/caixa";
+    if (!DeIso.isEmpty() && !AteIso.isEmpty())
+        rota += "?data_inicio=" + ParaUrl(DeIso) + "&data_fim=" + ParaUrl(AteIso);
+    const TApiResposta resposta = TApi::Get(rota);
+    TResultadoHistorico r;
+    if (Falhou(r, resposta, "Não foi possível carregar o histórico de caixas."))
+        return r;
+    r.Ok = true;
+    if (const TJson* lista = resposta.Lista())
+        for (const TJson& elemento : *lista)
+            if (elemento.is_object())
+                r.Lista.push_back(LerCaixa(elemento));
+    return r;
+}
+
+TResultadoCaixa TCaixaService::Detalhe(int32_t Id)
+{
+    return LerResultadoCaixa(TApi::Get(RotaCaixa(Id)));
+}
+
+TResultadoImpressao TCaixaService::Impressao(int32_t Id, bool Reimpressao, bool Detalhado)
+{
+    std::string rota = RotaCaixa(Id, "/impressao");
+    if (Reimpressao)
+        rota += "?reimpressao=1";
+    if (Detalhado)
+        rota += Reimpressao ? "&detalhado=1" : "?detalhado=1";
+    const TApiResposta resposta = TApi::Get(rota);
+    TResultadoImpressao r;
+    if (Falhou(r, resposta, "Não foi possível obter os dados do fechamento."))
+        return r;
+    const TJson* dados = resposta.Dados();
+    if (!dados) {
+        r.Mensagem = QString::fromUtf8("O servidor devolveu os dados do fechamento em formato inesperado.");
+        return r;
+    }
+    r.DadosJson = QString::fromStdString(JsonAscii(*dados));
+    r.Ok = true;
+    return r;
 }

@@ -9,79 +9,78 @@
 #include <cstdint>
 #include <vector>
 
-#include "Rvx.Svc.Patio.h"  // TResultadoImpressao, shared with the ticket receipts
+#include "Rvx.Svc.Patio.h" // TResultadoImpressao, shared with the ticket receipts
 
 // Movement kinds the client writes; the server may record others.
 inline constexpr char MovimentoSangria[] = "sangria";
 inline constexpr char MovimentoSuprimento[] = "suprimento";
 
 struct TCaixaMov {
-  int32_t Id = 0;
-  QString Tipo;  // "entrada", "sangria", "suprimento" or another outflow
-  QString Descricao;
-  double Valor = 0;
-  QDateTime Quando;  // invalid when the server sent none
+    int32_t Id = 0;
+    QString Tipo; // "entrada", "sangria", "suprimento" or another outflow
+    QString Descricao;
+    double Valor = 0;
+    QDateTime Quando; // invalid when the server sent none
 };
 
 // Money received by one payment method.
 struct TCaixaForma {
-  QString Forma;
-  double Total = 0;
+    QString Forma;
+    double Total = 0;
 };
 
 struct TCaixaInfo {
-  bool Existe = false;  // false: the reply carried no drawer (for Atual: none is open)
-  int32_t Id = 0;
-  QString Status;
-  QString AbertoPor;
-  QDateTime AbertoEm;
-  double Abertura = 0;
-  double Entradas = 0;
-  double Suprimentos = 0;
-  double Sangrias = 0;
-  double Saidas = 0;
-  double EsperadoDinheiro = 0;
-  std::vector<TCaixaForma> PorForma;
-  std::vector<TCaixaMov> Movimentos;
-  double Informado = 0;
-  double Calculado = 0;
-  double Diferenca = 0;  // counted minus expected; positive is a surplus
-  QString FechadoPor;
-  QDateTime FechadoEm;
-  QString Observacao;
+    bool Existe = false; // false: the reply carried no drawer (for Atual: none is open)
+    int32_t Id = 0;
+    QString Status;
+    QString AbertoPor;
+    QDateTime AbertoEm;
+    double Abertura = 0;
+    double Entradas = 0;
+    double Suprimentos = 0;
+    double Sangrias = 0;
+    double Saidas = 0;
+    double EsperadoDinheiro = 0;
+    std::vector<TCaixaForma> PorForma;
+    std::vector<TCaixaMov> Movimentos;
+    double Informado = 0;
+    double Calculado = 0;
+    double Diferenca = 0; // counted minus expected; positive is a surplus
+    QString FechadoPor;
+    QDateTime FechadoEm;
+    QString Observacao;
 };
 
 struct TResultadoCaixa {
-  bool Ok = false;
-  QString Mensagem;
-  bool SemConexao = false;
-  bool SessaoExpirada = false;
-  TCaixaInfo Caixa;
-  QString Imprimir;  // closing print policy; empty when the reply has none
+    bool Ok = false;
+    QString Mensagem;
+    bool SemConexao = false;
+    bool SessaoExpirada = false;
+    TCaixaInfo Caixa;
+    QString Imprimir; // closing print policy; empty when the reply has none
 };
 
 struct TResultadoHistorico {
-  bool Ok = false;
-  QString Mensagem;
-  bool SemConexao = false;
-  bool SessaoExpirada = false;
-  std::vector<TCaixaInfo> Lista;
+    bool Ok = false;
+    QString Mensagem;
+    bool SemConexao = false;
+    bool SessaoExpirada = false;
+    std::vector<TCaixaInfo> Lista;
 };
 
 // The money writes (Abrir, Movimentar, Fechar) take the caller's idempotency key, sent as
 // "Idempotency-Key" so that a write retried after a lost reply is booked once; an empty
 // key sends none.
 class TCaixaService {
- public:
-  static TResultadoCaixa Atual();
-  static TResultadoCaixa Abrir(double Valor, const QString& Chave = {});
-  // Tipo: MovimentoSangria or MovimentoSuprimento.
-  static TResultadoCaixa Movimentar(int32_t Id, const QString& Tipo, double Valor, const QString& Descricao,
-                                    const QString& Chave = {});
-  static TResultadoCaixa Fechar(int32_t Id, double Informado, const QString& Observacao,
-                                const QString& Chave = {});
-  // Dates "yyyy-mm-dd"; the period is sent only when both are given.
-  static TResultadoHistorico Historico(const QString& DeIso, const QString& AteIso);
-  static TResultadoCaixa Detalhe(int32_t Id);
-  static TResultadoImpressao Impressao(int32_t Id, bool Reimpressao, bool Detalhado);
+public:
+    static TResultadoCaixa Atual();
+    static TResultadoCaixa Abrir(double Valor, const QString& Chave = {});
+    // Tipo: MovimentoSangria or MovimentoSuprimento.
+    static TResultadoCaixa Movimentar(
+        int32_t Id, const QString& Tipo, double Valor, const QString& Descricao, const QString& Chave = {});
+    static TResultadoCaixa Fechar(int32_t Id, double Informado, const QString& Observacao, const QString& Chave = {});
+    // Dates "yyyy-mm-dd"; the period is sent only when both are given.
+    static TResultadoHistorico Historico(const QString& DeIso, const QString& AteIso);
+    static TResultadoCaixa Detalhe(int32_t Id);
+    static TResultadoImpressao Impressao(int32_t Id, bool Reimpressao, bool Detalhado);
 };

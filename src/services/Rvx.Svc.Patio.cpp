@@ -11,349 +11,392 @@
 
 namespace {
 
-QString Texto(const TJson* obj, const char* chave) {
-  return QString::fromStdString(JsonTexto(obj, chave));
+QString Texto(const TJson* obj, const char* chave)
+{
+    return QString::fromStdString(JsonTexto(obj, chave));
 }
 
-QDateTime DataHora(const TJson* obj, const char* chave) {
-  return LerDataHoraIso(Texto(obj, chave));
+QDateTime DataHora(const TJson* obj, const char* chave)
+{
+    return LerDataHoraIso(Texto(obj, chave));
 }
 
 // The server keeps money in centavos; never send it a fraction of one.
-double EmCentavos(double valor) { return std::round(valor * 100.0) / 100.0; }
+double EmCentavos(double valor)
+{
+    return std::round(valor * 100.0) / 100.0;
+}
 
-std::string RotaTicket(int32_t id, const std::string& resto = "") {
-  return "/patio/" + std::to_string(id) + resto;
+std::string RotaTicket(int32_t id, const std::string& resto = "")
+{
+    return "/patio/" + std::to_string(id) + resto;
 }
 
 // Blanks and control characters off both ends, then percent-encoded for a path or query.
-std::string ParaUrl(const QString& texto) {
-  qsizetype inicio = 0;
-  qsizetype fim = texto.size();
-  while (inicio < fim && texto[inicio].unicode() <= ' ') ++inicio;
-  while (fim > inicio && texto[fim - 1].unicode() <= ' ') --fim;
-  return QUrl::toPercentEncoding(texto.mid(inicio, fim - inicio)).toStdString();
+std::string ParaUrl(const QString& texto)
+{
+    qsizetype inicio = 0;
+    qsizetype fim = texto.size();
+    while (inicio < fim && texto[inicio].unicode() <= ' ')
+        ++inicio;
+    while (fim > inicio && texto[fim - 1].unicode() <= ' ')
+        --fim;
+    return QUrl::toPercentEncoding(texto.mid(inicio, fim - inicio)).toStdString();
 }
 
 // Fills the convention fields when the reply was not a success; true then.
-template <class Registro>
-bool Falhou(Registro& registro, const TApiResposta& resposta, const char* textoPadrao) {
-  if (resposta.Sucesso()) return false;
-  AplicarBase(registro, FalhaDe(resposta, QString::fromUtf8(textoPadrao)));
-  return true;
+template <class Registro> bool Falhou(Registro& registro, const TApiResposta& resposta, const char* textoPadrao)
+{
+    if (resposta.Sucesso())
+        return false;
+    AplicarBase(registro, FalhaDe(resposta, QString::fromUtf8(textoPadrao)));
+    return true;
 }
 
 // The reply of an operation whose data must be an array: the object elements
 // are read in order, the others skipped; anything else is a failure.
 template <class Registro, class Item>
-Registro DecodificarLista(const TApiResposta& resposta, std::vector<Item> Registro::*itens,
-                          Item (*ler)(const TJson&), const char* textoFormato,
-                          const char* textoFalha) {
-  Registro registro;
-  if (Falhou(registro, resposta, textoFalha)) return registro;
-  const TJson* lista = resposta.Lista();
-  if (!lista) {
-    registro.Mensagem = QString::fromUtf8(textoFormato);
+Registro DecodificarLista(const TApiResposta& resposta, std::vector<Item> Registro::*itens, Item (*ler)(const TJson&),
+    const char* textoFormato, const char* textoFalha)
+{
+    Registro registro;
+    if (Falhou(registro, resposta, textoFalha))
+        return registro;
+    const TJson* lista = resposta.Lista();
+    if (!lista) {
+        registro.Mensagem = QString::fromUtf8(textoFormato);
+        return registro;
+    }
+    std::vector<Item>& destino = registro.*itens;
+    destino.reserve(lista->size());
+    for (const TJson& elemento : *lista)
+        if (elemento.is_object())
+            destino.push_back(ler(elemento));
+    registro.Ok = true;
     return registro;
-  }
-  std::vector<Item>& destino = registro.*itens;
-  destino.reserve(lista->size());
-  for (const TJson& elemento : *lista)
-    if (elemento.is_object()) destino.push_back(ler(elemento));
-  registro.Ok = true;
-  return registro;
 }
 
-TTicketResumo LerResumo(const TJson& o) {
-  TTicketResumo t;
-  t.Id = JsonInteiro(o, "id");
-  t.Numero = Texto(&o, "numero");
-  t.Placa = Texto(&o, "placa");
-  t.Modelo = Texto(&o, "modelo");
-  t.Cor = Texto(&o, "cor");
-  t.Situacao = Texto(&o, "status");
-  t.Mensalista = JsonBooleano(o, "is_mensalista");
-  t.SoServico = JsonTexto(o, "tipo_ticket") == TipoTicketServico;
-  t.Entrada = DataHora(&o, "entrada");
-  return t;
+TTicketResumo LerResumo(const TJson& o)
+{
+    TTicketResumo t;
+    t.Id = JsonInteiro(o, "id");
+    t.Numero = Texto(&o, "numero");
+    t.Placa = Texto(&o, "placa");
+    t.Modelo = Texto(&o, "modelo");
+    t.Cor = Texto(&o, "cor");
+    t.Situacao = Texto(&o, "status");
+    t.Mensalista = JsonBooleano(o, "is_mensalista");
+    t.SoServico = JsonTexto(o, "tipo_ticket") == TipoTicketServico;
+    t.Entrada = DataHora(&o, "entrada");
+    return t;
 }
 
-TFormaPagamento LerForma(const TJson& o) {
-  TFormaPagamento f;
-  f.Id = JsonInteiro(o, "id");
-  f.Nome = Texto(&o, "nome");
-  f.Tipo = Texto(&o, "tipo");
-  f.PermiteTroco = JsonBooleano(o, "permite_troco");
-  return f;
+TFormaPagamento LerForma(const TJson& o)
+{
+    TFormaPagamento f;
+    f.Id = JsonInteiro(o, "id");
+    f.Nome = Texto(&o, "nome");
+    f.Tipo = Texto(&o, "tipo");
+    f.PermiteTroco = JsonBooleano(o, "permite_troco");
+    return f;
 }
 
-TPagamentoTicket LerPagamento(const TJson& o) {
-  TPagamentoTicket p;
-  p.Id = JsonInteiro(o, "id");
-  p.FormaId = JsonInteiro(o, "forma_pagamento_id");
-  p.Forma = Texto(&o, "forma");
-  p.Valor = JsonNumero(o, "valor");
-  p.PixIntegrado = JsonBooleano(o, "pix_integrado");
-  p.CaixaId = JsonInteiro(o, "caixa_id");
-  p.CaixaFechado = JsonBooleano(o, "caixa_fechado");
-  return p;
+TPagamentoTicket LerPagamento(const TJson& o)
+{
+    TPagamentoTicket p;
+    p.Id = JsonInteiro(o, "id");
+    p.FormaId = JsonInteiro(o, "forma_pagamento_id");
+    p.Forma = Texto(&o, "forma");
+    p.Valor = JsonNumero(o, "valor");
+    p.PixIntegrado = JsonBooleano(o, "pix_integrado");
+    p.CaixaId = JsonInteiro(o, "caixa_id");
+    p.CaixaFechado = JsonBooleano(o, "caixa_fechado");
+    return p;
 }
 
-TTicketFechado LerFechado(const TJson& o) {
-  TTicketFechado t;
-  t.Id = JsonInteiro(o, "id");
-  t.Numero = Texto(&o, "numero");
-  t.Placa = Texto(&o, "placa");
-  t.Modelo = Texto(&o, "modelo");
-  t.Cor = Texto(&o, "cor");
-  t.Mensalista = JsonBooleano(o, "is_mensalista");
-  t.Cortesia = JsonBooleano(o, "is_cortesia");
-  t.Entrada = DataHora(&o, "entrada");
-  t.Saida = DataHora(&o, "saida");
-  t.Total = JsonNumero(o, "valor_total");
-  t.Formas = Texto(&o, "formas");
-  return t;
+TTicketFechado LerFechado(const TJson& o)
+{
+    TTicketFechado t;
+    t.Id = JsonInteiro(o, "id");
+    t.Numero = Texto(&o, "numero");
+    t.Placa = Texto(&o, "placa");
+    t.Modelo = Texto(&o, "modelo");
+    t.Cor = Texto(&o, "cor");
+    t.Mensalista = JsonBooleano(o, "is_mensalista");
+    t.Cortesia = JsonBooleano(o, "is_cortesia");
+    t.Entrada = DataHora(&o, "entrada");
+    t.Saida = DataHora(&o, "saida");
+    t.Total = JsonNumero(o, "valor_total");
+    t.Formas = Texto(&o, "formas");
+    return t;
 }
 
 // An element of a suggestion list as text: strings as they are, numbers and
 // Booleans as written, anything else empty.
-QString TextoDoElemento(const TJson& elemento) {
-  if (elemento.is_string()) return QString::fromStdString(elemento.get<std::string>());
-  if (elemento.is_number() || elemento.is_boolean())
-    return QString::fromStdString(elemento.dump());
-  return {};
+QString TextoDoElemento(const TJson& elemento)
+{
+    if (elemento.is_string())
+        return QString::fromStdString(elemento.get<std::string>());
+    if (elemento.is_number() || elemento.is_boolean())
+        return QString::fromStdString(elemento.dump());
+    return {};
 }
 
-QStringList Sugestoes(const std::string& rota) {
-  QStringList textos;
-  const TApiResposta resposta = TApi::Get(rota);
-  const TJson* lista = resposta.Sucesso() ? resposta.Lista() : nullptr;
-  if (!lista) return textos;
-  textos.reserve(static_cast<qsizetype>(lista->size()));
-  for (const TJson& elemento : *lista) textos.append(TextoDoElemento(elemento));
-  return textos;
+QStringList Sugestoes(const std::string& rota)
+{
+    QStringList textos;
+    const TApiResposta resposta = TApi::Get(rota);
+    const TJson* lista = resposta.Sucesso() ? resposta.Lista() : nullptr;
+    if (!lista)
+        return textos;
+    textos.reserve(static_cast<qsizetype>(lista->size()));
+    for (const TJson& elemento : *lista)
+        textos.append(TextoDoElemento(elemento));
+    return textos;
 }
 
-}  // namespace
+} // namespace
 
-QString TPatioService::LinhaTrecho(const QString& Descricao, double Valor) {
-  return Descricao.leftJustified(44, QLatin1Char(' ')) + QLatin1Char(' ') +
-         FormatarMoeda(Valor).rightJustified(10, QLatin1Char(' '));
+QString TPatioService::LinhaTrecho(const QString& Descricao, double Valor)
+{
+    return Descricao.leftJustified(44, QLatin1Char(' ')) + QLatin1Char(' ')
+        + FormatarMoeda(Valor).rightJustified(10, QLatin1Char(' '));
 }
 
-TResultadoPatio TPatioService::LerPatio(const TApiResposta& Resposta) {
-  TResultadoPatio r = DecodificarLista(
-      Resposta, &TResultadoPatio::Itens, &LerResumo,
-      "O servidor devolveu o pátio em formato inesperado.", "Não foi possível carregar o pátio.");
-  r.Ms = Resposta.Milissegundos;
-  return r;
+TResultadoPatio TPatioService::LerPatio(const TApiResposta& Resposta)
+{
+    TResultadoPatio r = DecodificarLista(Resposta, &TResultadoPatio::Itens, &LerResumo,
+        "O servidor devolveu o pátio em formato inesperado.", "Não foi possível carregar o pátio.");
+    r.Ms = Resposta.Milissegundos;
+    return r;
 }
 
-TResultadoPatio TPatioService::Listar() { return LerPatio(TApi::Get("/patio")); }
-
-TResultadoPatio TPatioService::Buscar(const QString& Termo) {
-  return LerPatio(TApi::Get("/patio/buscar?q=" + ParaUrl(Termo)));
+TResultadoPatio TPatioService::Listar()
+{
+    return LerPatio(TApi::Get("/patio"));
 }
 
-TTicketDetalhe TPatioService::Detalhe(int32_t Id) {
-  TTicketDetalhe d;
-  const TApiResposta resposta = TApi::Get(RotaTicket(Id));
-  if (Falhou(d, resposta, "Não foi possível carregar o ticket.")) return d;
-  const TJson* dados = resposta.Dados();
-  const TJson* ticket = JsonFilho(dados, "ticket");
-  if (JsonInteiro(ticket, "id") <= 0) {
-    d.Mensagem = QString::fromUtf8("O servidor devolveu o ticket em formato inesperado.");
+TResultadoPatio TPatioService::Buscar(const QString& Termo)
+{
+    return LerPatio(TApi::Get("/patio/buscar?q=" + ParaUrl(Termo)));
+}
+
+TTicketDetalhe TPatioService::Detalhe(int32_t Id)
+{
+    TTicketDetalhe d;
+    const TApiResposta resposta = TApi::Get(RotaTicket(Id));
+    if (Falhou(d, resposta, "Não foi possível carregar o ticket."))
+        return d;
+    const TJson* dados = resposta.Dados();
+    const TJson* ticket = JsonFilho(dados, "ticket");
+    if (JsonInteiro(ticket, "id") <= 0) {
+        d.Mensagem = QString::fromUtf8("O servidor devolveu o ticket em formato inesperado.");
+        return d;
+    }
+    d.Id = JsonInteiro(ticket, "id");
+    d.Numero = Texto(ticket, "numero");
+    d.Placa = Texto(ticket, "placa");
+    d.Modelo = Texto(ticket, "modelo");
+    d.Cor = Texto(ticket, "cor");
+    d.Situacao = Texto(ticket, "status");
+    d.Documento = Texto(ticket, "cpf_cliente");
+    d.Mensalista = JsonBooleano(ticket, "is_mensalista");
+    d.Cortesia = JsonBooleano(ticket, "is_cortesia");
+    d.Entrada = DataHora(ticket, "entrada");
+
+    const TJson* calculo = JsonFilho(dados, "calculo");
+    d.PermanenciaTexto = Texto(JsonFilho(calculo, "permanencia"), "texto");
+    d.TarifaDia = Texto(JsonFilho(calculo, "tarifa_aplicada"), "nome_dia");
+    if (calculo && calculo->contains("trechos") && (*calculo)["trechos"].is_array())
+        for (const TJson& trecho : (*calculo)["trechos"])
+            if (trecho.is_object())
+                d.Trechos.append(LinhaTrecho(Texto(&trecho, "descricao"), JsonNumero(trecho, "valor")));
+    d.ValorEstadia = JsonNumero(calculo, "valor_estacionamento");
+    d.Desconto = JsonNumero(calculo, "desconto");
+    d.Produtos = JsonNumero(calculo, "valor_produtos");
+    d.Servicos = JsonNumero(calculo, "valor_servicos");
+    d.Total = JsonNumero(calculo, "valor_total");
+    d.Ok = true;
     return d;
-  }
-  d.Id = JsonInteiro(ticket, "id");
-  d.Numero = Texto(ticket, "numero");
-  d.Placa = Texto(ticket, "placa");
-  d.Modelo = Texto(ticket, "modelo");
-  d.Cor = Texto(ticket, "cor");
-  d.Situacao = Texto(ticket, "status");
-  d.Documento = Texto(ticket, "cpf_cliente");
-  d.Mensalista = JsonBooleano(ticket, "is_mensalista");
-  d.Cortesia = JsonBooleano(ticket, "is_cortesia");
-  d.Entrada = DataHora(ticket, "entrada");
-
-  const TJson* calculo = JsonFilho(dados, "calculo");
-  d.PermanenciaTexto = Texto(JsonFilho(calculo, "permanencia"), "texto");
-  d.TarifaDia = Texto(JsonFilho(calculo, "tarifa_aplicada"), "nome_dia");
-  if (calculo && calculo->contains("trechos") && (*calculo)["trechos"].is_array())
-    for (const TJson& trecho : (*calculo)["trechos"])
-      if (trecho.is_object())
-        d.Trechos.append(LinhaTrecho(Texto(&trecho, "descricao"), JsonNumero(trecho, "valor")));
-  d.ValorEstadia = JsonNumero(calculo, "valor_estacionamento");
-  d.Desconto = JsonNumero(calculo, "desconto");
-  d.Produtos = JsonNumero(calculo, "valor_produtos");
-  d.Servicos = JsonNumero(calculo, "valor_servicos");
-  d.Total = JsonNumero(calculo, "valor_total");
-  d.Ok = true;
-  return d;
 }
 
-TConsultaPlaca TPatioService::ConsultarPlaca(const QString& Placa) {
-  TConsultaPlaca c;
-  const TApiResposta resposta = TApi::Get("/placas/" + ParaUrl(Placa));
-  if (Falhou(c, resposta, "Não foi possível consultar a placa.")) return c;
-  const TJson* dados = resposta.Dados();
-  c.Origem = Texto(dados, "origem");
-  c.Marca = Texto(dados, "marca");
-  c.Modelo = Texto(dados, "modelo");
-  c.Cor = Texto(dados, "cor");
-  const TJson* patio = JsonFilho(dados, "ja_no_patio");
-  c.JaNoPatio = patio != nullptr;
-  c.TicketAberto = Texto(patio, "numero");
-  const TJson* mensalista = JsonFilho(dados, "mensalista");
-  c.Mensalista = mensalista != nullptr;
-  c.MensalistaNome = Texto(mensalista, "nome");
-  c.MensalistaEmDia = JsonBooleano(mensalista, "em_dia");
-  c.MensalistaDataFim = Texto(mensalista, "data_fim");
-  c.MensalistaLimite = JsonInteiro(mensalista, "limite_veiculos");
-  const TJson* outro = JsonFilho(mensalista, "outro_no_patio");
-  c.MensalistaOutroTicket = Texto(outro, "numero");
-  c.MensalistaOutroPlaca = Texto(outro, "placa");
-  c.MensalistaDentro = JsonInteiro(outro, "dentro");
-  c.Ok = true;
-  return c;
+TConsultaPlaca TPatioService::ConsultarPlaca(const QString& Placa)
+{
+    TConsultaPlaca c;
+    const TApiResposta resposta = TApi::Get("/placas/" + ParaUrl(Placa));
+    if (Falhou(c, resposta, "Não foi possível consultar a placa."))
+        return c;
+    const TJson* dados = resposta.Dados();
+    c.Origem = Texto(dados, "origem");
+    c.Marca = Texto(dados, "marca");
+    c.Modelo = Texto(dados, "modelo");
+    c.Cor = Texto(dados, "cor");
+    const TJson* patio = JsonFilho(dados, "ja_no_patio");
+    c.JaNoPatio = patio != nullptr;
+    c.TicketAberto = Texto(patio, "numero");
+    const TJson* mensalista = JsonFilho(dados, "mensalista");
+    c.Mensalista = mensalista != nullptr;
+    c.MensalistaNome = Texto(mensalista, "nome");
+    c.MensalistaEmDia = JsonBooleano(mensalista, "em_dia");
+    c.MensalistaDataFim = Texto(mensalista, "data_fim");
+    c.MensalistaLimite = JsonInteiro(mensalista, "limite_veiculos");
+    const TJson* outro = JsonFilho(mensalista, "outro_no_patio");
+    c.MensalistaOutroTicket = Texto(outro, "numero");
+    c.MensalistaOutroPlaca = Texto(outro, "placa");
+    c.MensalistaDentro = JsonInteiro(outro, "dentro");
+    c.Ok = true;
+    return c;
 }
 
-TCatalogoVeiculo TPatioService::CatalogoVeiculo() {
-  TCatalogoVeiculo catalogo;
-  catalogo.Modelos = Sugestoes("/modelos");
-  catalogo.Cores = Sugestoes("/cores");
-  return catalogo;
+TCatalogoVeiculo TPatioService::CatalogoVeiculo()
+{
+    TCatalogoVeiculo catalogo;
+    catalogo.Modelos = Sugestoes("/modelos");
+    catalogo.Cores = Sugestoes("/cores");
+    return catalogo;
 }
 
-TResultadoEntrada TPatioService::Entrar(const QString& Placa, const QString& Marca,
-                                        const QString& Modelo, const QString& Cor,
-                                        const QString& Chave, bool SoServico) {
-  TJson corpo = TJson::object();
-  corpo["placa"] = Placa.toStdString();
-  corpo["marca"] = Marca.toStdString();
-  corpo["modelo"] = Modelo.toStdString();
-  corpo["cor"] = Cor.toStdString();
-  if (SoServico) corpo["tipo_ticket"] = TipoTicketServico;
+TResultadoEntrada TPatioService::Entrar(const QString& Placa, const QString& Marca, const QString& Modelo,
+    const QString& Cor, const QString& Chave, bool SoServico)
+{
+    TJson corpo = TJson::object();
+    corpo["placa"] = Placa.toStdString();
+    corpo["marca"] = Marca.toStdString();
+    corpo["modelo"] = Modelo.toStdString();
+    corpo["cor"] = Cor.toStdString();
+    if (SoServico)
+        corpo["tipo_ticket"] = TipoTicketServico;
 
-  TResultadoEntrada e;
-  const TApiResposta resposta = TApi::Post("/patio", corpo, true, 0, Chave.toStdString());
-  if (Falhou(e, resposta, "Não foi possível registrar a entrada.")) return e;
-  const TJson* ticket = JsonFilho(resposta.Dados(), "ticket");
-  const QString numero = Texto(ticket, "numero");
-  if (numero.isEmpty()) {
-    e.Mensagem = QString::fromUtf8("O servidor não devolveu o número do ticket. Confira o pátio.");
+    TResultadoEntrada e;
+    const TApiResposta resposta = TApi::Post("/patio", corpo, true, 0, Chave.toStdString());
+    if (Falhou(e, resposta, "Não foi possível registrar a entrada."))
+        return e;
+    const TJson* ticket = JsonFilho(resposta.Dados(), "ticket");
+    const QString numero = Texto(ticket, "numero");
+    if (numero.isEmpty()) {
+        e.Mensagem = QString::fromUtf8("O servidor não devolveu o número do ticket. Confira o pátio.");
+        return e;
+    }
+    e.Id = JsonInteiro(ticket, "id");
+    e.Numero = numero;
+    e.Repetido = resposta.Status == 200;
+    e.Imprimir = Texto(resposta.Dados(), "imprimir");
+    e.Ok = true;
     return e;
-  }
-  e.Id = JsonInteiro(ticket, "id");
-  e.Numero = numero;
-  e.Repetido = resposta.Status == 200;
-  e.Imprimir = Texto(resposta.Dados(), "imprimir");
-  e.Ok = true;
-  return e;
 }
 
-TResultadoFormas TPatioService::FormasPagamento() {
-  return DecodificarLista(TApi::Get("/formas-pagamento"), &TResultadoFormas::Formas, &LerForma,
-                          "O servidor devolveu as formas de pagamento em formato inesperado.",
-                          "Não foi possível carregar as formas de pagamento.");
+TResultadoFormas TPatioService::FormasPagamento()
+{
+    return DecodificarLista(TApi::Get("/formas-pagamento"), &TResultadoFormas::Formas, &LerForma,
+        "O servidor devolveu as formas de pagamento em formato inesperado.",
+        "Não foi possível carregar as formas de pagamento.");
 }
 
-TResultadoSaida TPatioService::Fechar(int32_t Id, const std::vector<TPagamentoSaida>& Pagamentos,
-                                      const QString& Cpf, const QString& Chave) {
-  TJson pagamentos = TJson::array();
-  for (const TPagamentoSaida& p : Pagamentos) {
-    TJson item = TJson::object();
-    item["forma_pagamento_id"] = p.FormaId;
-    item["valor"] = EmCentavos(p.Valor);
-    pagamentos.push_back(std::move(item));
-  }
-  TJson corpo = TJson::object();
-  corpo["pagamentos"] = std::move(pagamentos);
-  if (!Cpf.isEmpty()) corpo["cpf"] = Cpf.toStdString();
+TResultadoSaida TPatioService::Fechar(
+    int32_t Id, const std::vector<TPagamentoSaida>& Pagamentos, const QString& Cpf, const QString& Chave)
+{
+    TJson pagamentos = TJson::array();
+    for (const TPagamentoSaida& p : Pagamentos) {
+        TJson item = TJson::object();
+        item["forma_pagamento_id"] = p.FormaId;
+        item["valor"] = EmCentavos(p.Valor);
+        pagamentos.push_back(std::move(item));
+    }
+    TJson corpo = TJson::object();
+    corpo["pagamentos"] = std::move(pagamentos);
+    if (!Cpf.isEmpty())
+        corpo["cpf"] = Cpf.toStdString();
 
-  TResultadoSaida s;
-  const TApiResposta resposta =
-      TApi::Post(RotaTicket(Id, "/fechar"), corpo, true, 0, Chave.toStdString());
-  if (Falhou(s, resposta, "Não foi possível registrar a saída.")) return s;
-  const TJson* dados = resposta.Dados();
-  const TJson* ticket = JsonFilho(dados, "ticket");
-  s.Id = JsonInteiro(ticket, "id");
-  s.Numero = Texto(ticket, "numero");
-  s.Total = JsonNumero(JsonFilho(dados, "calculo"), "valor_total");
-  s.Troco = JsonNumero(dados, "troco");
-  s.Repetido = JsonBooleano(dados, "repetido");
-  s.Imprimir = Texto(dados, "imprimir");
-  s.Ok = true;
-  return s;
+    TResultadoSaida s;
+    const TApiResposta resposta = TApi::Post(RotaTicket(Id, "/fechar"), corpo, true, 0, Chave.toStdString());
+    if (Falhou(s, resposta, "Não foi possível registrar a saída."))
+        return s;
+    const TJson* dados = resposta.Dados();
+    const TJson* ticket = JsonFilho(dados, "ticket");
+    s.Id = JsonInteiro(ticket, "id");
+    s.Numero = Texto(ticket, "numero");
+    s.Total = JsonNumero(JsonFilho(dados, "calculo"), "valor_total");
+    s.Troco = JsonNumero(dados, "troco");
+    s.Repetido = JsonBooleano(dados, "repetido");
+    s.Imprimir = Texto(dados, "imprimir");
+    s.Ok = true;
+    return s;
 }
 
-TResultadoImpressao TPatioService::Impressao(int32_t Id, const QString& Tipo, bool Reimpressao) {
-  std::string rota = RotaTicket(Id, "/impressao?tipo=" + Tipo.toStdString());
-  if (Reimpressao) rota += "&reimpressao=1";
-  TResultadoImpressao i;
-  const TApiResposta resposta = TApi::Get(rota);
-  if (Falhou(i, resposta, "Não foi possível obter os dados do comprovante.")) return i;
-  const TJson* dados = resposta.Dados();
-  if (!dados) {
-    i.Mensagem =
-        QString::fromUtf8("O servidor devolveu os dados do comprovante em formato inesperado.");
+TResultadoImpressao TPatioService::Impressao(int32_t Id, const QString& Tipo, bool Reimpressao)
+{
+    std::string rota = RotaTicket(Id, "/impressao?tipo=" + Tipo.toStdString());
+    if (Reimpressao)
+        rota += "&reimpressao=1";
+    TResultadoImpressao i;
+    const TApiResposta resposta = TApi::Get(rota);
+    if (Falhou(i, resposta, "Não foi possível obter os dados do comprovante."))
+        return i;
+    const TJson* dados = resposta.Dados();
+    if (!dados) {
+        i.Mensagem = QString::fromUtf8("O servidor devolveu os dados do comprovante em formato inesperado.");
+        return i;
+    }
+    i.DadosJson = QString::fromStdString(JsonAscii(*dados));
+    i.Ok = true;
     return i;
-  }
-  i.DadosJson = QString::fromStdString(JsonAscii(*dados));
-  i.Ok = true;
-  return i;
 }
 
-TResultadoFechados TPatioService::Fechados(const QDate& De, const QDate& Ate) {
-  const std::string rota = "/patio/fechados?de=" + De.toString(QStringLiteral("yyyy-MM-dd")).toStdString() +
-                           "&ate=" + Ate.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-  return DecodificarLista(TApi::Get(rota), &TResultadoFechados::Itens, &LerFechado,
-                          "O servidor devolveu os tickets em formato inesperado.",
-                          "Não foi possível carregar os tickets fechados.");
+TResultadoFechados TPatioService::Fechados(const QDate& De, const QDate& Ate)
+{
+    const std::string rota = "/patio/fechados?de=" + De.toString(QStringLiteral("yyyy-MM-dd")).toStdString()
+        + "&ate=" + Ate.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    return DecodificarLista(TApi::Get(rota), &TResultadoFechados::Itens, &LerFechado,
+        "O servidor devolveu os tickets em formato inesperado.", "Não foi possível carregar os tickets fechados.");
 }
 
-TResultadoPagamentos TPatioService::PagamentosTicket(int32_t Id) {
-  return DecodificarLista(TApi::Get(RotaTicket(Id, "/pagamentos")),
-                          &TResultadoPagamentos::Pagamentos, &LerPagamento,
-                          "O servidor devolveu os pagamentos em formato inesperado.",
-                          "Não foi possível carregar os pagamentos do ticket.");
+TResultadoPagamentos TPatioService::PagamentosTicket(int32_t Id)
+{
+    return DecodificarLista(TApi::Get(RotaTicket(Id, "/pagamentos")), &TResultadoPagamentos::Pagamentos, &LerPagamento,
+        "O servidor devolveu os pagamentos em formato inesperado.",
+        "Não foi possível carregar os pagamentos do ticket.");
 }
 
-TResultadoPagamentos TPatioService::TrocarForma(int32_t Id, int32_t PagamentoId, int32_t FormaId,
-                                                const QString& Observacao) {
-  TJson corpo = TJson::object();
-  corpo["forma_pagamento_id"] = FormaId;
-  corpo["observacao"] = Observacao.toStdString();
-  const std::string rota = RotaTicket(Id, "/pagamentos/" + std::to_string(PagamentoId) + "/forma");
-  return DecodificarLista(TApi::Put(rota, corpo), &TResultadoPagamentos::Pagamentos, &LerPagamento,
-                          "O servidor devolveu os pagamentos em formato inesperado.",
-                          "Não foi possível trocar a forma de pagamento.");
+TResultadoPagamentos TPatioService::TrocarForma(
+    int32_t Id, int32_t PagamentoId, int32_t FormaId, const QString& Observacao)
+{
+    TJson corpo = TJson::object();
+    corpo["forma_pagamento_id"] = FormaId;
+    corpo["observacao"] = Observacao.toStdString();
+    const std::string rota = RotaTicket(Id, "/pagamentos/" + std::to_string(PagamentoId) + "/forma");
+    return DecodificarLista(TApi::Put(rota, corpo), &TResultadoPagamentos::Pagamentos, &LerPagamento,
+        "O servidor devolveu os pagamentos em formato inesperado.", "Não foi possível trocar a forma de pagamento.");
 }
 
-TResultadoAjuste TPatioService::AjustarValor(int32_t Id, double Valor, const QString& Motivo,
-                                             const QString& Observacao, int32_t FormaId) {
-  TJson corpo = TJson::object();
-  corpo["valor"] = EmCentavos(Valor);
-  corpo["motivo"] = Motivo.toStdString();
-  corpo["observacao"] = Observacao.toStdString();
-  if (FormaId > 0) corpo["forma_pagamento_id"] = FormaId;
+TResultadoAjuste TPatioService::AjustarValor(
+    int32_t Id, double Valor, const QString& Motivo, const QString& Observacao, int32_t FormaId)
+{
+    TJson corpo = TJson::object();
+    corpo["valor"] = EmCentavos(Valor);
+    corpo["motivo"] = Motivo.toStdString();
+    corpo["observacao"] = Observacao.toStdString();
+    if (FormaId > 0)
+        corpo["forma_pagamento_id"] = FormaId;
 
-  TResultadoAjuste a;
-  const TApiResposta resposta = TApi::Put(RotaTicket(Id, "/valor"), corpo);
-  if (Falhou(a, resposta, "Não foi possível alterar o valor.")) return a;
-  a.Total = JsonNumero(JsonFilho(resposta.Dados(), "calculo"), "valor_total");
-  a.Ok = true;
-  return a;
+    TResultadoAjuste a;
+    const TApiResposta resposta = TApi::Put(RotaTicket(Id, "/valor"), corpo);
+    if (Falhou(a, resposta, "Não foi possível alterar o valor."))
+        return a;
+    a.Total = JsonNumero(JsonFilho(resposta.Dados(), "calculo"), "valor_total");
+    a.Ok = true;
+    return a;
 }
 
-TResultadoDocumento TPatioService::AlterarDocumento(int32_t Id, const QString& Documento) {
-  TJson corpo = TJson::object();
-  corpo["documento"] = Documento.toStdString();
+TResultadoDocumento TPatioService::AlterarDocumento(int32_t Id, const QString& Documento)
+{
+    TJson corpo = TJson::object();
+    corpo["documento"] = Documento.toStdString();
 
-  TResultadoDocumento d;
-  const TApiResposta resposta = TApi::Put(RotaTicket(Id, "/documento"), corpo);
-  if (Falhou(d, resposta, "Não foi possível alterar o documento.")) return d;
-  d.Documento = Texto(resposta.Dados(), "cpf_cliente");
-  d.Ok = true;
-  return d;
+    TResultadoDocumento d;
+    const TApiResposta resposta = TApi::Put(RotaTicket(Id, "/documento"), corpo);
+    if (Falhou(d, resposta, "Não foi possível alterar o documento."))
+        return d;
+    d.Documento = Texto(resposta.Dados(), "cpf_cliente");
+    d.Ok = true;
+    return d;
 }

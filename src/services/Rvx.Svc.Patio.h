@@ -23,220 +23,220 @@ inline constexpr char TipoTicketServico[] = "servico";
 
 // One vehicle of the yard list or of a search.
 struct TTicketResumo {
-  int32_t Id = 0;
-  QString Numero;
-  QString Placa;
-  QString Modelo;
-  QString Cor;
-  QString Situacao;
-  bool Mensalista = false;
-  bool SoServico = false;  // a car-wash / service-only ticket
-  QDateTime Entrada;       // invalid when the server sent none
+    int32_t Id = 0;
+    QString Numero;
+    QString Placa;
+    QString Modelo;
+    QString Cor;
+    QString Situacao;
+    bool Mensalista = false;
+    bool SoServico = false; // a car-wash / service-only ticket
+    QDateTime Entrada; // invalid when the server sent none
 };
 
 struct TResultadoPatio {
-  bool Ok = false;
-  QString Mensagem;
-  bool SemConexao = false;
-  bool SessaoExpirada = false;
-  std::vector<TTicketResumo> Itens;
-  int64_t Ms = 0;  // duration of the request, also on failure
+    bool Ok = false;
+    QString Mensagem;
+    bool SemConexao = false;
+    bool SessaoExpirada = false;
+    std::vector<TTicketResumo> Itens;
+    int64_t Ms = 0; // duration of the request, also on failure
 };
 
 // One ticket with the charge the server computes now.
 struct TTicketDetalhe {
-  bool Ok = false;
-  QString Mensagem;
-  bool SemConexao = false;
-  bool SessaoExpirada = false;
-  int32_t Id = 0;
-  QString Numero;
-  QString Placa;
-  QString Modelo;
-  QString Cor;
-  QString Situacao;
-  QString Documento;  // CPF or CNPJ for the receipt
-  bool Mensalista = false;
-  bool Cortesia = false;
-  QDateTime Entrada;
-  QString PermanenciaTexto;
-  QString TarifaDia;
-  QStringList Trechos;  // display lines of the charge segments
-  double ValorEstadia = 0;
-  double Desconto = 0;
-  double Produtos = 0;
-  double Servicos = 0;
-  double Total = 0;
+    bool Ok = false;
+    QString Mensagem;
+    bool SemConexao = false;
+    bool SessaoExpirada = false;
+    int32_t Id = 0;
+    QString Numero;
+    QString Placa;
+    QString Modelo;
+    QString Cor;
+    QString Situacao;
+    QString Documento; // CPF or CNPJ for the receipt
+    bool Mensalista = false;
+    bool Cortesia = false;
+    QDateTime Entrada;
+    QString PermanenciaTexto;
+    QString TarifaDia;
+    QStringList Trechos; // display lines of the charge segments
+    double ValorEstadia = 0;
+    double Desconto = 0;
+    double Produtos = 0;
+    double Servicos = 0;
+    double Total = 0;
 };
 
 struct TConsultaPlaca {
-  bool Ok = false;
-  QString Mensagem;
-  bool SemConexao = false;
-  bool SessaoExpirada = false;
-  QString Origem;  // "cadastro", "consulta" or anything else for an unknown plate
-  QString Marca;
-  QString Modelo;
-  QString Cor;
-  bool JaNoPatio = false;
-  QString TicketAberto;
-  bool Mensalista = false;
-  QString MensalistaNome;
-  bool MensalistaEmDia = false;
-  QString MensalistaDataFim;
-  QString MensalistaOutroTicket;
-  QString MensalistaOutroPlaca;
-  int32_t MensalistaDentro = 0;
-  int32_t MensalistaLimite = 0;
+    bool Ok = false;
+    QString Mensagem;
+    bool SemConexao = false;
+    bool SessaoExpirada = false;
+    QString Origem; // "cadastro", "consulta" or anything else for an unknown plate
+    QString Marca;
+    QString Modelo;
+    QString Cor;
+    bool JaNoPatio = false;
+    QString TicketAberto;
+    bool Mensalista = false;
+    QString MensalistaNome;
+    bool MensalistaEmDia = false;
+    QString MensalistaDataFim;
+    QString MensalistaOutroTicket;
+    QString MensalistaOutroPlaca;
+    int32_t MensalistaDentro = 0;
+    int32_t MensalistaLimite = 0;
 };
 
 // Suggestions for the entry screen; a list that could not be loaded is empty.
 struct TCatalogoVeiculo {
-  QStringList Modelos;
-  QStringList Cores;
+    QStringList Modelos;
+    QStringList Cores;
 };
 
 struct TResultadoEntrada {
-  bool Ok = false;
-  QString Mensagem;
-  bool SemConexao = false;
-  bool SessaoExpirada = false;
-  int32_t Id = 0;
-  QString Numero;
-  bool Repetido = false;  // the server had this entry already under the same key
-  QString Imprimir;       // print policy of the entry receipt
+    bool Ok = false;
+    QString Mensagem;
+    bool SemConexao = false;
+    bool SessaoExpirada = false;
+    int32_t Id = 0;
+    QString Numero;
+    bool Repetido = false; // the server had this entry already under the same key
+    QString Imprimir; // print policy of the entry receipt
 };
 
 // One payment handed to Fechar.
 struct TPagamentoSaida {
-  int32_t FormaId = 0;
-  QString Forma;  // for display only
-  double Valor = 0;
+    int32_t FormaId = 0;
+    QString Forma; // for display only
+    double Valor = 0;
 };
 
 struct TResultadoSaida {
-  bool Ok = false;
-  QString Mensagem;
-  bool SemConexao = false;
-  bool SessaoExpirada = false;
-  int32_t Id = 0;
-  QString Numero;
-  double Total = 0;
-  double Troco = 0;
-  bool Repetido = false;
-  QString Imprimir;
+    bool Ok = false;
+    QString Mensagem;
+    bool SemConexao = false;
+    bool SessaoExpirada = false;
+    int32_t Id = 0;
+    QString Numero;
+    double Total = 0;
+    double Troco = 0;
+    bool Repetido = false;
+    QString Imprimir;
 };
 
 struct TFormaPagamento {
-  int32_t Id = 0;
-  QString Nome;
-  QString Tipo;
-  bool PermiteTroco = false;
+    int32_t Id = 0;
+    QString Nome;
+    QString Tipo;
+    bool PermiteTroco = false;
 };
 
 struct TResultadoFormas {
-  bool Ok = false;
-  QString Mensagem;
-  bool SemConexao = false;
-  bool SessaoExpirada = false;
-  std::vector<TFormaPagamento> Formas;
+    bool Ok = false;
+    QString Mensagem;
+    bool SemConexao = false;
+    bool SessaoExpirada = false;
+    std::vector<TFormaPagamento> Formas;
 };
 
 // A payment already recorded on a ticket.
 struct TPagamentoTicket {
-  int32_t Id = 0;
-  int32_t FormaId = 0;
-  QString Forma;
-  double Valor = 0;
-  bool PixIntegrado = false;
-  int32_t CaixaId = 0;
-  bool CaixaFechado = false;
+    int32_t Id = 0;
+    int32_t FormaId = 0;
+    QString Forma;
+    double Valor = 0;
+    bool PixIntegrado = false;
+    int32_t CaixaId = 0;
+    bool CaixaFechado = false;
 };
 
 struct TResultadoPagamentos {
-  bool Ok = false;
-  QString Mensagem;
-  bool SemConexao = false;
-  bool SessaoExpirada = false;
-  std::vector<TPagamentoTicket> Pagamentos;
+    bool Ok = false;
+    QString Mensagem;
+    bool SemConexao = false;
+    bool SessaoExpirada = false;
+    std::vector<TPagamentoTicket> Pagamentos;
 };
 
 struct TResultadoAjuste {
-  bool Ok = false;
-  QString Mensagem;
-  bool SemConexao = false;
-  bool SessaoExpirada = false;
-  double Total = 0;
+    bool Ok = false;
+    QString Mensagem;
+    bool SemConexao = false;
+    bool SessaoExpirada = false;
+    double Total = 0;
 };
 
 struct TResultadoDocumento {
-  bool Ok = false;
-  QString Mensagem;
-  bool SemConexao = false;
-  bool SessaoExpirada = false;
-  QString Documento;
+    bool Ok = false;
+    QString Mensagem;
+    bool SemConexao = false;
+    bool SessaoExpirada = false;
+    QString Documento;
 };
 
 struct TTicketFechado {
-  int32_t Id = 0;
-  QString Numero;
-  QString Placa;
-  QString Modelo;
-  QString Cor;
-  bool Mensalista = false;
-  bool Cortesia = false;
-  QDateTime Entrada;
-  QDateTime Saida;
-  double Total = 0;
-  QString Formas;  // payment methods used, as one display text
+    int32_t Id = 0;
+    QString Numero;
+    QString Placa;
+    QString Modelo;
+    QString Cor;
+    bool Mensalista = false;
+    bool Cortesia = false;
+    QDateTime Entrada;
+    QDateTime Saida;
+    double Total = 0;
+    QString Formas; // payment methods used, as one display text
 };
 
 struct TResultadoFechados {
-  bool Ok = false;
-  QString Mensagem;
-  bool SemConexao = false;
-  bool SessaoExpirada = false;
-  std::vector<TTicketFechado> Itens;
+    bool Ok = false;
+    QString Mensagem;
+    bool SemConexao = false;
+    bool SessaoExpirada = false;
+    std::vector<TTicketFechado> Itens;
 };
 
 struct TResultadoImpressao {
-  bool Ok = false;
-  QString Mensagem;
-  bool SemConexao = false;
-  bool SessaoExpirada = false;
-  QString DadosJson;  // the reply's data object as compact pure-ASCII JSON
+    bool Ok = false;
+    QString Mensagem;
+    bool SemConexao = false;
+    bool SessaoExpirada = false;
+    QString DadosJson; // the reply's data object as compact pure-ASCII JSON
 };
 
 class TPatioService {
- public:
-  static TResultadoPatio Listar();
-  static TResultadoPatio Buscar(const QString& Termo);
-  static TTicketDetalhe Detalhe(int32_t Id);
-  static TConsultaPlaca ConsultarPlaca(const QString& Placa);
-  static TCatalogoVeiculo CatalogoVeiculo();
-  // Chave: the idempotency key, kept by the caller for a retry of the same entry.
-  static TResultadoEntrada Entrar(const QString& Placa, const QString& Marca, const QString& Modelo,
-                                  const QString& Cor, const QString& Chave, bool SoServico);
-  static TResultadoFormas FormasPagamento();
-  // Amounts are sent rounded to centavos; an empty Cpf sends no document.
-  static TResultadoSaida Fechar(int32_t Id, const std::vector<TPagamentoSaida>& Pagamentos,
-                                const QString& Cpf, const QString& Chave);
-  // Tipo: "entrada" or "saida".
-  static TResultadoImpressao Impressao(int32_t Id, const QString& Tipo, bool Reimpressao);
-  static TResultadoFechados Fechados(const QDate& De, const QDate& Ate);
-  static TResultadoPagamentos PagamentosTicket(int32_t Id);
-  static TResultadoPagamentos TrocarForma(int32_t Id, int32_t PagamentoId, int32_t FormaId,
-                                          const QString& Observacao);
-  // FormaId <= 0 leaves the payment method unchanged.
-  static TResultadoAjuste AjustarValor(int32_t Id, double Valor, const QString& Motivo,
-                                       const QString& Observacao, int32_t FormaId);
-  // An empty Documento removes the document.
-  static TResultadoDocumento AlterarDocumento(int32_t Id, const QString& Documento);
+public:
+    static TResultadoPatio Listar();
+    static TResultadoPatio Buscar(const QString& Termo);
+    static TTicketDetalhe Detalhe(int32_t Id);
+    static TConsultaPlaca ConsultarPlaca(const QString& Placa);
+    static TCatalogoVeiculo CatalogoVeiculo();
+    // Chave: the idempotency key, kept by the caller for a retry of the same entry.
+    static TResultadoEntrada Entrar(const QString& Placa, const QString& Marca, const QString& Modelo,
+        const QString& Cor, const QString& Chave, bool SoServico);
+    static TResultadoFormas FormasPagamento();
+    // Amounts are sent rounded to centavos; an empty Cpf sends no document.
+    static TResultadoSaida Fechar(
+        int32_t Id, const std::vector<TPagamentoSaida>& Pagamentos, const QString& Cpf, const QString& Chave);
+    // Tipo: "entrada" or "saida".
+    static TResultadoImpressao Impressao(int32_t Id, const QString& Tipo, bool Reimpressao);
+    static TResultadoFechados Fechados(const QDate& De, const QDate& Ate);
+    static TResultadoPagamentos PagamentosTicket(int32_t Id);
+    static TResultadoPagamentos TrocarForma(
+        int32_t Id, int32_t PagamentoId, int32_t FormaId, const QString& Observacao);
+    // FormaId <= 0 leaves the payment method unchanged.
+    static TResultadoAjuste AjustarValor(
+        int32_t Id, double Valor, const QString& Motivo, const QString& Observacao, int32_t FormaId);
+    // An empty Documento removes the document.
+    static TResultadoDocumento AlterarDocumento(int32_t Id, const QString& Documento);
 
-  // The yard list out of a reply of Listar or Buscar (already interpreted).
-  static TResultadoPatio LerPatio(const TApiResposta& Resposta);
+    // The yard list out of a reply of Listar or Buscar (already interpreted).
+    static TResultadoPatio LerPatio(const TApiResposta& Resposta);
 
-  // One line of the charge breakdown: description padded to 44, a blank, the
-  // amount as money right-aligned in 10. Neither part is cut.
-  static QString LinhaTrecho(const QString& Descricao, double Valor);
+    // One line of the charge breakdown: description padded to 44, a blank, the
+    // amount as money right-aligned in 10. Neither part is cut.
+    static QString LinhaTrecho(const QString& Descricao, double Valor);
 };

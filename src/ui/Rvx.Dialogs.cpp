@@ -62,8 +62,8 @@ int CanalEscurecido(int canal, double fator)
 
 QColor Escurecer(const QColor& cor, double fator)
 {
-    return QColor(CanalEscurecido(cor.red(), fator), CanalEscurecido(cor.green(), fator),
-                  CanalEscurecido(cor.blue(), fator));
+    return QColor(
+        CanalEscurecido(cor.red(), fator), CanalEscurecido(cor.green(), fator), CanalEscurecido(cor.blue(), fator));
 }
 
 QColor ComAlfa(QColor cor, int alfa)
@@ -91,14 +91,13 @@ void EscalarEmTornoDoCentro(QPainter& pintor, float fator)
 int AlturaDoTexto(const QFont& fonte, const QString& texto)
 {
     const QFontMetrics medidas(fonte);
-    return medidas.boundingRect(QRect(0, 0, LarguraTexto, 100000),
-                                Qt::AlignHCenter | Qt::TextWordWrap, texto).height();
+    return medidas.boundingRect(QRect(0, 0, LarguraTexto, 100000), Qt::AlignHCenter | Qt::TextWordWrap, texto).height();
 }
 
 QLabel* NovoRotulo(QWidget* dono, const QString& texto, const QFont& fonte, int topo)
 {
     auto* rotulo = new QLabel(dono);
-    rotulo->setTextFormat(Qt::PlainText);  // server messages are text, never markup
+    rotulo->setTextFormat(Qt::PlainText); // server messages are text, never markup
     rotulo->setText(texto);
     rotulo->setFont(fonte);
     rotulo->setWordWrap(true);
@@ -115,8 +114,8 @@ public:
     bool Mostrar(const TDialogoPedido& pedido) override
     {
         // The dialog may go with its owner window; never delete it twice.
-        QPointer<TSwalForm> forma = new TSwalForm(pedido.Tipo, pedido.Titulo, pedido.Texto,
-                                                  pedido.BotaoOk, pedido.BotaoCancelar);
+        QPointer<TSwalForm> forma
+            = new TSwalForm(pedido.Tipo, pedido.Titulo, pedido.Texto, pedido.BotaoOk, pedido.BotaoCancelar);
         const auto destruir = qScopeGuard([&forma] { delete forma.data(); });
         return forma->Executar();
     }
@@ -124,16 +123,21 @@ public:
 
 IDialogos* GSubstituto = nullptr;
 
-}  // namespace
+} // namespace
 
 QString TituloPadrao(TTipoAlerta tipo)
 {
     switch (tipo) {
-    case taSucesso: return QStringLiteral("Sucesso!");
-    case taErro: return QStringLiteral("Ops...");
-    case taAviso: return QStringLiteral("Atenção");
-    case taInfo: return QStringLiteral("Informação");
-    case taPergunta: return QStringLiteral("Tem certeza?");
+    case taSucesso:
+        return QStringLiteral("Sucesso!");
+    case taErro:
+        return QStringLiteral("Ops...");
+    case taAviso:
+        return QStringLiteral("Atenção");
+    case taInfo:
+        return QStringLiteral("Informação");
+    case taPergunta:
+        return QStringLiteral("Tem certeza?");
     }
     return QString();
 }
@@ -141,11 +145,16 @@ QString TituloPadrao(TTipoAlerta tipo)
 QColor CorDoTipo(TTipoAlerta tipo)
 {
     switch (tipo) {
-    case taSucesso: return QColor(165, 220, 134);
-    case taErro: return QColor(242, 116, 116);
-    case taAviso: return QColor(248, 187, 134);
-    case taInfo: return QColor(63, 195, 238);
-    case taPergunta: return QColor(135, 173, 189);
+    case taSucesso:
+        return QColor(165, 220, 134);
+    case taErro:
+        return QColor(242, 116, 116);
+    case taAviso:
+        return QColor(248, 187, 134);
+    case taInfo:
+        return QColor(63, 195, 238);
+    case taPergunta:
+        return QColor(135, 173, 189);
     }
     return QColor();
 }
@@ -156,7 +165,8 @@ IDialogos& DialogosAtuais()
     return GSubstituto ? *GSubstituto : reais;
 }
 
-TTrocaDialogos::TTrocaDialogos(IDialogos& substituto) : FAnterior(GSubstituto)
+TTrocaDialogos::TTrocaDialogos(IDialogos& substituto)
+    : FAnterior(GSubstituto)
 {
     GSubstituto = &substituto;
 }
@@ -166,8 +176,8 @@ TTrocaDialogos::~TTrocaDialogos()
     GSubstituto = FAnterior;
 }
 
-bool MostrarAlerta(TTipoAlerta tipo, const QString& titulo, const QString& texto,
-                   const QString& botaoOk, const QString& botaoCancelar)
+bool MostrarAlerta(
+    TTipoAlerta tipo, const QString& titulo, const QString& texto, const QString& botaoOk, const QString& botaoCancelar)
 {
     TDialogoPedido pedido;
     pedido.Tipo = tipo;
@@ -198,20 +208,20 @@ void AlertaInfo(const QString& texto, const QString& titulo)
     MostrarAlerta(taInfo, titulo, texto, QStringLiteral("OK"), QString());
 }
 
-bool Confirmar(const QString& texto, const QString& titulo, const QString& botaoOk,
-               const QString& botaoCancelar)
+bool Confirmar(const QString& texto, const QString& titulo, const QString& botaoOk, const QString& botaoCancelar)
 {
     return MostrarAlerta(taPergunta, titulo, texto, botaoOk, botaoCancelar);
 }
 
 // ---- TSwalBotao ----
 
-TSwalBotao::TSwalBotao(QWidget* dono, QDialog::DialogCode resultado, const QColor& cor,
-                       const QString& texto)
-    : QWidget(dono), FCor(cor), FResultado(resultado), FTexto(texto)
+TSwalBotao::TSwalBotao(QWidget* dono, QDialog::DialogCode resultado, const QColor& cor, const QString& texto)
+    : QWidget(dono)
+    , FCor(cor)
+    , FResultado(resultado)
+    , FTexto(texto)
 {
-    setObjectName(resultado == QDialog::Accepted ? QStringLiteral("btnOk")
-                                                 : QStringLiteral("btnCancelar"));
+    setObjectName(resultado == QDialog::Accepted ? QStringLiteral("btnOk") : QStringLiteral("btnCancelar"));
     setFont(Fonte(11, true));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -247,8 +257,7 @@ void TSwalBotao::paintEvent(QPaintEvent*)
     pintor.setBrush(CorDaFace());
     pintor.drawRoundedRect(QRectF(4, 4, width() - 9, height() - 9), 6, 6);
     pintor.setPen(Qt::white);
-    pintor.drawText(QRect(4, 4, width() - 8, height() - 8),
-                    Qt::AlignCenter | Qt::TextSingleLine, FTexto);
+    pintor.drawText(QRect(4, 4, width() - 8, height() - 8), Qt::AlignCenter | Qt::TextSingleLine, FTexto);
 }
 
 void TSwalBotao::enterEvent(QEnterEvent*)
@@ -298,7 +307,8 @@ void TSwalBotao::focusOutEvent(QFocusEvent* evento)
 
 // ---- TCamadaEscura ----
 
-TCamadaEscura::TCamadaEscura(QWidget* janela) : QWidget(janela)
+TCamadaEscura::TCamadaEscura(QWidget* janela)
+    : QWidget(janela)
 {
     setObjectName(QStringLiteral("pnlFundo"));
     setGeometry(janela->rect());
@@ -328,9 +338,10 @@ bool TCamadaEscura::eventFilter(QObject* objeto, QEvent* evento)
 
 // ---- TSwalForm ----
 
-TSwalForm::TSwalForm(TTipoAlerta tipo, const QString& titulo, const QString& texto,
-                     const QString& botaoOk, const QString& botaoCancelar)
-    : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint), FTipo(tipo)
+TSwalForm::TSwalForm(
+    TTipoAlerta tipo, const QString& titulo, const QString& texto, const QString& botaoOk, const QString& botaoCancelar)
+    : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint)
+    , FTipo(tipo)
 {
     setWindowTitle(titulo);
     setAutoFillBackground(true);
@@ -391,7 +402,7 @@ void TSwalForm::Preparar()
     if (ativa && ativa != this && ativa->isVisible() && !ativa->isMinimized()) {
         FFundo = new TCamadaEscura(ativa);
         area = ativa->frameGeometry();
-        setParent(ativa, windowFlags());  // stays above the window it dims
+        setParent(ativa, windowFlags()); // stays above the window it dims
     } else {
         QScreen* tela = ativa ? ativa->screen() : QGuiApplication::primaryScreen();
         area = tela ? tela->availableGeometry() : QRect(0, 0, width(), height());
@@ -558,7 +569,7 @@ void TSwalForm::DesenharIcone(QPainter& pintor) const
         pintor.setFont(fonte);
         pintor.setPen(ComAlfa(cor, static_cast<int>(std::lround(255.0f * Limitar((p - 0.15f) / 0.35f)))));
         const QString glifo = FTipo == taAviso ? QStringLiteral("!")
-                            : FTipo == taInfo  ? QStringLiteral("i")
+            : FTipo == taInfo                  ? QStringLiteral("i")
                                                : QStringLiteral("?");
         pintor.drawText(QRect(0, 2, LadoIcone, LadoIcone), Qt::AlignCenter, glifo);
         break;

@@ -30,7 +30,7 @@ struct TDialogoPedido {
     QString Titulo;
     QString Texto;
     QString BotaoOk;
-    QString BotaoCancelar;  // empty: a notice with the OK button alone
+    QString BotaoCancelar; // empty: a notice with the OK button alone
 };
 
 // Shows a dialog and answers it: true only when it closed with the OK button.
@@ -57,8 +57,8 @@ private:
 
 // An empty title takes the kind's default ("Sucesso!", "Ops...", "Atenção", "Informação",
 // "Tem certeza?"). An empty botaoCancelar gives the OK button alone.
-bool MostrarAlerta(TTipoAlerta tipo, const QString& titulo, const QString& texto,
-                   const QString& botaoOk, const QString& botaoCancelar);
+bool MostrarAlerta(TTipoAlerta tipo, const QString& titulo, const QString& texto, const QString& botaoOk,
+    const QString& botaoCancelar);
 
 void AlertaSucesso(const QString& texto, const QString& titulo = QString());
 void AlertaErro(const QString& texto, const QString& titulo = QString());
@@ -66,16 +66,14 @@ void AlertaAviso(const QString& texto, const QString& titulo = QString());
 void AlertaInfo(const QString& texto, const QString& titulo = QString());
 // True only when the user chose botaoOk (Enter at once answers false: the focus starts on
 // the cancel button).
-bool Confirmar(const QString& texto, const QString& titulo = QString(),
-               const QString& botaoOk = QStringLiteral("Sim"),
-               const QString& botaoCancelar = QStringLiteral("Não"));
+bool Confirmar(const QString& texto, const QString& titulo = QString(), const QString& botaoOk = QStringLiteral("Sim"),
+    const QString& botaoCancelar = QStringLiteral("Não"));
 
 // A coloured, custom-drawn button of the dialog.
 class TSwalBotao : public QWidget {
     Q_OBJECT
 public:
-    TSwalBotao(QWidget* dono, QDialog::DialogCode resultado, const QColor& cor,
-               const QString& texto);
+    TSwalBotao(QWidget* dono, QDialog::DialogCode resultado, const QColor& cor, const QString& texto);
 
     QDialog::DialogCode Resultado() const { return FResultado; }
     QString Texto() const { return FTexto; }
@@ -107,7 +105,7 @@ private:
 class TCamadaEscura : public QWidget {
 public:
     explicit TCamadaEscura(QWidget* janela);
-    void DefinirOpacidade(int alfa);  // 0..255
+    void DefinirOpacidade(int alfa); // 0..255
     int Opacidade() const { return FAlfa; }
 
 protected:
@@ -121,8 +119,8 @@ private:
 class TSwalForm : public QDialog {
     Q_OBJECT
 public:
-    TSwalForm(TTipoAlerta tipo, const QString& titulo, const QString& texto,
-              const QString& botaoOk, const QString& botaoCancelar);
+    TSwalForm(TTipoAlerta tipo, const QString& titulo, const QString& texto, const QString& botaoOk,
+        const QString& botaoCancelar);
     ~TSwalForm() override;
 
     // Shows the dialog modally over the active window; true when closed with OK.

@@ -6,8 +6,8 @@
 
 #include "Rvx.Tela.h"
 
-TFaixaTopo MontarFaixaTopo(QWidget* dono, const QString& titulo, const QString& subtitulo,
-                           const char* nomeTitulo, const char* nomeSub, const char* tamanhoTitulo)
+TFaixaTopo MontarFaixaTopo(QWidget* dono, const QString& titulo, const QString& subtitulo, const char* nomeTitulo,
+    const char* nomeSub, const char* tamanhoTitulo)
 {
     TFaixaTopo f;
     f.Faixa = new QFrame(dono);
@@ -18,8 +18,8 @@ TFaixaTopo MontarFaixaTopo(QWidget* dono, const QString& titulo, const QString& 
 
     f.Titulo = new QLabel(titulo, f.Faixa);
     f.Titulo->setObjectName(QString::fromLatin1(nomeTitulo));
-    f.Titulo->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: %1;")
-                                .arg(QString::fromLatin1(tamanhoTitulo)));
+    f.Titulo->setStyleSheet(
+        QStringLiteral("color: white; font-weight: bold; font-size: %1;").arg(QString::fromLatin1(tamanhoTitulo)));
 
     f.Subtitulo = new QLabel(subtitulo, f.Faixa);
     f.Subtitulo->setObjectName(QString::fromLatin1(nomeSub));

@@ -9,12 +9,11 @@ class QLabel;
 class QWidget;
 
 struct TFaixaTopo {
-    QFrame* Faixa = nullptr;  // "pnlTopo"
+    QFrame* Faixa = nullptr; // "pnlTopo"
     QLabel* Titulo = nullptr;
     QLabel* Subtitulo = nullptr;
 };
 
 // `tamanhoTitulo` is a style-sheet font size, such as "14pt" or "22px".
 TFaixaTopo MontarFaixaTopo(QWidget* dono, const QString& titulo, const QString& subtitulo,
-                           const char* nomeTitulo = "lblTitulo", const char* nomeSub = "lblSub",
-                           const char* tamanhoTitulo = "14pt");
+    const char* nomeTitulo = "lblTitulo", const char* nomeSub = "lblSub", const char* tamanhoTitulo = "14pt");

@@ -26,9 +26,9 @@ inline constexpr char PropOrdemPropria[] = "rvxOrdemPropria";
 enum class TTipoValor { tvNumero, tvData, tvDuracao, tvTexto };
 
 struct TChave {
-  bool Vazio = true;
-  double Num = 0;
-  QString Txt;
+    bool Vazio = true;
+    double Num = 0;
+    QString Txt;
 };
 
 // Blank after trimming, "-" or "—".
@@ -60,51 +60,51 @@ QString TituloComSeta(const QString& titulo, bool desc);
 
 // Sorter of one grid; a child of the view, so it lives as long as the grid does.
 class TOrdemGrid : public QObject {
-  Q_OBJECT
- public:
-  explicit TOrdemGrid(QTableView* grid);
+    Q_OBJECT
+public:
+    explicit TOrdemGrid(QTableView* grid);
 
-  // Clicks on a title as the user does.
-  void ClicarTitulo(int coluna);
-  // Sorts by the current field now (nothing when unsorted).
-  void Aplicar();
-  QString Campo() const { return FCampo; }
-  bool Descendente() const { return FDesc; }
+    // Clicks on a title as the user does.
+    void ClicarTitulo(int coluna);
+    // Sorts by the current field now (nothing when unsorted).
+    void Aplicar();
+    QString Campo() const { return FCampo; }
+    bool Descendente() const { return FDesc; }
 
- private:
-  void Vincular();
-  void DadosMudaram();
-  void AtualizarTitulos();
+private:
+    void Vincular();
+    void DadosMudaram();
+    void AtualizarTitulos();
 
-  QTableView* FGrid;
-  QPointer<TTabelaMemoria> FTabela;
-  QMetaObject::Connection FLigacoes[4];
-  QString FCampo;
-  bool FDesc = false;
-  bool FOcupado = false;
-  bool FPendente = false;
+    QTableView* FGrid;
+    QPointer<TTabelaMemoria> FTabela;
+    QMetaObject::Connection FLigacoes[4];
+    QString FCampo;
+    bool FDesc = false;
+    bool FOcupado = false;
+    bool FPendente = false;
 };
 
 // Sorter of one list (QTreeWidget, top-level items). Screens that refill the
 // list call Reordenar afterwards (or ReordenarLista).
 class TOrdemLista : public QObject {
-  Q_OBJECT
- public:
-  explicit TOrdemLista(QTreeWidget* lista);
+    Q_OBJECT
+public:
+    explicit TOrdemLista(QTreeWidget* lista);
 
-  void ClicarTitulo(int coluna);
-  void Reordenar();
-  int Coluna() const { return FColuna; }
-  bool Descendente() const { return FDesc; }
-  TTipoValor Tipo() const { return FTipo; }
+    void ClicarTitulo(int coluna);
+    void Reordenar();
+    int Coluna() const { return FColuna; }
+    bool Descendente() const { return FDesc; }
+    TTipoValor Tipo() const { return FTipo; }
 
- private:
-  void AtualizarTitulos();
+private:
+    void AtualizarTitulos();
 
-  QTreeWidget* FLista;
-  int FColuna = -1;
-  bool FDesc = false;
-  TTipoValor FTipo = TTipoValor::tvTexto;
+    QTreeWidget* FLista;
+    int FColuna = -1;
+    bool FDesc = false;
+    TTipoValor FTipo = TTipoValor::tvTexto;
 };
 
 // Re-sorts a list after its items were refilled; nothing when it has no sorter.

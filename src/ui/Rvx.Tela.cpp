@@ -22,7 +22,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 void ForcarMaiusculas(QLineEdit* campo)
 {
@@ -30,7 +30,8 @@ void ForcarMaiusculas(QLineEdit* campo)
 }
 
 TTela::TTela(QWidget* dono, const QString& legenda)
-    : QDialog(dono), FToken(TAsync::NovoToken())
+    : QDialog(dono)
+    , FToken(TAsync::NovoToken())
 {
     setWindowTitle(legenda);
 }
@@ -41,7 +42,7 @@ TTela::~TTela()
 }
 
 QFrame* TTela::CriarFaixaTopo(const QString& titulo, const QString& subtitulo, const char* nomeTitulo,
-                              const char* nomeSub, const char* tamanhoTitulo)
+    const char* nomeSub, const char* tamanhoTitulo)
 {
     const TFaixaTopo faixa = MontarFaixaTopo(this, titulo, subtitulo, nomeTitulo, nomeSub, tamanhoTitulo);
     FTitulo = faixa.Titulo;

@@ -62,9 +62,8 @@ public:
 protected:
     // The header band "pnlTopo" with the title and subtitle labels under the given names;
     // `tamanhoTitulo` is a style-sheet font size such as "26px".
-    QFrame* CriarFaixaTopo(const QString& titulo, const QString& subtitulo,
-                           const char* nomeTitulo = "lblTitulo", const char* nomeSub = "lblSub",
-                           const char* tamanhoTitulo = "14pt");
+    QFrame* CriarFaixaTopo(const QString& titulo, const QString& subtitulo, const char* nomeTitulo = "lblTitulo",
+        const char* nomeSub = "lblSub", const char* tamanhoTitulo = "14pt");
     QLabel* Titulo() const { return FTitulo; }
     QLabel* Subtitulo() const { return FSubtitulo; }
 
@@ -90,8 +89,7 @@ protected:
 
     // Runs a service call off the interface thread; `concluido` runs on the interface
     // thread only while this screen exists.
-    template <class Trabalho, class Concluido>
-    void Executar(Trabalho trabalho, Concluido concluido)
+    template <class Trabalho, class Concluido> void Executar(Trabalho trabalho, Concluido concluido)
     {
         TAsync::Run(FToken, std::move(trabalho), std::move(concluido));
     }

@@ -20,7 +20,10 @@
 
 class TDialogosFalsos final : public IDialogos {
 public:
-    TDialogosFalsos() : FTroca(*this) {}
+    TDialogosFalsos()
+        : FTroca(*this)
+    {
+    }
 
     void Responder(bool ok) { FRespostas.push_back(ok); }
 
@@ -61,11 +64,16 @@ private:
 inline const char* NomeDoTipo(TTipoAlerta tipo)
 {
     switch (tipo) {
-    case taSucesso: return "taSucesso";
-    case taErro: return "taErro";
-    case taAviso: return "taAviso";
-    case taInfo: return "taInfo";
-    case taPergunta: return "taPergunta";
+    case taSucesso:
+        return "taSucesso";
+    case taErro:
+        return "taErro";
+    case taAviso:
+        return "taAviso";
+    case taInfo:
+        return "taInfo";
+    case taPergunta:
+        return "taPergunta";
     }
     return "?";
 }
@@ -73,8 +81,8 @@ inline const char* NomeDoTipo(TTipoAlerta tipo)
 // Readable dialogs in GoogleTest failure messages.
 inline void PrintTo(const TDialogoPedido& pedido, std::ostream* saida)
 {
-    *saida << NomeDoTipo(pedido.Tipo) << " \"" << pedido.Titulo.toStdString() << "\": \""
-           << pedido.Texto.toStdString() << "\" [" << pedido.BotaoOk.toStdString();
+    *saida << NomeDoTipo(pedido.Tipo) << " \"" << pedido.Titulo.toStdString() << "\": \"" << pedido.Texto.toStdString()
+           << "\" [" << pedido.BotaoOk.toStdString();
     if (!pedido.BotaoCancelar.isEmpty())
         *saida << " | " << pedido.BotaoCancelar.toStdString();
     *saida << ']';

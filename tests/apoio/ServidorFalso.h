@@ -24,45 +24,45 @@
 #include <vector>
 
 struct TRespostaFalsa {
-  int Status = 200;
-  std::string Corpo;
-  std::chrono::milliseconds Atraso{0};  // wait before answering
-  bool Derrubar = false;                // close the connection without any answer
-  std::string TipoConteudo = "application/json";
+    int Status = 200;
+    std::string Corpo;
+    std::chrono::milliseconds Atraso{0}; // wait before answering
+    bool Derrubar = false; // close the connection without any answer
+    std::string TipoConteudo = "application/json";
 };
 
 struct TRequisicaoFalsa {
-  std::string Metodo;
-  std::string Caminho;   // route below "/api/v1"
-  std::string Consulta;  // raw text after "?", empty when none
-  std::vector<std::pair<std::string, std::string>> Cabecalhos;  // as sent, in order
-  std::string Corpo;     // raw bytes as sent
+    std::string Metodo;
+    std::string Caminho; // route below "/api/v1"
+    std::string Consulta; // raw text after "?", empty when none
+    std::vector<std::pair<std::string, std::string>> Cabecalhos; // as sent, in order
+    std::string Corpo; // raw bytes as sent
 
-  // Value of the first header with that name (any case); empty when missing.
-  std::string Cabecalho(const std::string& Nome) const;
-  bool TemCabecalho(const std::string& Nome) const;
-  std::vector<std::string> NomesCabecalhos() const;
+    // Value of the first header with that name (any case); empty when missing.
+    std::string Cabecalho(const std::string& Nome) const;
+    bool TemCabecalho(const std::string& Nome) const;
+    std::vector<std::string> NomesCabecalhos() const;
 };
 
 class TServidorFalso {
 public:
-  TServidorFalso();
-  ~TServidorFalso();
-  TServidorFalso(const TServidorFalso&) = delete;
-  TServidorFalso& operator=(const TServidorFalso&) = delete;
+    TServidorFalso();
+    ~TServidorFalso();
+    TServidorFalso(const TServidorFalso&) = delete;
+    TServidorFalso& operator=(const TServidorFalso&) = delete;
 
-  // "http://127.0.0.1:<port>/api/v1"
-  std::string UrlBase() const;
+    // "http://127.0.0.1:<port>/api/v1"
+    std::string UrlBase() const;
 
-  void Roteirizar(const std::string& Metodo, const std::string& Caminho, TRespostaFalsa Resposta);
-  void DefinirRespostaPadrao(TRespostaFalsa Resposta);
+    void Roteirizar(const std::string& Metodo, const std::string& Caminho, TRespostaFalsa Resposta);
+    void DefinirRespostaPadrao(TRespostaFalsa Resposta);
 
-  std::vector<TRequisicaoFalsa> Requisicoes() const;
-  std::vector<TRequisicaoFalsa> Requisicoes(const std::string& Metodo, const std::string& Caminho) const;
+    std::vector<TRequisicaoFalsa> Requisicoes() const;
+    std::vector<TRequisicaoFalsa> Requisicoes(const std::string& Metodo, const std::string& Caminho) const;
 
 private:
-  class TImpl;
-  std::unique_ptr<TImpl> FImpl;
+    class TImpl;
+    std::unique_ptr<TImpl> FImpl;
 };
 
 // Makes TApi send every request to this server.

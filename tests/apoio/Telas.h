@@ -36,8 +36,7 @@ inline bool EsperarAte(const std::function<bool()>& condicao, int limiteMs = 800
 }
 
 // The control with that object name; throws when the screen has none (a renamed control).
-template <class T>
-T* Controle(const QObject& tela, const char* nome)
+template <class T> T* Controle(const QObject& tela, const char* nome)
 {
     T* controle = tela.findChild<T*>(QString::fromLatin1(nome));
     if (!controle)
@@ -63,8 +62,7 @@ inline void Clicar(const QObject& tela, const char* botao)
 
 // Runs `acao` on the first modal widget of type T that becomes active (polled every
 // 20 ms, for at most `limiteMs`), as a test user would act on a screen opened with exec().
-template <class T>
-void AoAbrir(std::function<void(T&)> acao, int limiteMs = 8000)
+template <class T> void AoAbrir(std::function<void(T&)> acao, int limiteMs = 8000)
 {
     auto* relogio = new QTimer(qApp);
     auto prazo = std::make_shared<QDeadlineTimer>(limiteMs);

@@ -43,4 +43,4 @@ TEST(AutoTeste, ProgramaComSmokeGravaOLogAoLado)
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files).size(), 2);
 }
 
-}  // namespace
+} // namespace

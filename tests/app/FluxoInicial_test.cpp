@@ -29,7 +29,7 @@ std::string SessaoReply(bool deveTrocar)
 {
     return EnvelopeOk(std::string(R"({"access_token": "t1", "refresh_token": "r1",
         "usuario": {"id": 1, "login": "ana", "perfil": "operador", "deve_trocar_senha": )")
-                      + (deveTrocar ? "true" : "false") + "}}");
+        + (deveTrocar ? "true" : "false") + "}}");
 }
 
 class SequenciaInicial : public ::testing::Test {
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(SequenciaInicial, SemServidorEsperaNaTelaSemConexaoQueFechaSozinha)
 {
-    Servidor.Roteirizar("GET", "/ping", {0, "", {}, true});  // first check: connection dropped
+    Servidor.Roteirizar("GET", "/ping", {0, "", {}, true}); // first check: connection dropped
     Servidor.Roteirizar("GET", "/ping", {200, PingOk});
     Servidor.Roteirizar("POST", "/auth/login", {200, SessaoReply(false)});
     QString mensagem;
@@ -122,7 +122,7 @@ TEST_F(SequenciaInicial, AtualizacaoObrigatoriaSemDownloadBloqueia)
     ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
     EXPECT_EQ(Dialogos.Ultimo().Tipo, taErro);
     EXPECT_EQ(Dialogos.Ultimo().Texto,
-              "Existe uma versão mais nova deste aplicativo (mínima 1.6.0). Peça a atualização ao suporte.");
+        "Existe uma versão mais nova deste aplicativo (mínima 1.6.0). Peça a atualização ao suporte.");
     const auto versao = Servidor.Requisicoes("GET", "/versao");
     ASSERT_EQ(versao.size(), 1u);
     EXPECT_EQ(versao[0].Consulta, "app=1.5.4");
@@ -139,15 +139,17 @@ TEST_F(SequenciaInicial, AtualizacaoQueFalhaEncerraSoQuandoObrigatoria)
         const char* Final;
     };
     for (const Caso& caso : {Caso{true, false, "Esta atualização é obrigatória: sem ela o programa não abre."},
-                             Caso{false, true, "O programa vai abrir na versão atual."}}) {
+             Caso{false, true, "O programa vai abrir na versão atual."}}) {
         TServidorFalso servidor;
         TDialogosFalsos dialogos;
         ApontarClientePara(servidor);
         ComChaveDaEmpresa();
         servidor.Roteirizar("GET", "/ping", {200, PingOk});
-        servidor.Roteirizar("GET", "/versao", {200, EnvelopeOk(std::string(R"({"atualizacao_disponivel": true,
+        servidor.Roteirizar("GET", "/versao",
+            {200,
+                EnvelopeOk(std::string(R"({"atualizacao_disponivel": true,
             "versao_atual": "1.6.0", "sha256": "00", "atualizacao_obrigatoria": )")
-                                                              + (caso.Obrigatoria ? "true" : "false") + "}")});
+                    + (caso.Obrigatoria ? "true" : "false") + "}")});
         servidor.Roteirizar("GET", "/app/download", {404, EnvelopeErro("nao_encontrado", "Sem arquivo")});
         servidor.Roteirizar("POST", "/auth/login", {200, SessaoReply(false)});
         if (caso.Abre)
@@ -176,8 +178,8 @@ TEST_F(SequenciaInicial, RetomadaAceitaEntraSemTelaDeLogin)
 // A refused resume, and one for a user who must change the password, both lead to the sign-in.
 TEST_F(SequenciaInicial, RetomadaRecusadaOuComTrocaDeSenhaVaiParaOLogin)
 {
-    for (const TRespostaFalsa& retomada :
-         {TRespostaFalsa{410, EnvelopeErro("codigo_invalido", "Código expirado.")}, TRespostaFalsa{200, SessaoReply(true)}}) {
+    for (const TRespostaFalsa& retomada : {TRespostaFalsa{410, EnvelopeErro("codigo_invalido", "Código expirado.")},
+             TRespostaFalsa{200, SessaoReply(true)}}) {
         TServidorFalso servidor;
         ApontarClientePara(servidor);
         servidor.Roteirizar("GET", "/ping", {200, PingOk});
@@ -203,7 +205,7 @@ TEST_F(SequenciaInicial, TrocaObrigatoriaAbandonadaEsvaziaASessao)
         t.reject();
     });
     EXPECT_FALSE(FluxoInicial());
-    EXPECT_EQ(senhaAtual, "prov123");  // the password typed at sign-in is the current one
+    EXPECT_EQ(senhaAtual, "prov123"); // the password typed at sign-in is the current one
     EXPECT_FALSE(Sessao().Logado());
 }
 
@@ -215,4 +217,4 @@ TEST_F(SequenciaInicial, LoginAbandonadoEncerra)
     EXPECT_TRUE(Servidor.Requisicoes("POST", "/auth/login").empty());
 }
 
-}  // namespace
+} // namespace

@@ -64,14 +64,18 @@ TEST(Async, EntregaNaThreadDaInterfaceNaOrdemEmQueOsTrabalhosTerminam)
         entregas.push_back(r.Numero);
         naInterface.push_back(QThread::currentThread() == interface);
         if (r.Numero == 2)
-            liberarPrimeiro.release();  // the first work finishes only after the second arrived
+            liberarPrimeiro.release(); // the first work finishes only after the second arrived
     };
 
-    TAsync::Run(token, [&liberarPrimeiro] {
-        liberarPrimeiro.acquire();
-        return Numerado(1);
-    }, registrar);
-    TAsync::Run(token, [] { return Numerado(2); }, registrar);
+    TAsync::Run(
+        token,
+        [&liberarPrimeiro] {
+            liberarPrimeiro.acquire();
+            return Numerado(1);
+        },
+        registrar);
+    TAsync::Run(
+        token, [] { return Numerado(2); }, registrar);
 
     ASSERT_TRUE(ProcessarAte([&] { return entregas.size() == 2; }));
     EXPECT_EQ(entregas, (std::vector<int>{2, 1}));
@@ -83,10 +87,13 @@ TEST(Async, RunVoltaAntesDeOTrabalhoTerminar)
     auto token = TAsync::NovoToken();
     QSemaphore liberar;
     bool entregue = false;
-    TAsync::Run(token, [&liberar] {
-        liberar.acquire();
-        return Numerado(0);
-    }, [&](const TResultadoTeste&) { entregue = true; });
+    TAsync::Run(
+        token,
+        [&liberar] {
+            liberar.acquire();
+            return Numerado(0);
+        },
+        [&](const TResultadoTeste&) { entregue = true; });
 
     EXPECT_FALSE(entregue);
     liberar.release();
@@ -96,13 +103,14 @@ TEST(Async, RunVoltaAntesDeOTrabalhoTerminar)
 TEST(Async, EntregaDuranteUmLacoModal)
 {
     auto token = TAsync::NovoToken();
-    QEventLoop modal;  // what a modal dialog's exec() runs
+    QEventLoop modal; // what a modal dialog's exec() runs
     int numero = 0;
-    TAsync::Run(token, [] { return Numerado(7); },
-                [&](const TResultadoTeste& r) {
-                    numero = r.Numero;
-                    modal.quit();
-                });
+    TAsync::Run(
+        token, [] { return Numerado(7); },
+        [&](const TResultadoTeste& r) {
+            numero = r.Numero;
+            modal.quit();
+        });
     QTimer::singleShot(2000, &modal, &QEventLoop::quit);
     modal.exec();
     EXPECT_EQ(numero, 7);
@@ -114,11 +122,14 @@ TEST(Async, NadaChegaDepoisDeCancelarMasOTrabalhoVaiAteOFim)
     QSemaphore liberar;
     std::atomic<bool> trabalhoTerminou{false};
     bool entregue = false;
-    TAsync::Run(token, [&] {
-        liberar.acquire();
-        trabalhoTerminou = true;
-        return Numerado(0);
-    }, [&](const TResultadoTeste&) { entregue = true; });
+    TAsync::Run(
+        token,
+        [&] {
+            liberar.acquire();
+            trabalhoTerminou = true;
+            return Numerado(0);
+        },
+        [&](const TResultadoTeste&) { entregue = true; });
 
     token->Cancelar();
     liberar.release();
@@ -135,8 +146,10 @@ TEST(Async, CancelarUmaTelaNaoAfetaAsOutras)
     auto aberta = TAsync::NovoToken();
     std::vector<int> entregas;
     auto registrar = [&](const TResultadoTeste& r) { entregas.push_back(r.Numero); };
-    TAsync::Run(fechada, [] { return Numerado(1); }, registrar);
-    TAsync::Run(aberta, [] { return Numerado(2); }, registrar);
+    TAsync::Run(
+        fechada, [] { return Numerado(1); }, registrar);
+    TAsync::Run(
+        aberta, [] { return Numerado(2); }, registrar);
     fechada->Cancelar();
     EsvaziarPool();
     EXPECT_EQ(entregas, (std::vector<int>{2}));
@@ -149,11 +162,12 @@ TEST(Async, ExcecaoNoTrabalhoViraRegistroVazio)
     TResultadoTeste recebido = Numerado(9);
     recebido.Mensagem = "antes";
     recebido.Itens = {"x"};
-    TAsync::Run(token, []() -> TResultadoTeste { throw std::runtime_error("falhou"); },
-                [&](const TResultadoTeste& r) {
-                    recebido = r;
-                    entregue = true;
-                });
+    TAsync::Run(
+        token, []() -> TResultadoTeste { throw std::runtime_error("falhou"); },
+        [&](const TResultadoTeste& r) {
+            recebido = r;
+            entregue = true;
+        });
     ASSERT_TRUE(ProcessarAte([&] { return entregue; }));
     EXPECT_FALSE(recebido.Ok);
     EXPECT_TRUE(recebido.Mensagem.isEmpty());
@@ -165,12 +179,15 @@ TEST(Async, RegistroChegaInteiroEmCopia)
 {
     auto token = TAsync::NovoToken();
     std::vector<QString> itens;
-    TAsync::Run(token, [] {
-        TResultadoTeste r = Numerado(0);
-        for (int i = 0; i < 1000; ++i)
-            r.Itens.push_back(QString::number(i));
-        return r;
-    }, [&](const TResultadoTeste& r) { itens = r.Itens; });
+    TAsync::Run(
+        token,
+        [] {
+            TResultadoTeste r = Numerado(0);
+            for (int i = 0; i < 1000; ++i)
+                r.Itens.push_back(QString::number(i));
+            return r;
+        },
+        [&](const TResultadoTeste& r) { itens = r.Itens; });
     ASSERT_TRUE(ProcessarAte([&] { return !itens.empty(); }));
     ASSERT_EQ(itens.size(), 1000u);
     EXPECT_EQ(itens.back(), "999");
@@ -186,7 +203,7 @@ struct TCasoFalha {
     const char* Mensagem;
 };
 
-class FalhaDeResposta : public testing::TestWithParam<TCasoFalha> {};
+class FalhaDeResposta : public testing::TestWithParam<TCasoFalha> { };
 
 TEST_P(FalhaDeResposta, PreencheAsMarcasEAMensagem)
 {
@@ -204,15 +221,12 @@ TEST_P(FalhaDeResposta, PreencheAsMarcasEAMensagem)
     EXPECT_EQ(base.Mensagem, QString::fromUtf8(caso.Mensagem));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, FalhaDeResposta,
+INSTANTIATE_TEST_SUITE_P(Casos, FalhaDeResposta,
     testing::Values(
-        TCasoFalha{"SemResposta", false, 0, "Sem conexão com o servidor.", true, false,
-                   "Sem conexão com o servidor."},
+        TCasoFalha{"SemResposta", false, 0, "Sem conexão com o servidor.", true, false, "Sem conexão com o servidor."},
         TCasoFalha{"SessaoVencida", true, 401, "Token inválido", false, true, "Token inválido"},
         TCasoFalha{"ErroDoServidor", true, 422, "Placa inválida", false, false, "Placa inválida"},
-        TCasoFalha{"SemMensagemUsaOPadrao", true, 500, "", false, false,
-                   "Falha ao carregar o pátio."}),
+        TCasoFalha{"SemMensagemUsaOPadrao", true, 500, "", false, false, "Falha ao carregar o pátio."}),
     [](const testing::TestParamInfo<TCasoFalha>& info) { return std::string(info.param.Nome); });
 
 TEST(AplicarBase, CopiaSoOsCamposQueORegistroTem)
@@ -237,4 +251,4 @@ TEST(AplicarBase, CopiaSoOsCamposQueORegistroTem)
     EXPECT_TRUE(completo.SessaoExpirada);
 }
 
-}  // namespace
+} // namespace

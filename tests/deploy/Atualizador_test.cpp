@@ -18,8 +18,14 @@
 
 namespace {
 
-const std::string ProgramaAntigo = std::string("\x7F" "ELF", 4) + "build antiga";
-const std::string ProgramaNovo = std::string("\x7F" "ELF", 4) + std::string(200000, 'n');
+const std::string ProgramaAntigo = std::string("\x7F"
+                                               "ELF",
+                                       4)
+    + "build antiga";
+const std::string ProgramaNovo = std::string("\x7F"
+                                             "ELF",
+                                     4)
+    + std::string(200000, 'n');
 
 struct TChaves {
     unsigned char Publica[crypto_sign_PUBLICKEYBYTES];
@@ -33,8 +39,8 @@ struct TChaves {
     QString Assinar(const std::string& dados) const
     {
         unsigned char assinatura[crypto_sign_BYTES];
-        crypto_sign_detached(assinatura, nullptr, reinterpret_cast<const unsigned char*>(dados.data()), dados.size(),
-                             Secreta);
+        crypto_sign_detached(
+            assinatura, nullptr, reinterpret_cast<const unsigned char*>(dados.data()), dados.size(), Secreta);
         return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(assinatura), sizeof assinatura).toHex());
     }
 };
@@ -97,8 +103,12 @@ TEST_F(AtualizadorTest, DownloadAssinadoTrocaOProgramaEGuardaOAntigo)
     std::vector<std::pair<qint64, qint64>> avisos;
     const auto tamanho = static_cast<qint64>(ProgramaNovo.size());
     const TResultadoAtualizacao r = TAtualizador(FPrograma, FChaves.PublicaHex())
-                                        .BaixarETrocar(Sha(ProgramaNovo), [&](qint64 t, qint64 n) { avisos.push_back({t, n}); },
-                                                       tamanho, FChaves.Assinar(ProgramaNovo));
+                                        .BaixarETrocar(
+                                            Sha(ProgramaNovo),
+                                            [&](qint64 t, qint64 n) {
+                                                avisos.push_back({t, n});
+                                            },
+                                            tamanho, FChaves.Assinar(ProgramaNovo));
     EXPECT_TRUE(r.Ok) << r.Mensagem.toStdString();
     EXPECT_TRUE(r.Mensagem.isEmpty());
     EXPECT_EQ(Conteudo(FPrograma), ProgramaNovo);
@@ -133,7 +143,7 @@ struct TCasoConferencia {
     bool Aceito;
 };
 
-class ConferenciaTest : public AtualizadorTest, public ::testing::WithParamInterface<TCasoConferencia> {};
+class ConferenciaTest : public AtualizadorTest, public ::testing::WithParamInterface<TCasoConferencia> { };
 
 TEST_P(ConferenciaTest, SoTrocaQuandoTudoConfere)
 {
@@ -141,19 +151,35 @@ TEST_P(ConferenciaTest, SoTrocaQuandoTudoConfere)
     Publicar(c.Corpo);
     QString sha;
     switch (c.Digesto) {
-    case TCasoConferencia::ShaCerto: sha = Sha(c.Corpo); break;
-    case TCasoConferencia::ShaMaiusculo: sha = Sha(c.Corpo).toUpper(); break;
-    case TCasoConferencia::ShaErrado: sha = Sha(c.Corpo + "x"); break;
-    case TCasoConferencia::SemSha: break;
+    case TCasoConferencia::ShaCerto:
+        sha = Sha(c.Corpo);
+        break;
+    case TCasoConferencia::ShaMaiusculo:
+        sha = Sha(c.Corpo).toUpper();
+        break;
+    case TCasoConferencia::ShaErrado:
+        sha = Sha(c.Corpo + "x");
+        break;
+    case TCasoConferencia::SemSha:
+        break;
     }
     QString chave = FChaves.PublicaHex();
     QString assinatura = FChaves.Assinar(c.Corpo);
     switch (c.Assinatura) {
-    case TCasoConferencia::SemChave: chave.clear(); break;
-    case TCasoConferencia::AssinaturaCerta: break;
-    case TCasoConferencia::AssinaturaDeOutro: assinatura = TChaves().Assinar(c.Corpo); break;
-    case TCasoConferencia::SemAssinatura: assinatura.clear(); break;
-    case TCasoConferencia::ChaveInvalida: chave.chop(2); break;
+    case TCasoConferencia::SemChave:
+        chave.clear();
+        break;
+    case TCasoConferencia::AssinaturaCerta:
+        break;
+    case TCasoConferencia::AssinaturaDeOutro:
+        assinatura = TChaves().Assinar(c.Corpo);
+        break;
+    case TCasoConferencia::SemAssinatura:
+        assinatura.clear();
+        break;
+    case TCasoConferencia::ChaveInvalida:
+        chave.chop(2);
+        break;
     }
     const TResultadoAtualizacao r = TAtualizador(FPrograma, chave).BaixarETrocar(sha, {}, c.Tamanho, assinatura);
     EXPECT_EQ(r.Ok, c.Aceito) << r.Mensagem.toStdString();
@@ -168,33 +194,31 @@ TEST_P(ConferenciaTest, SoTrocaQuandoTudoConfere)
 const std::string PaginaDeErro = "<html>502 Bad Gateway</html>";
 const qint64 TamanhoNovo = static_cast<qint64>(ProgramaNovo.size());
 
-INSTANTIATE_TEST_SUITE_P(
-    Casos, ConferenciaTest,
-    ::testing::Values(
-        TCasoConferencia{"TudoCerto", ProgramaNovo, TamanhoNovo, TCasoConferencia::ShaCerto,
-                         TCasoConferencia::AssinaturaCerta, true},
+INSTANTIATE_TEST_SUITE_P(Casos, ConferenciaTest,
+    ::testing::Values(TCasoConferencia{"TudoCerto", ProgramaNovo, TamanhoNovo, TCasoConferencia::ShaCerto,
+                          TCasoConferencia::AssinaturaCerta, true},
         TCasoConferencia{"DigestoEmMaiusculas", ProgramaNovo, TamanhoNovo, TCasoConferencia::ShaMaiusculo,
-                         TCasoConferencia::SemChave, true},
-        TCasoConferencia{"TamanhoZeroNaoConfere", ProgramaNovo, 0, TCasoConferencia::ShaCerto,
-                         TCasoConferencia::SemChave, true},
-        TCasoConferencia{"AssinaturaSemDigesto", ProgramaNovo, 0, TCasoConferencia::SemSha,
-                         TCasoConferencia::AssinaturaCerta, true},
+            TCasoConferencia::SemChave, true},
+        TCasoConferencia{
+            "TamanhoZeroNaoConfere", ProgramaNovo, 0, TCasoConferencia::ShaCerto, TCasoConferencia::SemChave, true},
+        TCasoConferencia{
+            "AssinaturaSemDigesto", ProgramaNovo, 0, TCasoConferencia::SemSha, TCasoConferencia::AssinaturaCerta, true},
         TCasoConferencia{"TamanhoErrado", ProgramaNovo, TamanhoNovo + 1, TCasoConferencia::ShaCerto,
-                         TCasoConferencia::AssinaturaCerta, false},
+            TCasoConferencia::AssinaturaCerta, false},
         TCasoConferencia{"DigestoErrado", ProgramaNovo, TamanhoNovo, TCasoConferencia::ShaErrado,
-                         TCasoConferencia::AssinaturaCerta, false},
+            TCasoConferencia::AssinaturaCerta, false},
         TCasoConferencia{"NemChaveNemDigesto", ProgramaNovo, TamanhoNovo, TCasoConferencia::SemSha,
-                         TCasoConferencia::SemChave, false},
+            TCasoConferencia::SemChave, false},
         TCasoConferencia{"AssinadoPorOutraChave", ProgramaNovo, TamanhoNovo, TCasoConferencia::ShaCerto,
-                         TCasoConferencia::AssinaturaDeOutro, false},
+            TCasoConferencia::AssinaturaDeOutro, false},
         TCasoConferencia{"ChaveConfiguradaSemAssinatura", ProgramaNovo, TamanhoNovo, TCasoConferencia::ShaCerto,
-                         TCasoConferencia::SemAssinatura, false},
+            TCasoConferencia::SemAssinatura, false},
         TCasoConferencia{"ChaveMalFormada", ProgramaNovo, TamanhoNovo, TCasoConferencia::ShaCerto,
-                         TCasoConferencia::ChaveInvalida, false},
+            TCasoConferencia::ChaveInvalida, false},
         TCasoConferencia{"PaginaDeErroComStatus200", PaginaDeErro, 0, TCasoConferencia::ShaCerto,
-                         TCasoConferencia::AssinaturaCerta, false},
-        TCasoConferencia{"ArquivoVazio", std::string(), 0, TCasoConferencia::ShaCerto,
-                         TCasoConferencia::AssinaturaCerta, false}),
+            TCasoConferencia::AssinaturaCerta, false},
+        TCasoConferencia{
+            "ArquivoVazio", std::string(), 0, TCasoConferencia::ShaCerto, TCasoConferencia::AssinaturaCerta, false}),
     [](const ::testing::TestParamInfo<TCasoConferencia>& info) { return std::string(info.param.Nome); });
 
 TEST_F(AtualizadorTest, FalhasDeTransferenciaDeixamODiscoNormal)
@@ -221,7 +245,7 @@ TEST_F(AtualizadorTest, FalhasDeTransferenciaDeixamODiscoNormal)
 
 TEST_F(AtualizadorTest, SobraDeNovoEhApagadaAntesDeBaixar)
 {
-    Gravar(FPrograma + ".novo", std::string(500000, 'x'));  // longer than the new build
+    Gravar(FPrograma + ".novo", std::string(500000, 'x')); // longer than the new build
     Publicar(ProgramaNovo);
     const TResultadoAtualizacao r = TAtualizador(FPrograma).BaixarETrocar(Sha(ProgramaNovo), {}, TamanhoNovo);
     EXPECT_TRUE(r.Ok);
@@ -244,7 +268,7 @@ TEST_F(AtualizadorTest, TrocaQueFalhaDevolveOProgramaAntigo)
 {
     struct TCaso {
         const char* Nome;
-        int FalhaNaRenomeacao;  // 1: program -> .old; 2: .novo -> program
+        int FalhaNaRenomeacao; // 1: program -> .old; 2: .novo -> program
     };
     for (const TCaso caso : {TCaso{"primeira", 1}, TCaso{"segunda", 2}}) {
         SCOPED_TRACE(caso.Nome);
@@ -253,8 +277,8 @@ TEST_F(AtualizadorTest, TrocaQueFalhaDevolveOProgramaAntigo)
         const TRenomear renomear = [&](const QString& de, const QString& para) {
             return ++renomeacao != caso.FalhaNaRenomeacao && RenomearArquivo(de, para);
         };
-        const TResultadoAtualizacao r =
-            TAtualizador(FPrograma, QString(), renomear).BaixarETrocar(Sha(ProgramaNovo), {}, TamanhoNovo);
+        const TResultadoAtualizacao r
+            = TAtualizador(FPrograma, QString(), renomear).BaixarETrocar(Sha(ProgramaNovo), {}, TamanhoNovo);
         EXPECT_FALSE(r.Ok);
         EXPECT_EQ(r.Mensagem.toStdString(), MsgAtualizacaoSemTroca);
         EsperarDiscoNormal();
@@ -288,9 +312,8 @@ TEST(Sha256Arquivo, DaHexMinusculoOuVazio)
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("a"));
     Gravar(arquivo, "abc");
-    EXPECT_EQ(Sha256Arquivo(arquivo).toStdString(),
-              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Sha256Arquivo(arquivo).toStdString(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_TRUE(Sha256Arquivo(pasta.filePath(QStringLiteral("ausente"))).isEmpty());
 }
 
-}  // namespace
+} // namespace

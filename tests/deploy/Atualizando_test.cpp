@@ -17,7 +17,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string Build = std::string("\x7F" "ELF", 4) + std::string(3 * 1048576, 'b');
+const std::string Build = std::string("\x7F"
+                                      "ELF",
+                              4)
+    + std::string(3 * 1048576, 'b');
 
 class AtualizandoTest : public ::testing::Test {
 protected:
@@ -51,7 +54,7 @@ TEST_F(AtualizandoTest, MostraOProgressoENaoFechaAntesDoFim)
         EXPECT_EQ(tela.lblTitulo->text(), QStringLiteral("Atualizando o programa"));
         QCloseEvent fechar;
         QCoreApplication::sendEvent(&tela, &fechar);
-        tela.reject();  // Esc
+        tela.reject(); // Esc
         fechouCedo = fechar.isAccepted() || !tela.isVisible();
     });
     const TResultadoAtualizacao r = tela.Atualizar(FValidacao);
@@ -60,8 +63,7 @@ TEST_F(AtualizandoTest, MostraOProgressoENaoFechaAntesDoFim)
     EXPECT_EQ(tela.result(), mrOk);
     EXPECT_EQ(tela.pbarra->value(), 100);
     EXPECT_EQ(tela.lblPercentual->text(), QStringLiteral("100%  (3.0 de 3.0 MB)"));
-    EXPECT_EQ(tela.lblAviso->text(),
-              QStringLiteral("Não feche esta janela. O programa abre sozinho quando terminar."));
+    EXPECT_EQ(tela.lblAviso->text(), QStringLiteral("Não feche esta janela. O programa abre sozinho quando terminar."));
     EXPECT_EQ(tela.windowTitle(), QStringLiteral("Tarvola"));
     EXPECT_TRUE(FDialogos.Pedidos().empty());
 }
@@ -86,4 +88,4 @@ TEST_F(AtualizandoTest, FalhaVoltaComAMensagemSemMostrarDialogo)
     EXPECT_TRUE(FDialogos.Pedidos().empty());
 }
 
-}  // namespace
+} // namespace

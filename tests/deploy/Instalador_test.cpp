@@ -38,8 +38,8 @@ TEST(CompararVersoes, ComparaQuatroNumeros)
         int Esperado;
     };
     for (const TCaso& c : {TCaso{"1.5.4", "1.5.4", 0}, TCaso{"1.5.4", "1.5.4.0", 0}, TCaso{"1.10", "1.9", 1},
-                           TCaso{"1.5.4", "1.5.5", -1}, TCaso{"2", "1.99.99.99", 1}, TCaso{"1.x.1", "1.0.1", 0},
-                           TCaso{"1.5.4.0.9", "1.5.4", 0}, TCaso{"", "0", 0}, TCaso{"1.5.4", "", 1}}) {
+             TCaso{"1.5.4", "1.5.5", -1}, TCaso{"2", "1.99.99.99", 1}, TCaso{"1.x.1", "1.0.1", 0},
+             TCaso{"1.5.4.0.9", "1.5.4", 0}, TCaso{"", "0", 0}, TCaso{"1.5.4", "", 1}}) {
         EXPECT_EQ(CompararVersoes(QString::fromLatin1(c.A), QString::fromLatin1(c.B)), c.Esperado)
             << c.A << " vs " << c.B;
     }
@@ -67,8 +67,9 @@ protected:
 
     void CriarPrograma(const QString& arquivo, const std::string& quem) const
     {
-        Gravar(arquivo, "#!/bin/sh\n# " + quem + "\nprintf '%s|%s|%s\\n' '" + quem + "' \"$PWD\" \"$*\" >> '"
-                            + Registro().toStdString() + "'\n");
+        Gravar(arquivo,
+            "#!/bin/sh\n# " + quem + "\nprintf '%s|%s|%s\\n' '" + quem + "' \"$PWD\" \"$*\" >> '"
+                + Registro().toStdString() + "'\n");
         QFile::setPermissions(arquivo, QFile::permissions(arquivo) | QFile::ExeOwner | QFile::ExeUser);
     }
 
@@ -84,7 +85,7 @@ protected:
     std::string EsperadoIniciado(const std::string& quem) const
     {
         return quem + "|" + QFileInfo(FLocais.PastaInstalacao).canonicalFilePath().toStdString()
-               + "|visualizar com espaço\n";
+            + "|visualizar com espaço\n";
     }
 
     QTemporaryDir FCasa;
@@ -111,9 +112,9 @@ TEST_F(InstaladorTest, PrimeiraInstalacaoCopiaAvisaEIniciaACopiaInstalada)
     EXPECT_EQ(FDialogos.Ultimo().Tipo, taSucesso);
     EXPECT_EQ(FDialogos.Ultimo().Titulo, QStringLiteral("Instalação concluída"));
     EXPECT_EQ(FDialogos.Ultimo().Texto,
-              "O Ruvexo foi instalado em " + FLocais.PastaInstalacao
-                  + ".\n\nDaqui pra frente, abra pelo atalho \"Ruvexo\" na área de trabalho. "
-                    "O arquivo que você baixou será apagado sozinho.");
+        "O Ruvexo foi instalado em " + FLocais.PastaInstalacao
+            + ".\n\nDaqui pra frente, abra pelo atalho \"Ruvexo\" na área de trabalho. "
+              "O arquivo que você baixou será apagado sozinho.");
 
     const QSettings marca(ArquivoMarca(FLocais.PastaInstalacao), QSettings::IniFormat);
     EXPECT_EQ(marca.value("Instalacao/Origem").toString(), FLocais.Programa);
@@ -187,10 +188,10 @@ TEST_F(InstaladorTest, RemoveSoOBaixadoIntactoDaPastaDeDownloads)
         bool AlterarDepois;
         bool Removido;
     };
-    for (const TCaso& c : {TCaso{"intacto", "Downloads/tarvola", false, true},
-                           TCaso{"alterado depois", "Downloads/tarvola", true, false},
-                           TCaso{"fora dos downloads", "outros/tarvola", false, false},
-                           TCaso{"dentro da instalacao", "dados/Ruvexo/tarvola", false, false}}) {
+    for (const TCaso& c :
+        {TCaso{"intacto", "Downloads/tarvola", false, true}, TCaso{"alterado depois", "Downloads/tarvola", true, false},
+            TCaso{"fora dos downloads", "outros/tarvola", false, false},
+            TCaso{"dentro da instalacao", "dados/Ruvexo/tarvola", false, false}}) {
         SCOPED_TRACE(c.Nome);
         const QString origem = Caminho(c.Origem);
         CriarPrograma(origem, "qualquer");
@@ -236,8 +237,8 @@ TEST(CopiarComReserva, DevolveODestinoQuandoACopiaFalha)
 TEST(TextoAtalho, CitaOCaminhoDoPrograma)
 {
     const std::string texto = TextoAtalho(QStringLiteral("/home/a b/$x \"q\" 100%/back\\slash/tarvola")).toStdString();
-    EXPECT_NE(texto.find("Exec=\"/home/a b/\\\\$x \\\\\"q\\\\\" 100%%/back\\\\\\\\slash/tarvola\"\n"),
-              std::string::npos)
+    EXPECT_NE(
+        texto.find("Exec=\"/home/a b/\\\\$x \\\\\"q\\\\\" 100%%/back\\\\\\\\slash/tarvola\"\n"), std::string::npos)
         << texto;
     EXPECT_NE(texto.find("Path=/home/a b/$x \"q\" 100%/back\\\\slash\n"), std::string::npos) << texto;
     EXPECT_NE(texto.find("Name=Ruvexo\n"), std::string::npos);
@@ -253,4 +254,4 @@ TEST(CriarAtalho, IgnoraPastaVaziaOuCaminhoComQuebraDeLinha)
     EXPECT_TRUE(QFileInfo(pasta.filePath("Ruvexo.desktop")).isExecutable());
 }
 
-}  // namespace
+} // namespace

@@ -104,4 +104,4 @@ TEST_F(AuthContraServidorReal, EsqueciASenhaRespondeComOPrazoERecusaCodigoErrado
     EXPECT_FALSE(r.Mensagem.isEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -90,31 +90,35 @@ TEST_F(CaixaNaTelaContraServidorReal, TurnoAbertoMovimentadoEFechadoComFalta)
     EXPECT_DOUBLE_EQ(aberto.Abertura, 50.0);
 
     // The exit of a vehicle paid with R$ 20,00 in cash for R$ 7,50.
-    const TResultadoEntrada e = TPatioService::Entrar("RVF6G78", "", "Onix", "Preto", QUuid::createUuid().toString(), false);
+    const TResultadoEntrada e
+        = TPatioService::Entrar("RVF6G78", "", "Onix", "Preto", QUuid::createUuid().toString(), false);
     ASSERT_TRUE(e.Ok) << e.Mensagem.toStdString();
     DeixarNoPatio();
     const TResultadoFormas formas = TPatioService::FormasPagamento();
     ASSERT_TRUE(formas.Ok);
-    const auto dinheiro = std::find_if(formas.Formas.begin(), formas.Formas.end(),
-                                       [](const TFormaPagamento& f) { return f.Tipo == "dinheiro"; });
+    const auto dinheiro = std::find_if(
+        formas.Formas.begin(), formas.Formas.end(), [](const TFormaPagamento& f) { return f.Tipo == "dinheiro"; });
     ASSERT_NE(dinheiro, formas.Formas.end());
-    const TResultadoSaida s =
-        TPatioService::Fechar(e.Id, {{dinheiro->Id, dinheiro->Nome, 20.0}}, "", QUuid::createUuid().toString());
+    const TResultadoSaida s
+        = TPatioService::Fechar(e.Id, {{dinheiro->Id, dinheiro->Nome, 20.0}}, "", QUuid::createUuid().toString());
     ASSERT_TRUE(s.Ok) << s.Mensagem.toStdString();
     ASSERT_DOUBLE_EQ(s.Troco, 12.50);
 
     Clicar(tela, "btnAtualizar");
-    ASSERT_TRUE(EsperarAte([&] { return !tela.Ocupado() && Texto(tela, "lblResumo").contains(LinhaResumo("Entradas", 7.5)); }))
-        << Texto(tela, "lblResumo").toStdString();
+    ASSERT_TRUE(EsperarAte([&] {
+        return !tela.Ocupado() && Texto(tela, "lblResumo").contains(LinhaResumo("Entradas", 7.5));
+    })) << Texto(tela, "lblResumo").toStdString();
 
     InformarValor("20,00", "Depósito");
     Clicar(tela, "btnSangria");
-    ASSERT_TRUE(EsperarAte([&] { return !tela.Ocupado() && Texto(tela, "lblResumo").contains(LinhaResumo("Sangrias", 20)); }))
-        << Texto(tela, "lblResumo").toStdString();
+    ASSERT_TRUE(EsperarAte([&] {
+        return !tela.Ocupado() && Texto(tela, "lblResumo").contains(LinhaResumo("Sangrias", 20));
+    })) << Texto(tela, "lblResumo").toStdString();
     InformarValor("10,00", "");
     Clicar(tela, "btnSuprimento");
-    ASSERT_TRUE(EsperarAte([&] { return !tela.Ocupado() && Texto(tela, "lblResumo").contains(LinhaResumo("Suprimentos", 10)); }))
-        << Texto(tela, "lblResumo").toStdString();
+    ASSERT_TRUE(EsperarAte([&] {
+        return !tela.Ocupado() && Texto(tela, "lblResumo").contains(LinhaResumo("Suprimentos", 10));
+    })) << Texto(tela, "lblResumo").toStdString();
 
     // The expected cash on screen is the server's: 50 + 7,50 + 10 - 20.
     const TCaixaInfo antes = TCaixaService::Atual().Caixa;
@@ -135,9 +139,9 @@ TEST_F(CaixaNaTelaContraServidorReal, TurnoAbertoMovimentadoEFechadoComFalta)
     EXPECT_DOUBLE_EQ(fechado.Caixa.Diferenca, -2.50);
     ASSERT_FALSE(Dialogos.Pedidos().empty());
     EXPECT_EQ(Dialogos.Pedidos().front().Tipo, taAviso);
-    EXPECT_EQ(Dialogos.Pedidos().front().Texto, "Caixa fechado.\r\n\r\nEsperado: " + FormatarMoeda(fechado.Caixa.Calculado) +
-                                                   "\r\nContado:  " + FormatarMoeda(fechado.Caixa.Informado) +
-                                                   "\r\nFALTA de " + FormatarMoeda(-fechado.Caixa.Diferenca));
+    EXPECT_EQ(Dialogos.Pedidos().front().Texto,
+        "Caixa fechado.\r\n\r\nEsperado: " + FormatarMoeda(fechado.Caixa.Calculado) + "\r\nContado:  "
+            + FormatarMoeda(fechado.Caixa.Informado) + "\r\nFALTA de " + FormatarMoeda(-fechado.Caixa.Diferenca));
     EXPECT_EQ(Dialogos.Pedidos().size(), 1u) << "a impressão em visualização não deveria avisar nada";
 
     const nlohmann::ordered_json resumido = LerUltimoComprovante();
@@ -171,4 +175,4 @@ TEST_F(CaixaNaTelaContraServidorReal, TurnoAbertoMovimentadoEFechadoComFalta)
     ExpectComposto(detalhado);
 }
 
-}  // namespace
+} // namespace

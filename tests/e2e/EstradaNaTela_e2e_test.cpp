@@ -40,7 +40,8 @@ const QString Placa = QStringLiteral("EST1R23");
 // answer fails the test by name instead of hanging it.
 class TVigiaDeModais {
 public:
-    explicit TVigiaDeModais(int limiteMs) : FPrazo(limiteMs)
+    explicit TVigiaDeModais(int limiteMs)
+        : FPrazo(limiteMs)
     {
         QObject::connect(&FRelogio, &QTimer::timeout, &FRelogio, [this] { Vigiar(); });
         FRelogio.start(100);
@@ -223,8 +224,9 @@ TEST_F(EstradaNaTelaContraServidorReal, EntradaESaidaPagaEmDinheiroComTroco)
         << resumoDoPagamento.toStdString();
     ASSERT_EQ(Dialogos.Pedidos().size(), 1u) << ::testing::PrintToString(Dialogos.Pedidos());
     EXPECT_EQ(Dialogos.Ultimo().Tipo, taPergunta);
-    EXPECT_EQ(Dialogos.Ultimo().Texto, "Saída registrada.\r\n\r\nTicket " + ticket.Numero
-                                           + "\r\nTotal: R$ 7,50\r\n\r\nTROCO: R$ 12,50\r\n\r\nImprimir o comprovante?");
+    EXPECT_EQ(Dialogos.Ultimo().Texto,
+        "Saída registrada.\r\n\r\nTicket " + ticket.Numero
+            + "\r\nTotal: R$ 7,50\r\n\r\nTROCO: R$ 12,50\r\n\r\nImprimir o comprovante?");
     EXPECT_TRUE(viuPreviaSaida);
     {
         const TComprovante saida = ComprovanteDaPrevia("saida");
@@ -232,7 +234,8 @@ TEST_F(EstradaNaTelaContraServidorReal, EntradaESaidaPagaEmDinheiroComTroco)
         EXPECT_EQ(saida.Valor("VALORES_TOTAL"), "R$ 7,50");
         EXPECT_EQ(saida.Valor("LINHA_TROCO"), "TROCO: R$ 12,50");
         EXPECT_TRUE(saida.Valor("PAGAMENTOS_TEXTO").contains("Dinheiro"));
-        EXPECT_TRUE(saida.Valor("PAGAMENTOS_TEXTO").contains("R$ 20,00")) << saida.Valor("PAGAMENTOS_TEXTO").toStdString();
+        EXPECT_TRUE(saida.Valor("PAGAMENTOS_TEXTO").contains("R$ 20,00"))
+            << saida.Valor("PAGAMENTOS_TEXTO").toStdString();
     }
     EXPECT_TRUE(EsperarAte([&] { return !Janela->Carregando() && !NoPatio(ticket.Numero); }))
         << "o ticket fechado continua na lista do pátio";
@@ -241,8 +244,8 @@ TEST_F(EstradaNaTelaContraServidorReal, EntradaESaidaPagaEmDinheiroComTroco)
     EXPECT_EQ(TPatioService::Detalhe(ticket.Id).Situacao, SituacaoFinalizado);
     const TResultadoFechados fechados = TPatioService::Fechados(QDate::currentDate(), QDate::currentDate());
     ASSERT_TRUE(fechados.Ok) << fechados.Mensagem.toStdString();
-    const auto fechado = std::find_if(fechados.Itens.begin(), fechados.Itens.end(),
-                                      [&](const TTicketFechado& t) { return t.Id == ticket.Id; });
+    const auto fechado = std::find_if(
+        fechados.Itens.begin(), fechados.Itens.end(), [&](const TTicketFechado& t) { return t.Id == ticket.Id; });
     ASSERT_NE(fechado, fechados.Itens.end());
     EXPECT_DOUBLE_EQ(fechado->Total, PrecoMeiaHora);
     EXPECT_TRUE(fechado->Formas.contains("Dinheiro")) << fechado->Formas.toStdString();
@@ -253,4 +256,4 @@ TEST_F(EstradaNaTelaContraServidorReal, EntradaESaidaPagaEmDinheiroComTroco)
     EXPECT_DOUBLE_EQ(pagos.Pagamentos[0].Valor, PrecoMeiaHora);
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,10 @@
 
 namespace {
 
-QString NovaChave() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString NovaChave()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 int32_t FormaDinheiro()
 {
@@ -69,14 +72,14 @@ TComprovante ComprovanteComposto(const TResultadoImpressao& r, const QString& mo
     EXPECT_TRUE(r.Ok) << r.Mensagem.toStdString();
     const TComprovante c(nlohmann::ordered_json::parse(r.DadosJson.toStdString()));
     for (const QString& nome : VariaveisImpressas(modelo))
-        EXPECT_TRUE(c.Valores().count(nome)) << modelo.toStdString() << " imprime " << nome.toStdString()
-                                             << ", que o servidor não mandou";
+        EXPECT_TRUE(c.Valores().count(nome))
+            << modelo.toStdString() << " imprime " << nome.toStdString() << ", que o servidor não mandou";
     TRelatorio relatorio;
     EXPECT_EQ(c.Preparar(relatorio), QString()) << modelo.toStdString();
     return c;
 }
 
-class PatioContraServidorReal : public TContraServidorReal {};
+class PatioContraServidorReal : public TContraServidorReal { };
 
 TEST_F(PatioContraServidorReal, CaminhoDeUmVeiculoDaEntradaAoTicketFechado)
 {
@@ -100,8 +103,8 @@ TEST_F(PatioContraServidorReal, CaminhoDeUmVeiculoDaEntradaAoTicketFechado)
 
     const TResultadoPatio patio = TPatioService::Listar();
     ASSERT_TRUE(patio.Ok) << patio.Mensagem.toStdString();
-    const auto noPatio = std::find_if(patio.Itens.begin(), patio.Itens.end(),
-                                      [&](const TTicketResumo& t) { return t.Id == e.Id; });
+    const auto noPatio
+        = std::find_if(patio.Itens.begin(), patio.Itens.end(), [&](const TTicketResumo& t) { return t.Id == e.Id; });
     ASSERT_NE(noPatio, patio.Itens.end());
     EXPECT_EQ(noPatio->Placa, placa);
     EXPECT_EQ(noPatio->Modelo, "Gol");
@@ -132,13 +135,13 @@ TEST_F(PatioContraServidorReal, CaminhoDeUmVeiculoDaEntradaAoTicketFechado)
     EXPECT_EQ(TPatioService::Detalhe(e.Id).Situacao, SituacaoFinalizado);
     const TResultadoPatio patioDepois = TPatioService::Listar();
     ASSERT_TRUE(patioDepois.Ok);
-    EXPECT_TRUE(std::none_of(patioDepois.Itens.begin(), patioDepois.Itens.end(),
-                             [&](const TTicketResumo& t) { return t.Id == e.Id; }));
+    EXPECT_TRUE(std::none_of(
+        patioDepois.Itens.begin(), patioDepois.Itens.end(), [&](const TTicketResumo& t) { return t.Id == e.Id; }));
 
     const TResultadoFechados fechados = TPatioService::Fechados(QDate::currentDate(), QDate::currentDate());
     ASSERT_TRUE(fechados.Ok) << fechados.Mensagem.toStdString();
-    const auto fechado = std::find_if(fechados.Itens.begin(), fechados.Itens.end(),
-                                      [&](const TTicketFechado& t) { return t.Id == e.Id; });
+    const auto fechado = std::find_if(
+        fechados.Itens.begin(), fechados.Itens.end(), [&](const TTicketFechado& t) { return t.Id == e.Id; });
     ASSERT_NE(fechado, fechados.Itens.end());
     EXPECT_EQ(fechado->Placa, placa);
     EXPECT_DOUBLE_EQ(fechado->Total, PrecoMeiaHora);
@@ -289,8 +292,8 @@ TEST_F(PatioContraServidorReal, CaixaDoTurnoFechadoComFalta)
     }
     std::sort(tipos.begin(), tipos.end());
     EXPECT_EQ(tipos, (std::vector<QString>{"entrada", MovimentoSangria, MovimentoSuprimento}));
-    const auto recebido = std::find_if(agora.Movimentos.begin(), agora.Movimentos.end(),
-                                       [](const TCaixaMov& m) { return m.Tipo == "entrada"; });
+    const auto recebido = std::find_if(
+        agora.Movimentos.begin(), agora.Movimentos.end(), [](const TCaixaMov& m) { return m.Tipo == "entrada"; });
     ASSERT_NE(recebido, agora.Movimentos.end());
     EXPECT_TRUE(recebido->Descricao.contains("RVE5F67")) << recebido->Descricao.toStdString();
     EXPECT_DOUBLE_EQ(recebido->Valor, PrecoMeiaHora);
@@ -336,4 +339,4 @@ TEST_F(PatioContraServidorReal, CaixaDoTurnoFechadoComFalta)
     EXPECT_EQ(detalhado.Valor("LINHA_VIA"), "*** 2ª VIA ***");
 }
 
-}  // namespace
+} // namespace

@@ -28,11 +28,17 @@ inline constexpr double PrecoMeiaHora = 7.50;
 // The administrator's password once the provisional one has been changed.
 inline const QString SenhaDoAdmin = QStringLiteral("senha-definitiva");
 
-inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+inline void PrintTo(const QString& texto, std::ostream* saida)
+{
+    *saida << '"' << texto.toStdString() << '"';
+}
 
 // The server keeps times in whole seconds and a stay of no time at all is free: a
 // vehicle that is to pay stays in the yard for a second.
-inline void DeixarNoPatio() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
+inline void DeixarNoPatio()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+}
 
 // In preview mode a print job writes the receipt data it composed beside the program.
 inline QString ArquivoDoUltimoComprovante()
@@ -68,9 +74,8 @@ inline void EntrarComoAdmin(const TServidorReal& Servidor)
 // A fresh company charges nothing; a short stay costs the half-hour price on every weekday.
 inline void CobrarDesdeOPrimeiroMinuto()
 {
-    const TJson tarifa = {{"tolerancia_ativa", false}, {"funciona_24h", true},      {"valor_30min", PrecoMeiaHora},
-                          {"valor_30min_ativo", true},  {"valor_1h", 12.0},          {"diaria_ativa", false},
-                          {"noturno_ativo", false}};
+    const TJson tarifa = {{"tolerancia_ativa", false}, {"funciona_24h", true}, {"valor_30min", PrecoMeiaHora},
+        {"valor_30min_ativo", true}, {"valor_1h", 12.0}, {"diaria_ativa", false}, {"noturno_ativo", false}};
     for (int dia = 0; dia <= 6; ++dia) {
         const TApiResposta r = TApi::Put("/tarifas/" + std::to_string(dia), tarifa);
         ASSERT_TRUE(r.Sucesso()) << "dia " << dia << ": " << r.Corpo;

@@ -21,16 +21,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string Iso(int dia, int hora) { return QDateTime(QDate(2024, 5, dia), QTime(hora, 0)).toUTC().toString(Qt::ISODate).toStdString(); }
+std::string Iso(int dia, int hora)
+{
+    return QDateTime(QDate(2024, 5, dia), QTime(hora, 0)).toUTC().toString(Qt::ISODate).toStdString();
+}
 
 // Drawer 3 still open; drawer 2 closed R$ 10,00 over; drawer 1 closed without difference.
 const std::string TresCaixas = R"([
-  {"id": 3, "status": "aberto", "aberto_por": "Carla", "aberto_em": ")" + Iso(20, 7) + R"("},
-  {"id": 2, "status": "fechado", "aberto_por": "Bia", "aberto_em": ")" + Iso(19, 7) + R"(",
-   "fechado_por": "Bia", "fechado_em": ")" + Iso(19, 19) + R"(",
+  {"id": 3, "status": "aberto", "aberto_por": "Carla", "aberto_em": ")"
+    + Iso(20, 7) + R"("},
+  {"id": 2, "status": "fechado", "aberto_por": "Bia", "aberto_em": ")"
+    + Iso(19, 7) + R"(",
+   "fechado_por": "Bia", "fechado_em": ")"
+    + Iso(19, 19) + R"(",
    "valor_calculado": 300, "valor_informado": 310, "diferenca": 10},
-  {"id": 1, "status": "fechado", "aberto_por": "Ana", "aberto_em": ")" + Iso(18, 7) + R"(",
-   "fechado_por": "Ana", "fechado_em": ")" + Iso(18, 19) + R"(",
+  {"id": 1, "status": "fechado", "aberto_por": "Ana", "aberto_em": ")"
+    + Iso(18, 7) + R"(",
+   "fechado_por": "Ana", "fechado_em": ")"
+    + Iso(18, 19) + R"(",
    "valor_calculado": 200, "valor_informado": 200, "diferenca": 0}])";
 
 std::string Detalhe(int id, const std::string& movimentos)
@@ -40,8 +48,8 @@ std::string Detalhe(int id, const std::string& movimentos)
 
 std::string Mov(const char* tipo, double valor)
 {
-    return std::string("{\"tipo\": \"") + tipo + "\", \"descricao\": \"" + tipo + "\", \"valor\": "
-           + std::to_string(valor) + ", \"criado_em\": \"" + Iso(18, 10) + "\"}";
+    return std::string("{\"tipo\": \"") + tipo + "\", \"descricao\": \"" + tipo
+        + "\", \"valor\": " + std::to_string(valor) + ", \"criado_em\": \"" + Iso(18, 10) + "\"}";
 }
 
 class ImpressorasFalsas final : public IImpressoras {
@@ -106,8 +114,8 @@ TEST_F(HistoricoDeCaixas, PrimeiraBuscaDoMesComColunasECores)
     const TTabelaMemoria& t = Tabela(tela, "dbgCaixas");
     const auto* cores = dynamic_cast<const TDelegadoCores*>(Controle<QTableView>(tela, "dbgCaixas")->itemDelegate());
     ASSERT_TRUE(cores);
-    const QStringList campos = {"Numero", "Abertura", "AbertoPor", "Fechamento", "FechadoPor",
-                                "Esperado", "Contado", "Diferenca", "Situacao"};
+    const QStringList campos = {
+        "Numero", "Abertura", "AbertoPor", "Fechamento", "FechadoPor", "Esperado", "Contado", "Diferenca", "Situacao"};
     struct TLinha {
         QStringList Valores;
         QColor Cor;
@@ -115,9 +123,9 @@ TEST_F(HistoricoDeCaixas, PrimeiraBuscaDoMesComColunasECores)
     const std::vector<TLinha> esperadas = {
         {{"3", "20/05/2024 07:00", "Carla", "-", "-", "-", "-", "-", "Aberto"}, QColor(0, 0, 0x80)},
         {{"2", "19/05/2024 07:00", "Bia", "19/05/2024 19:00", "Bia", "R$ 300,00", "R$ 310,00", "R$ 10,00", "Fechado"},
-         QColor(CorSangria)},
+            QColor(CorSangria)},
         {{"1", "18/05/2024 07:00", "Ana", "18/05/2024 19:00", "Ana", "R$ 200,00", "R$ 200,00", "R$ 0,00", "Fechado"},
-         QColor()},
+            QColor()},
     };
     ASSERT_EQ(t.Linhas(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -158,8 +166,8 @@ TEST_F(HistoricoDeCaixas, BotoesDePeriodo)
         EXPECT_EQ(Controle<QDateEdit>(tela, "dtpDe")->date(), caso.De);
         EXPECT_EQ(Controle<QDateEdit>(tela, "dtpAte")->date(), caso.Ate);
         EXPECT_EQ(UltimaConsulta(),
-                  "data_inicio=" + caso.De.toString(Qt::ISODate).toStdString() + "&data_fim="
-                      + caso.Ate.toString(Qt::ISODate).toStdString());
+            "data_inicio=" + caso.De.toString(Qt::ISODate).toStdString()
+                + "&data_fim=" + caso.Ate.toString(Qt::ISODate).toStdString());
     }
 }
 
@@ -215,23 +223,28 @@ TEST_F(HistoricoDeCaixas, SoOsMovimentosDaUltimaLinhaEscolhida)
     Servidor.Roteirizar("GET", "/caixa/3", {200, EnvelopeOk(Detalhe(3, Mov("entrada", 1))), 400ms});
     Servidor.Roteirizar("GET", "/caixa/2", {200, EnvelopeOk(Detalhe(2, Mov("entrada", 2))), 250ms});
     Servidor.Roteirizar("GET", "/caixa/1",
-                        {200, EnvelopeOk(Detalhe(1, Mov("sangria", 50) + "," + Mov("suprimento", 50) + ","
-                                                        + Mov("saida", 7) + "," + Mov("estorno", 3) + ","
-                                                        + Mov("entrada", 20)))});
+        {200,
+            EnvelopeOk(Detalhe(1,
+                Mov("sangria", 50) + "," + Mov("suprimento", 50) + "," + Mov("saida", 7) + "," + Mov("estorno", 3) + ","
+                    + Mov("entrada", 20)))});
     TfrmCaixaHistorico tela(nullptr, Dia(2024, 5, 20));
     tela.show();
     ASSERT_TRUE(Buscou(tela, 1));
     auto* grade = Controle<QTableView>(tela, "dbgCaixas");
     grade->selectRow(1);
     grade->selectRow(2);
-    ASSERT_TRUE(EsperarAte([&] { return Servidor.Requisicoes("GET", "/caixa/3").size() == 1
-                                        && Servidor.Requisicoes("GET", "/caixa/2").size() == 1; }));
-    QTest::qWait(600);  // the slower answers for the rows left behind have arrived by now
+    ASSERT_TRUE(EsperarAte([&] {
+        return Servidor.Requisicoes("GET", "/caixa/3").size() == 1
+            && Servidor.Requisicoes("GET", "/caixa/2").size() == 1;
+    }));
+    QTest::qWait(600); // the slower answers for the rows left behind have arrived by now
 
     const TTabelaMemoria& mov = Tabela(tela, "dbgMov");
     const std::vector<std::pair<QString, QString>> esperados = {
-        {"Sangria", "R$ -50,00"}, {"Suprimento", "R$ 50,00"}, {"Saída", "R$ -7,00"},
-        {"Saída", "R$ 3,00"},  // only "sangria" and "saida" are listed negative
+        {"Sangria", "R$ -50,00"},
+        {"Suprimento", "R$ 50,00"},
+        {"Saída", "R$ -7,00"},
+        {"Saída", "R$ 3,00"}, // only "sangria" and "saida" are listed negative
         {"Entrada", "R$ 20,00"},
     };
     ASSERT_EQ(mov.Linhas(), 5);
@@ -275,7 +288,7 @@ TEST_F(HistoricoDeCaixas, ReimpressaoComEscolhaFalhaESucesso)
     AoAbrir<TfrmEscolherCupom>([](TfrmEscolherCupom& t) { Clicar(t, "btnResumido"); });
     auto* grade = Controle<QTableView>(tela, "dbgCaixas");
     const QRect celula = grade->visualRect(grade->model()->index(0, 0));
-    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, celula.center());  // a double click follows a press
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, celula.center()); // a double click follows a press
     QTest::mouseDClick(grade->viewport(), Qt::LeftButton, {}, celula.center());
     ASSERT_TRUE(EsperarAte([&] { return Mensagem(tela) == "Fechamento do caixa 3 impresso."; }));
     EXPECT_EQ(Servidor.Requisicoes("GET", "/caixa/3/impressao").back().Consulta, "reimpressao=1");
@@ -283,4 +296,4 @@ TEST_F(HistoricoDeCaixas, ReimpressaoComEscolhaFalhaESucesso)
     EXPECT_EQ(Dialogos.Pedidos().size(), 1u);
 }
 
-}  // namespace
+} // namespace

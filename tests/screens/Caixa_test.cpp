@@ -24,35 +24,37 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString Iso(const QDate& dia, const QTime& hora) { return QDateTime(dia, hora).toUTC().toString(Qt::ISODate); }
+QString Iso(const QDate& dia, const QTime& hora)
+{
+    return QDateTime(dia, hora).toUTC().toString(Qt::ISODate);
+}
 
 std::string Mov(int id, const char* tipo, const char* descricao, double valor, const QTime& hora)
 {
     return "{\"id\": " + std::to_string(id) + ", \"tipo\": \"" + tipo + "\", \"descricao\": \"" + descricao
-           + "\", \"valor\": " + std::to_string(valor) + ", \"criado_em\": \""
-           + Iso(QDate(2024, 5, 1), hora).toStdString() + "\"}";
+        + "\", \"valor\": " + std::to_string(valor) + ", \"criado_em\": \"" + Iso(QDate(2024, 5, 1), hora).toStdString()
+        + "\"}";
 }
 
 // The open drawer 12 of the tests: opened by Ana at 08:30 with R$ 100,00.
 std::string CaixaAberto(double saidas = 5)
 {
     return R"({"id": 12, "status": "aberto", "aberto_por": "Ana", "aberto_em": ")"
-           + Iso(QDate(2024, 5, 1), QTime(8, 30)).toStdString() + R"(", "valor_abertura": 100,
+        + Iso(QDate(2024, 5, 1), QTime(8, 30)).toStdString() + R"(", "valor_abertura": 100,
       "resumo": {"entradas": 250, "suprimentos": 20, "sangrias": 30.25, "saidas": )"
-           + std::to_string(saidas) + R"(, "esperado_dinheiro": 335.25,
+        + std::to_string(saidas) + R"(, "esperado_dinheiro": 335.25,
                  "por_forma": [{"forma": "Dinheiro", "total": 200}, {"forma": "Pix", "total": 50}]},
       "movimentos": [)"
-           + Mov(1, "entrada", "Ticket 000241", 18, QTime(9, 5)) + ","
-           + Mov(2, "sangria", "Banco", 30.25, QTime(10, 0)) + ","
-           + Mov(3, "suprimento", "Troco", 20, QTime(10, 30)) + ","
-           + Mov(4, "estorno", "Devolução", 5, QTime(11, 45)) + "]}";
+        + Mov(1, "entrada", "Ticket 000241", 18, QTime(9, 5)) + "," + Mov(2, "sangria", "Banco", 30.25, QTime(10, 0))
+        + "," + Mov(3, "suprimento", "Troco", 20, QTime(10, 30)) + ","
+        + Mov(4, "estorno", "Devolução", 5, QTime(11, 45)) + "]}";
 }
 
 std::string Fechamento(double diferenca, const char* imprimir)
 {
     return R"({"id": 12, "status": "fechado", "valor_calculado": 335.25, "valor_informado": )"
-           + std::to_string(335.25 + diferenca) + R"(, "diferenca": )" + std::to_string(diferenca)
-           + R"(, "imprimir": ")" + imprimir + "\"}";
+        + std::to_string(335.25 + diferenca) + R"(, "diferenca": )" + std::to_string(diferenca) + R"(, "imprimir": ")"
+        + imprimir + "\"}";
 }
 
 class TelaDoCaixa : public ::testing::Test {
@@ -129,18 +131,20 @@ TEST_F(TelaDoCaixa, CaixaAbertoMostraStatusResumoEMovimentosColoridos)
     EXPECT_FALSE(Controle<QWidget>(tela, "pnlFechado")->isVisible());
     EXPECT_TRUE(Controle<QWidget>(tela, "pnlAberto")->isVisible());
     EXPECT_EQ(Texto(tela, "lblStatus"), "Aberto por Ana desde 01/05 às 08:30");
-    EXPECT_EQ(Texto(tela, "lblResumo"), QStringList({
-                                            "Abertura           R$ 100,00",
-                                            "Entradas           R$ 250,00",
-                                            "  Dinheiro         R$ 200,00",
-                                            "  Pix               R$ 50,00",
-                                            "Suprimentos         R$ 20,00",
-                                            "Sangrias            R$ 30,25",
-                                            "Saídas               R$ 5,00",
-                                            "",
-                                            "ESPERADO EM DINHEIRO",
-                                            "R$ 335,25",
-                                        }).join('\n'));
+    EXPECT_EQ(Texto(tela, "lblResumo"),
+        QStringList({
+                        "Abertura           R$ 100,00",
+                        "Entradas           R$ 250,00",
+                        "  Dinheiro         R$ 200,00",
+                        "  Pix               R$ 50,00",
+                        "Suprimentos         R$ 20,00",
+                        "Sangrias            R$ 30,25",
+                        "Saídas               R$ 5,00",
+                        "",
+                        "ESPERADO EM DINHEIRO",
+                        "R$ 335,25",
+                    })
+            .join('\n'));
 
     auto* grade = Controle<QTableView>(tela, "dbgMov");
     const auto* tabela = qobject_cast<const TTabelaMemoria*>(grade->model());
@@ -154,7 +158,7 @@ TEST_F(TelaDoCaixa, CaixaAbertoMostraStatusResumoEMovimentosColoridos)
         {"09:05", "Entrada", "Ticket 000241", "R$ 18,00", QColor(CorEntrada)},
         {"10:00", "Sangria", "Banco", "R$ 30,25", QColor(CorSangria)},
         {"10:30", "Suprimento", "Troco", "R$ 20,00", QColor(CorSuprimento)},
-        {"11:45", "Saída", "Devolução", "R$ 5,00", QColor()},  // an unknown kind is an outflow in the normal colour
+        {"11:45", "Saída", "Devolução", "R$ 5,00", QColor()}, // an unknown kind is an outflow in the normal colour
     };
     ASSERT_EQ(tabela->Linhas(), 4);
     for (int i = 0; i < 4; ++i) {
@@ -185,7 +189,8 @@ TEST_F(TelaDoCaixa, FalhaMantemOCaixaMostradoESessaoExpiradaAborta)
     Servidor.Roteirizar("GET", "/caixa/atual", {401, EnvelopeErro("token", "Expirado")});
     TfrmCaixa tela;
     Mostrar(tela);
-    for (const QString& mensagem : {QString("Banco indisponível."), QString("Não foi possível concluir a operação do caixa.")}) {
+    for (const QString& mensagem :
+        {QString("Banco indisponível."), QString("Não foi possível concluir a operação do caixa.")}) {
         Clicar(tela, "btnAtualizar");
         ASSERT_TRUE(EsperarAte([&] { return !tela.Ocupado() && !Texto(tela, "lblMensagem").isEmpty(); }));
         EXPECT_EQ(Texto(tela, "lblMensagem"), mensagem);
@@ -209,11 +214,12 @@ TEST_F(TelaDoCaixa, UmPedidoPorVezEnquantoOcupada)
     TfrmCaixa tela;
     Mostrar(tela);
     Clicar(tela, "btnAtualizar");
-    for (const char* nome : {"btnAbrir", "edtAbertura", "btnSangria", "btnSuprimento", "btnFecharCaixa", "btnAtualizar"})
+    for (const char* nome :
+        {"btnAbrir", "edtAbertura", "btnSangria", "btnSuprimento", "btnFecharCaixa", "btnAtualizar"})
         EXPECT_FALSE(Controle<QWidget>(tela, nome)->isEnabled()) << nome;
     for (const char* nome : {"btnHistorico", "btnFechar"})
         EXPECT_TRUE(Controle<QWidget>(tela, nome)->isEnabled()) << nome;
-    tela.findChild<QPushButton*>("btnAtualizar")->click();  // a second click while the first runs
+    tela.findChild<QPushButton*>("btnAtualizar")->click(); // a second click while the first runs
     ASSERT_TRUE(Recarregou(tela, 2));
     QTest::qWait(100);
     EXPECT_EQ(Pedidos("GET", "/caixa/atual"), 2u);
@@ -233,8 +239,8 @@ TEST_F(TelaDoCaixa, AberturaAceitaZeroERecusaValorInvalidoSemPedido)
         SCOPED_TRACE(invalido);
         Controle<QLineEdit>(tela, "edtAbertura")->setText(invalido);
         Clicar(tela, "btnAbrir");
-        EXPECT_EQ(Texto(tela, "lblMensagem"),
-                  "Informe um valor válido para a abertura, por exemplo 100,00. Pode ser zero.");
+        EXPECT_EQ(
+            Texto(tela, "lblMensagem"), "Informe um valor válido para a abertura, por exemplo 100,00. Pode ser zero.");
     }
     EXPECT_EQ(Pedidos("POST", "/caixa/abrir"), 0u);
 
@@ -259,12 +265,11 @@ TEST_F(TelaDoCaixa, CadaBotaoPedeOValorComOsSeusTextos)
     };
     const std::vector<TCaso> casos = {
         {"btnSangria", "Sangria", "Retirada de dinheiro do caixa. Fica registrada.", "Valor (em dinheiro)",
-         "Motivo (obrigatório)", "Confirmar sangria"},
+            "Motivo (obrigatório)", "Confirmar sangria"},
         {"btnSuprimento", "Suprimento", "Dinheiro colocado no caixa (por exemplo, troco).", "Valor (em dinheiro)",
-         "Descrição (opcional)", "Confirmar suprimento"},
-        {"btnFecharCaixa", "Fechar caixa",
-         "Conte o dinheiro da gaveta e informe o valor. A diferença fica registrada.", "Dinheiro contado",
-         "Observação (opcional)", "Fechar o caixa"},
+            "Descrição (opcional)", "Confirmar suprimento"},
+        {"btnFecharCaixa", "Fechar caixa", "Conte o dinheiro da gaveta e informe o valor. A diferença fica registrada.",
+            "Dinheiro contado", "Observação (opcional)", "Fechar o caixa"},
     };
     Atual(CaixaAberto());
     TfrmCaixa tela;
@@ -279,8 +284,8 @@ TEST_F(TelaDoCaixa, CadaBotaoPedeOValorComOsSeusTextos)
             t.reject();
         });
         Clicar(tela, caso.Botao);
-        EXPECT_EQ(lidos, (std::vector<QString>{caso.Titulo, caso.Sub, caso.RotuloValor, caso.RotuloDescricao,
-                                               caso.TextoBotao}));
+        EXPECT_EQ(lidos,
+            (std::vector<QString>{caso.Titulo, caso.Sub, caso.RotuloValor, caso.RotuloDescricao, caso.TextoBotao}));
     }
     EXPECT_EQ(Servidor.Requisicoes().size(), 1u) << "a cancelled dialog sends nothing";
 }
@@ -291,7 +296,12 @@ TEST_F(TelaDoCaixa, ComOCaixaFechadoOsBotoesDeValorNadaFazem)
     TfrmCaixa tela;
     Mostrar(tela);
     bool abriu = false;
-    AoAbrir<TfrmCaixaValor>([&abriu](TfrmCaixaValor& t) { abriu = true; t.reject(); }, 300);
+    AoAbrir<TfrmCaixaValor>(
+        [&abriu](TfrmCaixaValor& t) {
+            abriu = true;
+            t.reject();
+        },
+        300);
     for (const char* botao : {"btnSangria", "btnSuprimento", "btnFecharCaixa"})
         Controle<QPushButton>(tela, botao)->click();
     QTest::qWait(400);
@@ -316,15 +326,15 @@ TEST_F(TelaDoCaixa, SangriaRepetidaAposRespostaPerdidaLevaAMesmaChave)
 {
     Atual(CaixaAberto());
     const TRespostaFalsa perdida{200, "", {}, true};
-    Servidor.Roteirizar("POST", "/caixa/12/sangria", perdida);  // 1: 50, no reply
-    Servidor.Roteirizar("POST", "/caixa/12/sangria", perdida);  // 2: 60, no reply
-    Servidor.Roteirizar("POST", "/caixa/12/sangria", {200, EnvelopeOk(CaixaAberto())});  // 3 and 4
+    Servidor.Roteirizar("POST", "/caixa/12/sangria", perdida); // 1: 50, no reply
+    Servidor.Roteirizar("POST", "/caixa/12/sangria", perdida); // 2: 60, no reply
+    Servidor.Roteirizar("POST", "/caixa/12/sangria", {200, EnvelopeOk(CaixaAberto())}); // 3 and 4
     TfrmCaixa tela;
     Mostrar(tela);
 
     struct TTentativa {
         QString Valor;
-        size_t Recargas;  // loads of the drawer once the attempt has ended
+        size_t Recargas; // loads of the drawer once the attempt has ended
     };
     const std::vector<TTentativa> tentativas = {{"50,00", 1}, {"60,00", 1}, {"60,00", 2}, {"60,00", 3}};
     for (const TTentativa& t : tentativas) {
@@ -376,9 +386,9 @@ TEST_F(TelaDoCaixa, FechamentoResumeADiferenca)
         ASSERT_TRUE(EsperarAte([&] { return Dialogos.Pedidos().size() == 2; }));
         EXPECT_EQ(Dialogos.Pedidos()[0].Tipo, caso.Tipo);
         EXPECT_EQ(Dialogos.Pedidos()[0].Texto,
-                  "Caixa fechado.\r\n\r\nEsperado: R$ 335,25\r\nContado:  "
-                      + QString("R$ %1").arg(QString::number(335.25 + caso.Diferenca, 'f', 2).replace('.', ','))
-                      + "\r\n" + caso.Final);
+            "Caixa fechado.\r\n\r\nEsperado: R$ 335,25\r\nContado:  "
+                + QString("R$ %1").arg(QString::number(335.25 + caso.Diferenca, 'f', 2).replace('.', ',')) + "\r\n"
+                + caso.Final);
         EXPECT_TRUE(Controle<QWidget>(tela, "pnlFechado")->isVisible()) << "reloaded after closing";
     }
     const auto pedido = Servidor.Requisicoes("POST", "/caixa/12/fechar").back();
@@ -419,9 +429,9 @@ TEST_F(TelaDoCaixa, ComprovanteDoFechamentoSegueAPoliticaEAvisaAFalha)
         if (caso.Escolha != Nenhuma)
             AoAbrir<TfrmEscolherCupom>([&perguntou, &caso](TfrmEscolherCupom& t) {
                 perguntou = true;
-                const char* botao = caso.Escolha == Resumido    ? "btnResumido"
-                                    : caso.Escolha == Detalhado ? "btnDetalhado"
-                                                                : "btnCancelar";
+                const char* botao = caso.Escolha == Resumido ? "btnResumido"
+                    : caso.Escolha == Detalhado              ? "btnDetalhado"
+                                                             : "btnCancelar";
                 Clicar(t, botao);
             });
         InformarValor("335,25", "");
@@ -437,8 +447,9 @@ TEST_F(TelaDoCaixa, ComprovanteDoFechamentoSegueAPoliticaEAvisaAFalha)
         ASSERT_TRUE(EsperarAte([&] { return Dialogos.Pedidos().size() == 2; }));
         EXPECT_EQ(Servidor.Requisicoes("GET", "/caixa/12/impressao").back().Consulta, caso.Consulta);
         EXPECT_EQ(Dialogos.Ultimo().Tipo, taAviso);
-        EXPECT_EQ(Dialogos.Ultimo().Texto, "O caixa foi fechado, mas o comprovante não imprimiu:\r\n"
-                                           "Impressora desligada.\r\n\r\nUse Histórico para imprimir de novo.");
+        EXPECT_EQ(Dialogos.Ultimo().Texto,
+            "O caixa foi fechado, mas o comprovante não imprimiu:\r\n"
+            "Impressora desligada.\r\n\r\nUse Histórico para imprimir de novo.");
     }
 }
 
@@ -472,7 +483,7 @@ TEST(DialogoDeValor, ConfereValorEDescricaoAntesDeFechar)
         EXPECT_TRUE(tela.isVisible());
         EXPECT_EQ(Controle<QLabel>(tela, "lblMensagem")->text(), caso.Mensagem);
         EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), caso.Foco);
-        Controle<QLineEdit>(tela, "edtDescricao")->setText("x");  // any change clears the message
+        Controle<QLineEdit>(tela, "edtDescricao")->setText("x"); // any change clears the message
         EXPECT_TRUE(Controle<QLabel>(tela, "lblMensagem")->text().isEmpty());
     }
 
@@ -490,7 +501,7 @@ TEST(DialogoDeValor, ConfereValorEDescricaoAntesDeFechar)
 
 TEST(DialogoDeValor, FechamentoAceitaZeroEPedirSoConfirmaComOk)
 {
-    TPedidoValor fechamento;  // counted cash may be zero; the observation is optional
+    TPedidoValor fechamento; // counted cash may be zero; the observation is optional
     AoAbrir<TfrmCaixaValor>([](TfrmCaixaValor& t) {
         Controle<QLineEdit>(t, "edtValor")->setText("0");
         QTest::mouseClick(Controle<QPushButton>(t, "btnOk"), Qt::LeftButton);
@@ -515,7 +526,7 @@ TEST(DialogoDeValor, FechamentoAceitaZeroEPedirSoConfirmaComOk)
 TEST(EscolhaDoCupom, CadaBotaoDaSuaResposta)
 {
     struct TCaso {
-        const char* Botao;  // nullptr: the window is closed another way
+        const char* Botao; // nullptr: the window is closed another way
         bool Escolheu, Detalhado;
     };
     const std::vector<TCaso> casos = {
@@ -597,4 +608,4 @@ TEST_F(TelaDoCaixa, F4AbreOCaixaERepassaOAborto)
     EXPECT_FALSE(janela.isVisible());
 }
 
-}  // namespace
+} // namespace

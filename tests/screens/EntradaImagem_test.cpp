@@ -32,14 +32,16 @@ TEST(ImagemEntrada, AvisosDaPlaca)
     };
     const TCaso casos[] = {
         {"entrada-mensalista.png", "QTP4B52",
-         R"({"origem": "cadastro", "modelo": "HB20", "cor": "PRATA",
-             "mensalista": {"nome": "CARLA MENDES", "em_dia": true, "limite_veiculos": 1}})", false},
+            R"({"origem": "cadastro", "modelo": "HB20", "cor": "PRATA",
+             "mensalista": {"nome": "CARLA MENDES", "em_dia": true, "limite_veiculos": 1}})",
+            false},
         {"entrada-no-patio.png", "RIO2A19",
-         R"({"origem": "cadastro", "modelo": "ONIX", "cor": "BRANCO", "ja_no_patio": {"numero": "000241"}})", false},
+            R"({"origem": "cadastro", "modelo": "ONIX", "cor": "BRANCO", "ja_no_patio": {"numero": "000241"}})", false},
         {"entrada-limite.png", "BRA2E19",
-         R"({"origem": "cadastro", "modelo": "COMPASS", "cor": "CINZA", "mensalista": {"nome": "TRANSPORTES SILVA",
+            R"({"origem": "cadastro", "modelo": "COMPASS", "cor": "CINZA", "mensalista": {"nome": "TRANSPORTES SILVA",
              "em_dia": true, "limite_veiculos": 2, "outro_no_patio": {"numero": "000246", "placa": "KLM1D08",
-             "dentro": 2}}})", false},
+             "dentro": 2}}})",
+            false},
         {"entrada-lavagem.png", "JKT5F71", R"({"origem": ""})", true},
     };
     for (const TCaso& caso : casos) {
@@ -59,11 +61,11 @@ TEST(ImagemEntrada, AvisosDaPlaca)
         Controle<QPushButton>(tela, "btnConfirmar")->click();
         ASSERT_TRUE(EsperarAte([&] { return !tela.Ocupado() && Controle<QComboBox>(tela, "cmbCor")->count() == 3; }));
         if (caso.Lavagem)
-            Controle<QPushButton>(tela, "btnConfirmar")->click();  // no model yet: the message line
+            Controle<QPushButton>(tela, "btnConfirmar")->click(); // no model yet: the message line
         QTest::qWait(100);
         ASSERT_TRUE(tela.grab().save(saida.filePath(QString::fromLatin1(caso.Arquivo))));
         Sessao().Limpar();
     }
 }
 
-}  // namespace
+} // namespace

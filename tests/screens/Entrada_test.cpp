@@ -26,7 +26,10 @@
 #include "uPrincipalPatio.h"
 
 // Readable texts in failure messages.
-inline void PrintTo(const QString& texto, std::ostream* saida) { *saida << '"' << texto.toStdString() << '"'; }
+inline void PrintTo(const QString& texto, std::ostream* saida)
+{
+    *saida << '"' << texto.toStdString() << '"';
+}
 
 namespace {
 
@@ -34,8 +37,10 @@ using nlohmann::json;
 
 constexpr char Rota[] = "/placas/ABC1234";
 
-
-std::string Consulta(const std::string& dados) { return EnvelopeOk(dados); }
+std::string Consulta(const std::string& dados)
+{
+    return EnvelopeOk(dados);
+}
 
 std::string Entrada(int id, const char* numero, const char* imprimir)
 {
@@ -110,7 +115,10 @@ protected:
     }
     size_t Consultas() const { return Servidor->Requisicoes("GET", Rota).size(); }
     std::vector<TRequisicaoFalsa> Entradas() const { return Servidor->Requisicoes("POST", "/patio"); }
-    bool Fechou() { return EsperarAte([&] { return !Tela->isVisible(); }); }
+    bool Fechou()
+    {
+        return EsperarAte([&] { return !Tela->isVisible(); });
+    }
 };
 
 // ------------------------------------------------------------------ the plate
@@ -122,11 +130,9 @@ TEST(RegraDaPlaca, PadroesAntigoENovoSoComMaiusculasEDigitos)
         bool Prefixo, Completa;
     };
     for (const TCaso& caso : {TCaso{"", true, false}, TCaso{"AB", true, false}, TCaso{"ABC1234", true, true},
-                              TCaso{"ABC1D23", true, true}, TCaso{"ABC1D2", true, false},
-                              TCaso{"abc1234", false, false}, TCaso{"ABC-123", false, false},
-                              TCaso{"ABCD", false, false}, TCaso{"ABC12D3", false, false},
-                              TCaso{"AB 1234", false, false}, TCaso{"ÁBC1234", false, false},
-                              TCaso{"ABC12345", false, false}}) {
+             TCaso{"ABC1D23", true, true}, TCaso{"ABC1D2", true, false}, TCaso{"abc1234", false, false},
+             TCaso{"ABC-123", false, false}, TCaso{"ABCD", false, false}, TCaso{"ABC12D3", false, false},
+             TCaso{"AB 1234", false, false}, TCaso{"ÁBC1234", false, false}, TCaso{"ABC12345", false, false}}) {
         SCOPED_TRACE(caso.Texto);
         EXPECT_EQ(PrefixoDePlacaAceitavel(QString::fromUtf8(caso.Texto)), caso.Prefixo);
         EXPECT_EQ(PlacaValida(QString::fromUtf8(caso.Texto)), caso.Completa);
@@ -140,9 +146,9 @@ TEST_F(TelaDeEntrada, DigitacaoFiltraCadaPosicao)
         const char* Teclas;
         const char* Resultado;
     };
-    for (const TCaso& caso : {TCaso{"abc1d23", "ABC1D23"}, TCaso{"-a b-c 1", "ABC1"}, TCaso{"ABCD1", "ABC1"},
-                              TCaso{"abc12x34", "ABC1234"}, TCaso{"ABC1D2E3", "ABC1D23"},
-                              TCaso{"ABC12345", "ABC1234"}, TCaso{"1AB.", "AB"}}) {
+    for (const TCaso& caso :
+        {TCaso{"abc1d23", "ABC1D23"}, TCaso{"-a b-c 1", "ABC1"}, TCaso{"ABCD1", "ABC1"}, TCaso{"abc12x34", "ABC1234"},
+            TCaso{"ABC1D2E3", "ABC1D23"}, TCaso{"ABC12345", "ABC1234"}, TCaso{"1AB.", "AB"}}) {
         SCOPED_TRACE(caso.Teclas);
         Placa()->clear();
         QTest::keyClicks(Placa(), QString::fromUtf8(caso.Teclas));
@@ -174,7 +180,7 @@ TEST_F(TelaDeEntrada, PlacaColadaEConferidaNoEnter)
     for (const TCaso& caso : {TCaso{"ABC-1234", false}, TCaso{"AB1234", false}, TCaso{"abc1234", true}}) {
         SCOPED_TRACE(caso.Colado);
         Placa()->clear();
-        Placa()->insert(QString::fromUtf8(caso.Colado));  // as a paste does: no key filter
+        Placa()->insert(QString::fromUtf8(caso.Colado)); // as a paste does: no key filter
         Enter();
         if (caso.Valida) {
             EXPECT_EQ(Placa()->text(), "ABC1234") << "pasted text also becomes capitals";
@@ -194,9 +200,10 @@ TEST_F(TelaDeEntrada, PlacaColadaEConferidaNoEnter)
 
 TEST_F(TelaDeEntrada, PrimeiroEnterSoConsultaEPreencheModeloECor)
 {
-    Servidor->Roteirizar("GET", Rota, {200, Consulta(R"({"origem": "cadastro", "marca": "GM", "modelo": "ONIX",
+    Servidor->Roteirizar("GET", Rota,
+        {200, Consulta(R"({"origem": "cadastro", "marca": "GM", "modelo": "ONIX",
                                                         "cor": ""})"),
-                                      std::chrono::milliseconds(300)});
+            std::chrono::milliseconds(300)});
     Abrir();
     Cor()->setEditText("AZUL");
     Digitar("ABC1234");
@@ -204,7 +211,7 @@ TEST_F(TelaDeEntrada, PrimeiroEnterSoConsultaEPreencheModeloECor)
     EXPECT_EQ(Confirmar()->text(), "Consultando...");
     for (QWidget* entrada : std::initializer_list<QWidget*>{Placa(), Modelo(), Cor(), Confirmar()})
         EXPECT_FALSE(entrada->isEnabled()) << entrada->objectName().toStdString();
-    QTest::keyClick(Tela.get(), Qt::Key_Return);  // a second Enter while busy is ignored
+    QTest::keyClick(Tela.get(), Qt::Key_Return); // a second Enter while busy is ignored
     ASSERT_TRUE(EsperarAte([&] { return !Tela->Ocupado(); }));
 
     EXPECT_EQ(Consultas(), 1u);
@@ -228,32 +235,32 @@ TEST_F(TelaDeEntrada, AvisoDeCadaConsultaComSuasCores)
     };
     const std::vector<TCaso> casos = {
         {"no pátio, mesmo sendo mensalista",
-         R"({"ja_no_patio": {"numero": "000512"}, "mensalista": {"nome": "ANA", "em_dia": true}})",
-         "Este veículo JÁ ESTÁ NO PÁTIO (ticket 000512).", QColor("#C42A2A"), QColor("#FBE6E6")},
+            R"({"ja_no_patio": {"numero": "000512"}, "mensalista": {"nome": "ANA", "em_dia": true}})",
+            "Este veículo JÁ ESTÁ NO PÁTIO (ticket 000512).", QColor("#C42A2A"), QColor("#FBE6E6")},
         {"mensalista com o outro carro dentro, limite 1",
-         R"({"mensalista": {"nome": "ANA", "em_dia": true, "limite_veiculos": 1,
+            R"({"mensalista": {"nome": "ANA", "em_dia": true, "limite_veiculos": 1,
              "outro_no_patio": {"numero": "000498", "placa": "XYZ9A87", "dentro": 1}}})",
-         "MENSALISTA ANA já tem o carro XYZ9A87 no pátio (ticket 000498). Esta entrada será cobrada como avulso.",
-         QColor("#8C5000"), QColor("#FAEBDD")},
+            "MENSALISTA ANA já tem o carro XYZ9A87 no pátio (ticket 000498). Esta entrada será cobrada como avulso.",
+            QColor("#8C5000"), QColor("#FAEBDD")},
         {"mensalista no limite de 2",
-         R"({"mensalista": {"nome": "BRUNO", "em_dia": true, "limite_veiculos": 2,
+            R"({"mensalista": {"nome": "BRUNO", "em_dia": true, "limite_veiculos": 2,
              "outro_no_patio": {"numero": "000498", "placa": "XYZ9A87", "dentro": 2}}})",
-         "MENSALISTA BRUNO já tem 2 carros no pátio (limite do contrato: 2). Esta entrada será cobrada como avulso.",
-         QColor("#8C5000"), QColor("#FAEBDD")},
+            "MENSALISTA BRUNO já tem 2 carros no pátio (limite do contrato: 2). Esta entrada será cobrada como avulso.",
+            QColor("#8C5000"), QColor("#FAEBDD")},
         {"mensalista em dia",
-         R"({"origem": "cadastro", "mensalista": {"nome": "CARLA", "em_dia": true, "limite_veiculos": 1}})",
-         "MENSALISTA: CARLA. Contrato em dia, não cobra estacionamento.", QColor("#004080"), QColor("#E3EFFB")},
+            R"({"origem": "cadastro", "mensalista": {"nome": "CARLA", "em_dia": true, "limite_veiculos": 1}})",
+            "MENSALISTA: CARLA. Contrato em dia, não cobra estacionamento.", QColor("#004080"), QColor("#E3EFFB")},
         {"mensalista vencido, mesmo com outro carro dentro",
-         R"({"mensalista": {"nome": "DIOGO", "em_dia": false, "data_fim": "2024-03-31",
+            R"({"mensalista": {"nome": "DIOGO", "em_dia": false, "data_fim": "2024-03-31",
              "outro_no_patio": {"numero": "000498", "placa": "XYZ9A87"}}})",
-         "MENSALISTA com contrato VENCIDO desde 31/03/2024. A entrada será cobrada como avulso.", QColor("#8C5000"),
-         QColor("#FAEBDD")},
+            "MENSALISTA com contrato VENCIDO desde 31/03/2024. A entrada será cobrada como avulso.", QColor("#8C5000"),
+            QColor("#FAEBDD")},
         {"cadastrado", R"({"origem": "cadastro", "modelo": "GOL", "cor": "PRATA"})",
-         "Veículo já cadastrado. Tecle Enter para confirmar.", cinza, QColor("#F5F5F5")},
+            "Veículo já cadastrado. Tecle Enter para confirmar.", cinza, QColor("#F5F5F5")},
         {"consulta externa", R"({"origem": "consulta", "modelo": "HB20"})",
-         "Dados encontrados na consulta da placa. Confira e tecle Enter.", cinza, QColor("#F5F5F5")},
+            "Dados encontrados na consulta da placa. Confira e tecle Enter.", cinza, QColor("#F5F5F5")},
         {"placa nova", R"({"origem": "nenhuma"})", "Placa nova: informe modelo e cor e tecle Enter para confirmar.",
-         cinza, QColor("#F5F5F5")},
+            cinza, QColor("#F5F5F5")},
     };
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.Nome);
@@ -333,7 +340,8 @@ TEST_F(TelaDeEntrada, FalhaNaConsultaDeixaAPlacaDesconhecida)
 
 TEST_F(TelaDeEntrada, SugestoesChegamNaOrdemSemApagarODigitado)
 {
-    Servidor->Roteirizar("GET", "/modelos", {200, EnvelopeOk(R"(["ONIX", "GOL", "HB20"])"), std::chrono::milliseconds(200)});
+    Servidor->Roteirizar(
+        "GET", "/modelos", {200, EnvelopeOk(R"(["ONIX", "GOL", "HB20"])"), std::chrono::milliseconds(200)});
     Servidor->Roteirizar("GET", "/cores", {200, EnvelopeOk(R"(["BRANCO", "PRATA", "PRETO"])")});
     Abrir();
     Modelo()->setEditText("KWID");
@@ -377,7 +385,7 @@ TEST_F(TelaDeEntrada, ModeloECorSaoObrigatorios)
         const char* Foco;
     };
     for (const TCaso& caso : {TCaso{"  ", "PRATA", "Informe o modelo do veículo.", "cmbModelo"},
-                              TCaso{"ONIX", " ", "Informe a cor do veículo.", "cmbCor"}}) {
+             TCaso{"ONIX", " ", "Informe a cor do veículo.", "cmbCor"}}) {
         SCOPED_TRACE(caso.Mensagem);
         Preencher(caso.Modelo, caso.Cor);
         Enter();
@@ -396,10 +404,9 @@ TEST_F(TelaDeEntrada, EntradaRegistradaSemImpressaoFechaComOk)
         const char* Sub;
         const char* Botao;
     };
-    for (const TCaso& caso :
-         {TCaso{false, "Entrada de veículo", "Digite a placa e tecle Enter", "Confirmar entrada"},
-          TCaso{true, "Entrada para lavagem", "O tempo não será cobrado: só o serviço lançado no ticket",
-                "Registrar lavagem"}}) {
+    for (const TCaso& caso : {TCaso{false, "Entrada de veículo", "Digite a placa e tecle Enter", "Confirmar entrada"},
+             TCaso{true, "Entrada para lavagem", "O tempo não será cobrado: só o serviço lançado no ticket",
+                 "Registrar lavagem"}}) {
         SCOPED_TRACE(caso.Titulo);
         NovoServidor();
         Servidor->Roteirizar("GET", Rota, {200, Consulta(R"({"origem": "cadastro", "modelo": "Onix"})")});
@@ -493,8 +500,8 @@ TEST_F(TelaDeEntrada, SessaoExpiradaFechaComAbortar)
         SCOPED_TRACE(caso.Nome);
         NovoServidor();
         Servidor->Roteirizar("GET", Rota,
-                            caso.NaEntrada ? TRespostaFalsa{200, Consulta(R"({"modelo": "ONIX", "cor": "PRATA"})")}
-                                           : TRespostaFalsa{401, EnvelopeErro("token", "Expirado")});
+            caso.NaEntrada ? TRespostaFalsa{200, Consulta(R"({"modelo": "ONIX", "cor": "PRATA"})")}
+                           : TRespostaFalsa{401, EnvelopeErro("token", "Expirado")});
         Servidor->Roteirizar("POST", "/patio", {401, EnvelopeErro("token", "Expirado")});
         Abrir();
         Buscar();
@@ -567,7 +574,7 @@ TEST_F(TelaDeEntrada, ComprovanteQueFalhaAvisaEFechaComOk)
     Servidor->Roteirizar("GET", Rota, {200, Consulta(R"({"origem": "cadastro", "modelo": "ONIX", "cor": "PRATA"})")});
     Servidor->Roteirizar("POST", "/patio", {201, Entrada(41, "000041", "sempre")});
     Servidor->Roteirizar("GET", "/patio/41/impressao",
-                        {500, EnvelopeErro("interno", "Dados do comprovante indisponíveis."), std::chrono::milliseconds(300)});
+        {500, EnvelopeErro("interno", "Dados do comprovante indisponíveis."), std::chrono::milliseconds(300)});
     Abrir();
     Buscar();
     QTest::keyClick(Tela.get(), Qt::Key_Return);
@@ -582,9 +589,9 @@ TEST_F(TelaDeEntrada, ComprovanteQueFalhaAvisaEFechaComOk)
     ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
     EXPECT_EQ(Dialogos.Ultimo().Tipo, taAviso);
     EXPECT_EQ(Dialogos.Ultimo().Texto,
-              "Entrada registrada: TICKET Nº 000041  (ABC1234)\r\n\r\nO comprovante não foi impresso:\r\n"
-              "Dados do comprovante indisponíveis.\r\n\r\nPara imprimir depois, use Reimprimir (Ctrl+P) na tela "
-              "principal.");
+        "Entrada registrada: TICKET Nº 000041  (ABC1234)\r\n\r\nO comprovante não foi impresso:\r\n"
+        "Dados do comprovante indisponíveis.\r\n\r\nPara imprimir depois, use Reimprimir (Ctrl+P) na tela "
+        "principal.");
 }
 
 // ------------------------------------------------------------------ opened from the main window
@@ -607,7 +614,8 @@ protected:
         Servidor->Roteirizar("GET", "/patio", {200, EnvelopeOk(patioDepois)});
         Janela = std::make_unique<TfrmPrincipal>();
         Janela->show();
-        ASSERT_TRUE(EsperarAte([&] { return !Servidor->Requisicoes("GET", "/patio").empty() && !Janela->Carregando(); }));
+        ASSERT_TRUE(
+            EsperarAte([&] { return !Servidor->Requisicoes("GET", "/patio").empty() && !Janela->Carregando(); }));
     }
     void TearDown() override
     {
@@ -661,4 +669,4 @@ TEST_F(EntradaPelaJanela, AbortarDaEntradaFechaAJanela)
     EXPECT_EQ(Dialogos.Ultimo().Texto, "Sua sessão expirou. Entre novamente.");
 }
 
-}  // namespace
+} // namespace

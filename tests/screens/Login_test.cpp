@@ -23,7 +23,7 @@ namespace {
 std::string SessaoDe(const char* login, bool suporte)
 {
     return std::string(R"({"access_token": "t1", "refresh_token": "r1", "usuario": {"id": 3, "login": ")") + login
-           + R"(", "perfil": "operador", "suporte": )" + (suporte ? "true" : "false") + "}}";
+        + R"(", "perfil": "operador", "suporte": )" + (suporte ? "true" : "false") + "}}";
 }
 
 class TelasDeEntrada : public ::testing::Test {
@@ -43,7 +43,10 @@ protected:
         QFile::remove(QString::fromStdString(ArquivoIni()));
     }
 
-    static bool Concluiu(const TTela& tela) { return EsperarAte([&] { return !tela.Ocupado(); }); }
+    static bool Concluiu(const TTela& tela)
+    {
+        return EsperarAte([&] { return !tela.Ocupado(); });
+    }
 };
 
 // ---- sign-in ----
@@ -60,7 +63,7 @@ TEST_F(TelasDeEntrada, EntrarComSucessoGuardaOUltimoLoginESenha)
     EXPECT_FALSE(Controle<QLineEdit>(tela, "edtSenha")->isEnabled());
     ASSERT_TRUE(Concluiu(tela));
     EXPECT_EQ(tela.result(), mrOk);
-    EXPECT_EQ(tela.SenhaUsada(), " 12 34 ");  // a password is sent as typed
+    EXPECT_EQ(tela.SenhaUsada(), " 12 34 "); // a password is sent as typed
     EXPECT_EQ(Servidor.Requisicoes("POST", "/auth/login").at(0).Corpo, R"({"login":"ana","senha":" 12 34 "})");
     EXPECT_EQ(LerUltimoLogin(), "ana");
 }
@@ -91,9 +94,9 @@ TEST_F(TelasDeEntrada, FalhaAoEntrarLimpaASenhaEMostraAMensagem)
     EXPECT_EQ(Texto(tela, "lblMensagem"), "Usuário ou senha inválidos.");
     EXPECT_TRUE(Controle<QLineEdit>(tela, "edtSenha")->text().isEmpty());
     EXPECT_EQ(Controle<QPushButton>(tela, "btnEntrar")->text(), "Entrar");
-    EXPECT_TRUE(Dialogos.Pedidos().empty());  // failures stay in the screen's own line
+    EXPECT_TRUE(Dialogos.Pedidos().empty()); // failures stay in the screen's own line
 
-    Digitar(tela, "edtSenha", "o");  // typing again clears the message
+    Digitar(tela, "edtSenha", "o"); // typing again clears the message
     EXPECT_TRUE(Texto(tela, "lblMensagem").isEmpty());
 }
 
@@ -126,7 +129,8 @@ TEST_F(TelasDeEntrada, PrepararMostraEmpresaETempoDoServidor)
 
 TEST_F(TelasDeEntrada, TelaFechadaNuncaRecebeARespostaAtrasada)
 {
-    Servidor.Roteirizar("POST", "/auth/login", {200, EnvelopeOk(SessaoDe("ana", false)), std::chrono::milliseconds(300)});
+    Servidor.Roteirizar(
+        "POST", "/auth/login", {200, EnvelopeOk(SessaoDe("ana", false)), std::chrono::milliseconds(300)});
     {
         TfrmLogin tela;
         tela.show();
@@ -185,8 +189,8 @@ TEST_F(TelasDeEntrada, TrocaObrigatoriaComQuatroCaracteres)
     Clicar(tela, "btnSalvar");
     ASSERT_TRUE(Concluiu(tela));
     EXPECT_EQ(tela.result(), mrOk);
-    EXPECT_EQ(Servidor.Requisicoes("POST", "/auth/senha").at(0).Corpo,
-              R"({"senha_atual":"prov1","senha_nova":"abcd"})");
+    EXPECT_EQ(
+        Servidor.Requisicoes("POST", "/auth/senha").at(0).Corpo, R"({"senha_atual":"prov1","senha_nova":"abcd"})");
 }
 
 TEST_F(TelasDeEntrada, TrocaVoluntariaMostraARecusaDoServidor)
@@ -218,7 +222,7 @@ TEST_F(TelasDeEntrada, EsqueciSenhaFluxoCompleto)
     ASSERT_TRUE(Concluiu(tela));
     EXPECT_EQ(Controle<QPushButton>(tela, "btnEnviar")->text(), "Reenviar código");
     EXPECT_EQ(Texto(tela, "lblInfo"),
-              "Se o usuário existir, o código foi enviado para c***@central.com. Vale 15 minutos; confira também o spam.");
+        "Se o usuário existir, o código foi enviado para c***@central.com. Vale 15 minutos; confira também o spam.");
     ASSERT_TRUE(Controle<QLineEdit>(tela, "edtCodigo")->isEnabled());
     EXPECT_TRUE(Controle<QPushButton>(tela, "btnRedefinir")->isDefault());
 
@@ -243,7 +247,7 @@ TEST_F(TelasDeEntrada, EsqueciSenhaFluxoCompleto)
     EXPECT_EQ(tela.Login(), "ana");
     // The mask's hyphen is never sent.
     EXPECT_EQ(Servidor.Requisicoes("POST", "/auth/redefinir").at(0).Corpo,
-              R"({"login":"ana","codigo":"123456","senha_nova":"nova1"})");
+        R"({"login":"ana","codigo":"123456","senha_nova":"nova1"})");
 }
 
 TEST_F(TelasDeEntrada, LoginAbreEsqueciEVoltaComOUsuarioRedefinido)
@@ -294,14 +298,14 @@ TEST_F(TrocaDeEmpresa, ListaEFiltra)
     TfrmSuporteEmpresa tela;
     tela.show();
     ASSERT_TRUE(EsperarAte([&] { return Controle<QListWidget>(tela, "lstEmpresas")->isEnabled(); }));
-    EXPECT_EQ(Linhas(tela), (QStringList{"Park Alfa  -  11.222.333/0001-81  -  Recife  [Ativa]",
-                                         "Park Beta  -  44.555.666/0001-90  (atual)",
-                                         "Gama Vagas  -  77.888.999/0001-55  -  Olinda"}));
+    EXPECT_EQ(Linhas(tela),
+        (QStringList{"Park Alfa  -  11.222.333/0001-81  -  Recife  [Ativa]",
+            "Park Beta  -  44.555.666/0001-90  (atual)", "Gama Vagas  -  77.888.999/0001-55  -  Olinda"}));
     const std::vector<std::pair<QString, QStringList>> filtros = {
-        {"222.333", {"Park Alfa  -  11.222.333/0001-81  -  Recife  [Ativa]"}},  // formatted CNPJ
-        {"99900", {"Gama Vagas  -  77.888.999/0001-55  -  Olinda"}},           // raw CNPJ only
-        {"  PARK ", {"Park Alfa  -  11.222.333/0001-81  -  Recife  [Ativa]",
-                     "Park Beta  -  44.555.666/0001-90  (atual)"}},
+        {"222.333", {"Park Alfa  -  11.222.333/0001-81  -  Recife  [Ativa]"}}, // formatted CNPJ
+        {"99900", {"Gama Vagas  -  77.888.999/0001-55  -  Olinda"}}, // raw CNPJ only
+        {"  PARK ",
+            {"Park Alfa  -  11.222.333/0001-81  -  Recife  [Ativa]", "Park Beta  -  44.555.666/0001-90  (atual)"}},
         {"olinda", {"Gama Vagas  -  77.888.999/0001-55  -  Olinda"}},
         {"nada", {}},
     };
@@ -348,4 +352,4 @@ TEST_F(TelasDeEntrada, TrocaDeEmpresaComSessaoExpiradaAborta)
     EXPECT_EQ(tela.result(), mrAbortar);
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,7 @@ const std::vector<TFormaPagamento> Formas = {
 };
 
 struct TLancamento {
-    int Forma;  // index in Formas
+    int Forma; // index in Formas
     QString Valor;
 };
 
@@ -70,9 +70,9 @@ TEST_F(DialogoPagamento, DivisaoDoPagamento)
         const char* Nome;
         double Total;
         std::vector<TLancamento> Linhas;
-        QString Situacao;  // last line of the summary
+        QString Situacao; // last line of the summary
         bool Cobre;
-        QString Recusa;  // empty: confirming closes with OK
+        QString Recusa; // empty: confirming closes with OK
     };
     const QString soDinheiro = "O valor passou do total e só dinheiro pode gerar troco. Ajuste os valores.";
     const std::vector<TCaso> casos = {
@@ -149,8 +149,8 @@ TEST_F(DialogoPagamento, RemoverRecalculaEPropoeAFaltaDeNovo)
 TEST_F(DialogoPagamento, PedirComEnterAceitaAFaltaPropostaEVoltarNaoDevolveNada)
 {
     AoAbrir<TfrmPagamento>([](TfrmPagamento& t) {
-        QTest::keyClick(Controle<QLineEdit>(t, "edtValor"), Qt::Key_Return);  // adds the proposal
-        QTest::keyClick(&t, Qt::Key_Return);                                 // confirms
+        QTest::keyClick(Controle<QLineEdit>(t, "edtValor"), Qt::Key_Return); // adds the proposal
+        QTest::keyClick(&t, Qt::Key_Return); // confirms
     });
     std::vector<TPagamentoSaida> pagamentos;
     ASSERT_TRUE(TfrmPagamento::Pedir(12.5, Formas, pagamentos));
@@ -166,4 +166,4 @@ TEST_F(DialogoPagamento, PedirComEnterAceitaAFaltaPropostaEVoltarNaoDevolveNada)
     EXPECT_TRUE(pagamentos.empty());
 }
 
-}  // namespace
+} // namespace

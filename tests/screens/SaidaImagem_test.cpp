@@ -19,7 +19,10 @@
 
 namespace {
 
-QString Pasta() { return QString::fromLocal8Bit(qgetenv("TARVOLA_PASTA_SAIDA")); }
+QString Pasta()
+{
+    return QString::fromLocal8Bit(qgetenv("TARVOLA_PASTA_SAIDA"));
+}
 
 bool Salvar(QWidget& tela, const char* nome)
 {
@@ -32,21 +35,18 @@ std::string DetalheComTrechos()
 {
     const TJson dados = {
         {"ticket",
-         {{"id", 41}, {"numero", "000241"}, {"placa", "RIO2A19"}, {"modelo", "Onix"}, {"cor", "Branco"},
-          {"status", "aberto"}, {"entrada", QDateTime::currentDateTimeUtc().addSecs(-26 * 3600).toString(Qt::ISODate).toStdString()}}},
+            {{"id", 41}, {"numero", "000241"}, {"placa", "RIO2A19"}, {"modelo", "Onix"}, {"cor", "Branco"},
+                {"status", "aberto"},
+                {"entrada", QDateTime::currentDateTimeUtc().addSecs(-26 * 3600).toString(Qt::ISODate).toStdString()}}},
         {"calculo",
-         {{"permanencia", {{"texto", "1d 02h"}}},
-          {"tarifa_aplicada", {{"nome_dia", "Segunda-feira"}}},
-          {"trechos",
-           {{{"descricao", "Primeira hora"}, {"valor", 12.0}},
-            {{"descricao", "Horas seguintes (9 x R$ 4,00)"}, {"valor", 36.0}},
-            {{"descricao", "Pernoite"}, {"valor", 25.0}},
-            {{"descricao", "Diária do dia seguinte (limite)"}, {"valor", 30.0}}}},
-          {"valor_estacionamento", 103.0},
-          {"desconto", 5.0},
-          {"valor_produtos", 8.5},
-          {"valor_servicos", 40.0},
-          {"valor_total", 146.5}}},
+            {{"permanencia", {{"texto", "1d 02h"}}}, {"tarifa_aplicada", {{"nome_dia", "Segunda-feira"}}},
+                {"trechos",
+                    {{{"descricao", "Primeira hora"}, {"valor", 12.0}},
+                        {{"descricao", "Horas seguintes (9 x R$ 4,00)"}, {"valor", 36.0}},
+                        {{"descricao", "Pernoite"}, {"valor", 25.0}},
+                        {{"descricao", "Diária do dia seguinte (limite)"}, {"valor", 30.0}}}},
+                {"valor_estacionamento", 103.0}, {"desconto", 5.0}, {"valor_produtos", 8.5}, {"valor_servicos", 40.0},
+                {"valor_total", 146.5}}},
     };
     return dados.dump();
 }
@@ -61,8 +61,7 @@ TEST(ImagemSaida, TelaComTrechosListaEPagamento)
     Sessao().DefinirTokens("tk", "rf");
     Sessao().Perfil = "admin";
     servidor.Roteirizar("GET", "/patio/41", {200, EnvelopeOk(DetalheComTrechos())});
-    servidor.Roteirizar(
-        "GET", "/patio/buscar",
+    servidor.Roteirizar("GET", "/patio/buscar",
         {200, EnvelopeOk(R"([{"id": 41, "numero": "000241", "placa": "RIO2A19", "modelo": "Onix", "status": "aberto"},
                              {"id": 43, "numero": "000243", "placa": "RIO2B52", "modelo": "HB20", "status": "aberto"},
                              {"id": 47, "numero": "000247", "placa": "RIO5F71", "modelo": "Kwid", "status": "aberto"}])")});
@@ -84,8 +83,8 @@ TEST(ImagemSaida, TelaComTrechosListaEPagamento)
     }
     {
         TfrmPagamento tela;
-        tela.Preparar(146.5, {{1, "Dinheiro", "dinheiro", true}, {2, "Cartão de crédito", "credito", false},
-                              {3, "Pix", "pix", false}});
+        tela.Preparar(146.5,
+            {{1, "Dinheiro", "dinheiro", true}, {2, "Cartão de crédito", "credito", false}, {3, "Pix", "pix", false}});
         tela.show();
         Controle<QComboBox>(tela, "cmbForma")->setCurrentIndex(1);
         Controle<QLineEdit>(tela, "edtValor")->setText("100,00");
@@ -98,4 +97,4 @@ TEST(ImagemSaida, TelaComTrechosListaEPagamento)
     Sessao().Limpar();
 }
 
-}  // namespace
+} // namespace

@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 std::string Resumo(int id, const char* numero, const char* placa, const char* status)
 {
     return "{\"id\": " + std::to_string(id) + ", \"numero\": \"" + numero + "\", \"placa\": \"" + placa
-           + "\", \"modelo\": \"Onix\", \"cor\": \"Branco\", \"status\": \"" + status + "\"}";
+        + "\", \"modelo\": \"Onix\", \"cor\": \"Branco\", \"status\": \"" + status + "\"}";
 }
 
 std::string Lista(const std::vector<std::string>& itens)
@@ -54,28 +54,21 @@ std::string Detalhe(const TDetalhe& d)
         trechos.push_back({{"descricao", descricao}, {"valor", valor}});
     const TJson dados = {
         {"ticket",
-         {{"id", d.Id}, {"numero", "000123"}, {"placa", "ABC1D23"}, {"modelo", "Onix"}, {"cor", "Branco"},
-          {"status", d.Status}, {"is_mensalista", d.Mensalista}, {"is_cortesia", d.Cortesia},
-          {"entrada", "2024-03-05T14:20:00Z"}}},
+            {{"id", d.Id}, {"numero", "000123"}, {"placa", "ABC1D23"}, {"modelo", "Onix"}, {"cor", "Branco"},
+                {"status", d.Status}, {"is_mensalista", d.Mensalista}, {"is_cortesia", d.Cortesia},
+                {"entrada", "2024-03-05T14:20:00Z"}}},
         {"calculo",
-         {{"permanencia", {{"texto", "2h 10min"}}},
-          {"tarifa_aplicada", {{"nome_dia", "Terça"}}},
-          {"trechos", trechos},
-          {"valor_estacionamento", d.Total},
-          {"desconto", 0},
-          {"valor_produtos", 0},
-          {"valor_servicos", 0},
-          {"valor_total", d.Total}}},
+            {{"permanencia", {{"texto", "2h 10min"}}}, {"tarifa_aplicada", {{"nome_dia", "Terça"}}},
+                {"trechos", trechos}, {"valor_estacionamento", d.Total}, {"desconto", 0}, {"valor_produtos", 0},
+                {"valor_servicos", 0}, {"valor_total", d.Total}}},
     };
     return dados.dump();
 }
 
 std::string Fechamento(double total, double troco, const char* imprimir)
 {
-    const TJson dados = {{"ticket", {{"id", 7}, {"numero", "000123"}}},
-                         {"calculo", {{"valor_total", total}}},
-                         {"troco", troco},
-                         {"imprimir", imprimir}};
+    const TJson dados = {{"ticket", {{"id", 7}, {"numero", "000123"}}}, {"calculo", {{"valor_total", total}}},
+        {"troco", troco}, {"imprimir", imprimir}};
     return dados.dump();
 }
 
@@ -117,7 +110,10 @@ protected:
             ASSERT_TRUE(Concluiu());
         }
     }
-    bool Concluiu() const { return EsperarAte([&] { return !Tela->Ocupado(); }); }
+    bool Concluiu() const
+    {
+        return EsperarAte([&] { return !Tela->Ocupado(); });
+    }
     bool Carregado() const { return !Controle<QWidget>(*Tela, "pnlTicket")->isHidden(); }
     QString Texto(const char* nome) const { return Controle<QLabel>(*Tela, nome)->text(); }
     QPushButton* Botao(const char* nome) const { return Controle<QPushButton>(*Tela, nome); }
@@ -156,9 +152,11 @@ TEST_F(TelaDeSaida, AvisosDaBusca)
         QString Mensagem;
     };
     const std::vector<TCaso> casos = {
-        {"só fechados", "abc", {200, EnvelopeOk(Lista({Resumo(3, "000100", "ABC1D23", "finalizado"),
-                                                        Resumo(4, "000101", "ABC1D23", "cancelado")}))},
-         "Nenhum veículo no pátio com \"ABC\"."},
+        {"só fechados", "abc",
+            {200,
+                EnvelopeOk(Lista(
+                    {Resumo(3, "000100", "ABC1D23", "finalizado"), Resumo(4, "000101", "ABC1D23", "cancelado")}))},
+            "Nenhum veículo no pátio com \"ABC\"."},
         {"nada", "  XYZ9 ", {200, EnvelopeOk("[]")}, "Nenhum veículo no pátio com \"XYZ9\"."},
         {"falha", "ABC", {500, EnvelopeErro("interno", "Falha no servidor.")}, "Falha no servidor."},
     };
@@ -188,13 +186,13 @@ TEST_F(TelaDeSaida, BuscaCarregaDiretoOAbertoQueCombina)
     };
     const std::vector<TCaso> casos = {
         {"um aberto entre fechados", "ABC",
-         {Resumo(3, "000100", "ABC1D23", "finalizado"), Resumo(7, "000123", "ABC1D23", "aberto"),
-          Resumo(4, "000101", "ABC1D24", "cancelado")},
-         7},
+            {Resumo(3, "000100", "ABC1D23", "finalizado"), Resumo(7, "000123", "ABC1D23", "aberto"),
+                Resumo(4, "000101", "ABC1D24", "cancelado")},
+            7},
         {"placa igual entre vários", "abc1d24",
-         {Resumo(5, "000120", "ABC1D23", "aberto"), Resumo(8, "000124", "ABC1D24", "aberto")}, 8},
+            {Resumo(5, "000120", "ABC1D23", "aberto"), Resumo(8, "000124", "ABC1D24", "aberto")}, 8},
         {"número igual entre vários", "000120",
-         {Resumo(8, "000124", "ABC1D24", "aberto"), Resumo(5, "000120", "ABC1D23", "aberto")}, 5},
+            {Resumo(8, "000124", "ABC1D24", "aberto"), Resumo(5, "000120", "ABC1D23", "aberto")}, 5},
     };
     for (const TCaso& caso : casos) {
         Ticket({.Id = caso.Esperado}, caso.Esperado);
@@ -214,9 +212,9 @@ TEST_F(TelaDeSaida, BuscaCarregaDiretoOAbertoQueCombina)
 TEST_F(TelaDeSaida, VariosAbertosVaoParaAListaSemOsFechados)
 {
     Servidor.Roteirizar("GET", "/patio/buscar",
-                        {200, EnvelopeOk(Lista({Resumo(5, "000120", "ABC1D23", "aberto"),
-                                                Resumo(3, "000100", "ABC1D20", "finalizado"),
-                                                Resumo(7, "000123", "ABC1D25", "aberto")}))});
+        {200,
+            EnvelopeOk(Lista({Resumo(5, "000120", "ABC1D23", "aberto"), Resumo(3, "000100", "ABC1D20", "finalizado"),
+                Resumo(7, "000123", "ABC1D25", "aberto")}))});
     Ticket({});
     Abrir();
     Buscar("ABC");
@@ -296,8 +294,7 @@ TEST_F(TelaDeSaida, VariosTrechosAbremODetalhe)
     EXPECT_EQ(tarifa->text(), "3 trechos de cobrança - clique para ver o detalhe");
     EXPECT_TRUE(tarifa->font().underline());
     const QString linhas = TPatioService::LinhaTrecho("Primeira hora", 10) + "\n"
-                           + TPatioService::LinhaTrecho("Horas seguintes (2)", 16) + "\n"
-                           + TPatioService::LinhaTrecho("Pernoite", 4);
+        + TPatioService::LinhaTrecho("Horas seguintes (2)", 16) + "\n" + TPatioService::LinhaTrecho("Pernoite", 4);
     EXPECT_EQ(tarifa->toolTip(), linhas);
     EXPECT_EQ(Texto("lblTipo"), "CORTESIA: estacionamento não é cobrado");
     EXPECT_FALSE(Botao("btnValor")->isHidden());
@@ -319,7 +316,7 @@ TEST_F(TelaDeSaida, ItensEAlterarValorAindaNaoDisponiveis)
     ASSERT_TRUE(Concluiu());
     EXPECT_TRUE(Carregado()) << "the ticket is loaded again after the items";
 
-    Botao("btnValor")->click();  // hidden from operators; a programmatic click still refuses
+    Botao("btnValor")->click(); // hidden from operators; a programmatic click still refuses
     EXPECT_EQ(Dialogos.Ultimo().Texto, "Somente o administrador altera o valor.");
     Sessao().Perfil = "admin";
     Botao("btnValor")->click();
@@ -418,7 +415,7 @@ TEST_F(TelaDeSaida, ValoresVaoAoServidorEmCentavos)
     Servidor.Roteirizar("GET", "/formas-pagamento", {200, EnvelopeOk(FormasJson)});
     Servidor.Roteirizar("POST", "/patio/7/fechar", {200, EnvelopeOk(Fechamento(30, 0, "nunca"))});
     Abrir(7);
-    PagarCom(1, "29,996");  // counts as complete: half a centavo short
+    PagarCom(1, "29,996"); // counts as complete: half a centavo short
     Enter();
     ASSERT_TRUE(EsperarAte([&] { return !Tela->isVisible(); }));
     EXPECT_EQ(CorpoFechamento()["pagamentos"][0]["valor"].get<double>(), 30.0);
@@ -517,9 +514,10 @@ TEST_F(TelaDeSaida, ComprovanteNaoImpressoAvisaEFechaComOk)
     ASSERT_EQ(Dialogos.Pedidos().size(), 2u);
     EXPECT_EQ(Dialogos.Pedidos()[0].Texto, ResumoPadrao + "\r\n\r\nImprimir o comprovante?");
     EXPECT_EQ(Dialogos.Ultimo().Tipo, taAviso);
-    EXPECT_EQ(Dialogos.Ultimo().Texto, ResumoPadrao
-                                           + "\r\n\r\nO comprovante não foi impresso:\r\nSem dados do comprovante."
-                                             "\r\n\r\nPara imprimir depois, use Reimprimir (Ctrl+P) na tela principal.");
+    EXPECT_EQ(Dialogos.Ultimo().Texto,
+        ResumoPadrao
+            + "\r\n\r\nO comprovante não foi impresso:\r\nSem dados do comprovante."
+              "\r\n\r\nPara imprimir depois, use Reimprimir (Ctrl+P) na tela principal.");
     EXPECT_EQ(Servidor.Requisicoes("GET", "/patio/7/impressao").at(0).Consulta, "tipo=saida");
 }
 
@@ -539,7 +537,7 @@ TEST_F(TelaDeSaida, SessaoExpiradaAbortaEmCadaEtapa)
     };
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.Nome);
-        TServidorFalso servidor;  // every stage scripted afresh
+        TServidorFalso servidor; // every stage scripted afresh
         ApontarClientePara(servidor);
         Dialogos.Limpar();
         Sessao().DefinirTokens("tk", "rf");
@@ -593,4 +591,4 @@ TEST_F(TelaDeSaida, DuploCliqueNaJanelaAbreOTicketEOAbortoFechaAJanela)
     EXPECT_TRUE(janela.Encerrando());
 }
 
-}  // namespace
+} // namespace

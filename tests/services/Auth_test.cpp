@@ -81,17 +81,17 @@ TEST_F(ServicoAuth, FalhasUsamAMensagemDoServidorOuOTextoPadrao)
     };
     const std::vector<Caso> casos = {
         {"/auth/login", [] { return TAuthService::Entrar("a", "b").Mensagem; },
-         "Não foi possível entrar. Tente de novo."},
+            "Não foi possível entrar. Tente de novo."},
         {"/auth/senha", [] { return TAuthService::TrocarSenha("a", "bbbb").Mensagem; },
-         "Não foi possível trocar a senha. Tente de novo."},
+            "Não foi possível trocar a senha. Tente de novo."},
         {"/auth/esqueci", [] { return TAuthService::PedirCodigo("a").Mensagem; },
-         "Não foi possível enviar o código. Tente de novo."},
+            "Não foi possível enviar o código. Tente de novo."},
         {"/auth/redefinir", [] { return TAuthService::Redefinir("a", "123456", "bbbb").Mensagem; },
-         "Não foi possível redefinir a senha. Tente de novo."},
+            "Não foi possível redefinir a senha. Tente de novo."},
         {"/auth/suporte/trocar", [] { return TAuthService::SuporteTrocar(3).Mensagem; },
-         "Não foi possível trocar de empresa. Tente de novo."},
+            "Não foi possível trocar de empresa. Tente de novo."},
         {"/auth/suporte/empresas", [] { return TAuthService::SuporteEmpresas().Mensagem; },
-         "Não foi possível carregar as empresas. Tente de novo."},
+            "Não foi possível carregar as empresas. Tente de novo."},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.Rota);
@@ -115,7 +115,7 @@ TEST_F(ServicoAuth, RetomarSemTokenEsvaziaASessaoSemMensagem)
 
 TEST_F(ServicoAuth, PedirRetomadaSoParaUsuarioComumLogado)
 {
-    EXPECT_TRUE(TAuthService::PedirRetomada().isEmpty());  // nobody signed in
+    EXPECT_TRUE(TAuthService::PedirRetomada().isEmpty()); // nobody signed in
     Entrar();
     Sessao().Suporte = true;
     EXPECT_TRUE(TAuthService::PedirRetomada().isEmpty());
@@ -132,8 +132,7 @@ TEST_F(ServicoAuth, PedirRetomadaSoParaUsuarioComumLogado)
 TEST_F(ServicoAuth, SuporteEmpresasLeALista)
 {
     Entrar();
-    Servidor.Roteirizar("POST", "/auth/suporte/empresas",
-                        {200, EnvelopeOk(R"({"atual": 2, "empresas": [
+    Servidor.Roteirizar("POST", "/auth/suporte/empresas", {200, EnvelopeOk(R"({"atual": 2, "empresas": [
                             {"id": 1, "nome_fantasia": "Alfa", "cnpj": "11222333000181", "cidade": "Recife",
                              "status": "ativa"},
                             {"id": 2, "nome_fantasia": "Beta", "status": "suspensa"}]})")});
@@ -212,12 +211,12 @@ TEST_F(ServicoAuth, RedefinirEnviaAsChavesNaOrdem)
     Servidor.Roteirizar("POST", "/auth/redefinir", {200, EnvelopeOk("{}")});
     EXPECT_TRUE(TAuthService::Redefinir("ana", "123456", "nova").Ok);
     EXPECT_EQ(CorpoEnviado("/auth/redefinir"), R"({"login":"ana","codigo":"123456","senha_nova":"nova"})");
-    EXPECT_FALSE(Sessao().Logado());  // a reset signs nobody in
+    EXPECT_FALSE(Sessao().Logado()); // a reset signs nobody in
 }
 
 TEST_F(ServicoAuth, SairEsvaziaASessaoMesmoSemServidor)
 {
-    TAuthService::Sair();  // nobody signed in: no request
+    TAuthService::Sair(); // nobody signed in: no request
     EXPECT_TRUE(Servidor.Requisicoes("POST", "/auth/logout").empty());
 
     Entrar();
@@ -227,4 +226,4 @@ TEST_F(ServicoAuth, SairEsvaziaASessaoMesmoSemServidor)
     EXPECT_EQ(Servidor.Requisicoes("POST", "/auth/logout").size(), 1u);
 }
 
-}  // namespace
+} // namespace

@@ -5,97 +5,106 @@
 #include "Cobranca.h"
 
 namespace {
-TSemana Semana() {
-  TSemana S;
-  for (int D = 0; D < 7; ++D) {
-    TTarifa& T = S[static_cast<size_t>(D)];
-    T.Dia = D;
-    T.Tolerancia = 10;
-    T.ToleranciaAtiva = true;
-    T.Valor30 = 500;
-    T.Horas = {1000, 500, 500, 9999, 9999, 9999};
-    T.HoraAtiva = {true, true, true, false, false, false};
-    T.GracaHoras = 10;
-    T.Diaria = 4000;
-    T.DiariaAtiva = true;
-    T.Noturno = 2000;
-    T.NoturnoAtivo = true;
-  }
-  S[0].Horas = {2000, 800, 800, 0, 0, 0};  // Sunday is dearer
-  S[0].Diaria = 5000;
-  for (int D : {1, 2}) {
-    S[static_cast<size_t>(D)].Funciona24h = false;
-    S[static_cast<size_t>(D)].Abertura = 8 * 60;
-    S[static_cast<size_t>(D)].Fechamento = 18 * 60;
-  }
-  return S;
+TSemana Semana()
+{
+    TSemana S;
+    for (int D = 0; D < 7; ++D) {
+        TTarifa& T = S[static_cast<size_t>(D)];
+        T.Dia = D;
+        T.Tolerancia = 10;
+        T.ToleranciaAtiva = true;
+        T.Valor30 = 500;
+        T.Horas = {1000, 500, 500, 9999, 9999, 9999};
+        T.HoraAtiva = {true, true, true, false, false, false};
+        T.GracaHoras = 10;
+        T.Diaria = 4000;
+        T.DiariaAtiva = true;
+        T.Noturno = 2000;
+        T.NoturnoAtivo = true;
+    }
+    S[0].Horas = {2000, 800, 800, 0, 0, 0}; // Sunday is dearer
+    S[0].Diaria = 5000;
+    for (int D : {1, 2}) {
+        S[static_cast<size_t>(D)].Funciona24h = false;
+        S[static_cast<size_t>(D)].Abertura = 8 * 60;
+        S[static_cast<size_t>(D)].Fechamento = 18 * 60;
+    }
+    return S;
 }
 
 // 1 March 2025 is a Saturday.
-int64_t Em(int Dia, int Hora, int Minuto) { return SegundosLocais(2025, 3, Dia, Hora, Minuto); }
-}  // namespace
+int64_t Em(int Dia, int Hora, int Minuto)
+{
+    return SegundosLocais(2025, 3, Dia, Hora, Minuto);
+}
+} // namespace
 
-TEST(Cobranca, TabelaDePermanencias) {
-  struct TCaso {
-    const char* Nome;
-    int64_t Entrada, Saida;
-    int64_t Valor;
-    size_t Trechos;
-  };
-  const TCaso Casos[] = {
-      {"dentro da tolerância", Em(1, 14, 0), Em(1, 14, 10), 0, 1},
-      {"um minuto além da tolerância", Em(1, 14, 0), Em(1, 14, 11), 500, 1},
-      {"30 minutos", Em(1, 14, 0), Em(1, 14, 30), 500, 1},
-      {"31 minutos já é uma hora", Em(1, 14, 0), Em(1, 14, 31), 1000, 1},
-      {"graça antes da segunda hora", Em(1, 14, 0), Em(1, 15, 10), 1000, 1},
-      {"passou da graça", Em(1, 14, 0), Em(1, 15, 11), 1500, 1},
-      {"três faixas", Em(1, 10, 0), Em(1, 13, 0), 2000, 1},
-      {"além da última faixa repete a última", Em(1, 10, 0), Em(1, 15, 0), 3000, 1},
-      {"diária é o teto do dia", Em(1, 8, 0), Em(1, 18, 0), 4000, 1},
-      // Saturday's first hour, then Sunday's second hour; no night (gone before 06:00).
-      {"meia-noite para outro dia", Em(1, 23, 0), Em(2, 1, 0), 1800, 2},
-      // Saturday 4h, the night, then Sunday hours 5..12 capped by Sunday's daily rate.
-      {"pernoite em dias de 24 horas", Em(1, 20, 0), Em(2, 8, 0), 2500 + 2000 + 5000, 3},
-      // Monday's hour before closing, the night, Tuesday's first half hour.
-      {"quem dorme paga os dois dias e a noite", Em(3, 17, 0), Em(4, 8, 30), 1000 + 2000 + 500, 3},
-      {"entrou com o pátio fechado", Em(3, 5, 0), Em(3, 9, 0), 1000, 1},
-      {"entrou e saiu com o pátio fechado", Em(3, 19, 0), Em(3, 19, 40), 0, 0},
-  };
-  const TSemana S = Semana();
-  for (const auto& C : Casos) {
-    const TCobranca R = Cobrar(S, C.Entrada, C.Saida, TModalidade::Avulso);
-    int64_t Soma = 0;
-    for (const auto& T : R.Trechos) Soma += T.Valor;
-    EXPECT_EQ(R.Valor, C.Valor) << C.Nome;
-    EXPECT_EQ(Soma, R.Valor) << C.Nome << ": os trechos somam o total";
-    EXPECT_EQ(R.Trechos.size(), C.Trechos) << C.Nome;
-  }
+TEST(Cobranca, TabelaDePermanencias)
+{
+    struct TCaso {
+        const char* Nome;
+        int64_t Entrada, Saida;
+        int64_t Valor;
+        size_t Trechos;
+    };
+    const TCaso Casos[] = {
+        {"dentro da tolerância", Em(1, 14, 0), Em(1, 14, 10), 0, 1},
+        {"um minuto além da tolerância", Em(1, 14, 0), Em(1, 14, 11), 500, 1},
+        {"30 minutos", Em(1, 14, 0), Em(1, 14, 30), 500, 1},
+        {"31 minutos já é uma hora", Em(1, 14, 0), Em(1, 14, 31), 1000, 1},
+        {"graça antes da segunda hora", Em(1, 14, 0), Em(1, 15, 10), 1000, 1},
+        {"passou da graça", Em(1, 14, 0), Em(1, 15, 11), 1500, 1},
+        {"três faixas", Em(1, 10, 0), Em(1, 13, 0), 2000, 1},
+        {"além da última faixa repete a última", Em(1, 10, 0), Em(1, 15, 0), 3000, 1},
+        {"diária é o teto do dia", Em(1, 8, 0), Em(1, 18, 0), 4000, 1},
+        // Saturday's first hour, then Sunday's second hour; no night (gone before 06:00).
+        {"meia-noite para outro dia", Em(1, 23, 0), Em(2, 1, 0), 1800, 2},
+        // Saturday 4h, the night, then Sunday hours 5..12 capped by Sunday's daily rate.
+        {"pernoite em dias de 24 horas", Em(1, 20, 0), Em(2, 8, 0), 2500 + 2000 + 5000, 3},
+        // Monday's hour before closing, the night, Tuesday's first half hour.
+        {"quem dorme paga os dois dias e a noite", Em(3, 17, 0), Em(4, 8, 30), 1000 + 2000 + 500, 3},
+        {"entrou com o pátio fechado", Em(3, 5, 0), Em(3, 9, 0), 1000, 1},
+        {"entrou e saiu com o pátio fechado", Em(3, 19, 0), Em(3, 19, 40), 0, 0},
+    };
+    const TSemana S = Semana();
+    for (const auto& C : Casos) {
+        const TCobranca R = Cobrar(S, C.Entrada, C.Saida, TModalidade::Avulso);
+        int64_t Soma = 0;
+        for (const auto& T : R.Trechos)
+            Soma += T.Valor;
+        EXPECT_EQ(R.Valor, C.Valor) << C.Nome;
+        EXPECT_EQ(Soma, R.Valor) << C.Nome << ": os trechos somam o total";
+        EXPECT_EQ(R.Trechos.size(), C.Trechos) << C.Nome;
+    }
 }
 
-TEST(Cobranca, TrechosDescrevemDiaHorarioEDiaria) {
-  const auto R = Cobrar(Semana(), Em(1, 20, 0), Em(2, 8, 0), TModalidade::Avulso);
-  ASSERT_EQ(R.Trechos.size(), 3u);
-  EXPECT_EQ(R.Trechos[0].Descricao, "Sáb 01/03 20:00-00:00 (4h00)");
-  EXPECT_EQ(R.Trechos[1].Descricao, "Pernoite Sáb/Dom");
-  EXPECT_EQ(R.Trechos[2].Descricao, "Dom 02/03 00:00-08:00 (8h00) diária");
-  EXPECT_EQ(R.Minutos, 12 * 60);
-  EXPECT_EQ(R.DiaTarifa, 6);
+TEST(Cobranca, TrechosDescrevemDiaHorarioEDiaria)
+{
+    const auto R = Cobrar(Semana(), Em(1, 20, 0), Em(2, 8, 0), TModalidade::Avulso);
+    ASSERT_EQ(R.Trechos.size(), 3u);
+    EXPECT_EQ(R.Trechos[0].Descricao, "Sáb 01/03 20:00-00:00 (4h00)");
+    EXPECT_EQ(R.Trechos[1].Descricao, "Pernoite Sáb/Dom");
+    EXPECT_EQ(R.Trechos[2].Descricao, "Dom 02/03 00:00-08:00 (8h00) diária");
+    EXPECT_EQ(R.Minutos, 12 * 60);
+    EXPECT_EQ(R.DiaTarifa, 6);
 }
 
-TEST(Cobranca, MensalistaCortesiaEServicoNaoPagamEstadia) {
-  for (auto M : {TModalidade::Mensalista, TModalidade::Cortesia, TModalidade::Servico}) {
-    const auto R = Cobrar(Semana(), Em(1, 8, 0), Em(2, 20, 0), M);
-    EXPECT_EQ(R.Valor, 0);
-    ASSERT_EQ(R.Trechos.size(), 1u);
-    EXPECT_EQ(R.Trechos[0].Valor, 0);
-  }
+TEST(Cobranca, MensalistaCortesiaEServicoNaoPagamEstadia)
+{
+    for (auto M : {TModalidade::Mensalista, TModalidade::Cortesia, TModalidade::Servico}) {
+        const auto R = Cobrar(Semana(), Em(1, 8, 0), Em(2, 20, 0), M);
+        EXPECT_EQ(R.Valor, 0);
+        ASSERT_EQ(R.Trechos.size(), 1u);
+        EXPECT_EQ(R.Trechos[0].Valor, 0);
+    }
 }
 
-TEST(Cobranca, DiasDaSemanaEDuracao) {
-  EXPECT_EQ(DiaDaSemana(Em(1, 12, 0)), 6);
-  EXPECT_EQ(DiaDaSemana(Em(2, 0, 0)), 0);
-  EXPECT_EQ(DiaDaSemana(Em(3, 23, 59)), 1);
-  EXPECT_EQ(DuracaoTexto(45), "45 min");
-  EXPECT_EQ(DuracaoTexto(125), "2h05");
-  EXPECT_EQ(DuracaoTexto(1440 + 200), "1d 3h20");
+TEST(Cobranca, DiasDaSemanaEDuracao)
+{
+    EXPECT_EQ(DiaDaSemana(Em(1, 12, 0)), 6);
+    EXPECT_EQ(DiaDaSemana(Em(2, 0, 0)), 0);
+    EXPECT_EQ(DiaDaSemana(Em(3, 23, 59)), 1);
+    EXPECT_EQ(DuracaoTexto(45), "45 min");
+    EXPECT_EQ(DuracaoTexto(125), "2h05");
+    EXPECT_EQ(DuracaoTexto(1440 + 200), "1d 3h20");
 }

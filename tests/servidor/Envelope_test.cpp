@@ -6,84 +6,99 @@
 using nlohmann::json;
 
 namespace {
-void EsperarFalha(const TResultadoHttp& R, int Status, const std::string& Codigo) {
-  EXPECT_EQ(R.Status, Status) << R.Bruto;
-  ASSERT_TRUE(R.Corpo.is_object()) << R.Bruto;
-  EXPECT_EQ(R.Corpo.value("ok", true), false);
-  EXPECT_EQ(R.Corpo["erro"].value("codigo", ""), Codigo);
-  EXPECT_FALSE(R.Corpo["erro"].value("mensagem", "").empty());
+void EsperarFalha(const TResultadoHttp& R, int Status, const std::string& Codigo)
+{
+    EXPECT_EQ(R.Status, Status) << R.Bruto;
+    ASSERT_TRUE(R.Corpo.is_object()) << R.Bruto;
+    EXPECT_EQ(R.Corpo.value("ok", true), false);
+    EXPECT_EQ(R.Corpo["erro"].value("codigo", ""), Codigo);
+    EXPECT_FALSE(R.Corpo["erro"].value("mensagem", "").empty());
 }
-}  // namespace
+} // namespace
 
 class Envelope : public ::testing::Test {
 protected:
-  TServidorTeste S{64 * 1024};
-  TContaCriada Conta = S.NovaEmpresa("alfa");
+    TServidorTeste S{64 * 1024};
+    TContaCriada Conta = S.NovaEmpresa("alfa");
 };
 
-TEST_F(Envelope, SucessoTrazOkEData) {
-  const auto R = S.Get("/ping");
-  EXPECT_EQ(R.Status, 200);
-  EXPECT_EQ(R.Corpo, (json{{"ok", true},
-                           {"data", {{"versao_api", "1"}, {"banco", "ok"}, {"schema", "ok"}, {"hora", S.Relogio.Agora()}}}}));
+TEST_F(Envelope, SucessoTrazOkEData)
+{
+    const auto R = S.Get("/ping");
+    EXPECT_EQ(R.Status, 200);
+    EXPECT_EQ(R.Corpo,
+        (json{{"ok", true},
+            {"data", {{"versao_api", "1"}, {"banco", "ok"}, {"schema", "ok"}, {"hora", S.Relogio.Agora()}}}}));
 }
 
-TEST_F(Envelope, PedidosRuinsRecebemStatusECodigo) {
-  const auto Sessao = S.EntrarETrocar(Conta);
-  const std::string Token = Sessao["access_token"];
-  struct TCaso {
-    const char* Nome;
-    std::function<TResultadoHttp()> Pedir;
-    int Status;
-    const char* Codigo;
-  };
-  const std::vector<TCaso> Casos{
-      {"json malformado", [&] { return S.Post("/auth/login", std::string("{\"login\": "), S.Com(Conta.Chave)); }, 400,
-       "json_invalido"},
-      {"corpo que não é objeto", [&] { return S.Post("/auth/login", std::string("[1,2]"), S.Com(Conta.Chave)); }, 400,
-       "json_invalido"},
-      {"tipo errado", [&] { return S.Post("/auth/login", json{{"login", 5}, {"senha", "x"}}, S.Com(Conta.Chave)); }, 422,
-       "dados_invalidos"},
-      {"campo faltando", [&] { return S.Post("/auth/login", json{{"login", "admin"}}, S.Com(Conta.Chave)); }, 422,
-       "dados_invalidos"},
-      {"corpo grande demais",
-       [&] { return S.Post("/auth/login", std::string(100 * 1024, ' '), S.Com(Conta.Chave)); }, 413, "corpo_grande"},
-      {"rota desconhecida", [&] { return S.Get("/nao-existe", S.Com(Conta.Chave, Token)); }, 404, "nao_encontrado"},
-      {"sem token", [&] { return S.Get("/configuracoes", S.Com(Conta.Chave)); }, 401, "sem_token"},
-      {"token inventado", [&] { return S.Get("/configuracoes", S.Com(Conta.Chave, "abc")); }, 401, "sessao_expirada"},
-      {"chave desconhecida", [&] { return S.Get("/configuracoes", S.Com("chave-que-nao-existe", Token)); }, 403,
-       "chave_invalida"},
-      {"tipo errado na configuração",
-       [&] { return S.Put("/configuracoes", json{{"vagas_total", "dez"}}, S.Com(Conta.Chave, Token)); }, 422,
-       "dados_invalidos"},
-  };
-  for (const auto& C : Casos) {
-    SCOPED_TRACE(C.Nome);
-    EsperarFalha(C.Pedir(), C.Status, C.Codigo);
-  }
+TEST_F(Envelope, PedidosRuinsRecebemStatusECodigo)
+{
+    const auto Sessao = S.EntrarETrocar(Conta);
+    const std::string Token = Sessao["access_token"];
+    struct TCaso {
+        const char* Nome;
+        std::function<TResultadoHttp()> Pedir;
+        int Status;
+        const char* Codigo;
+    };
+    const std::vector<TCaso> Casos{
+        {"json malformado", [&] { return S.Post("/auth/login", std::string("{\"login\": "), S.Com(Conta.Chave)); }, 400,
+            "json_invalido"},
+        {"corpo que não é objeto", [&] { return S.Post("/auth/login", std::string("[1,2]"), S.Com(Conta.Chave)); }, 400,
+            "json_invalido"},
+        {"tipo errado",
+            [&] {
+                return S.Post("/auth/login", json{{"login", 5}, {"senha", "x"}}, S.Com(Conta.Chave));
+            },
+            422, "dados_invalidos"},
+        {"campo faltando",
+            [&] {
+                return S.Post("/auth/login", json{{"login", "admin"}}, S.Com(Conta.Chave));
+            },
+            422, "dados_invalidos"},
+        {"corpo grande demais", [&] { return S.Post("/auth/login", std::string(100 * 1024, ' '), S.Com(Conta.Chave)); },
+            413, "corpo_grande"},
+        {"rota desconhecida", [&] { return S.Get("/nao-existe", S.Com(Conta.Chave, Token)); }, 404, "nao_encontrado"},
+        {"sem token", [&] { return S.Get("/configuracoes", S.Com(Conta.Chave)); }, 401, "sem_token"},
+        {"token inventado", [&] { return S.Get("/configuracoes", S.Com(Conta.Chave, "abc")); }, 401, "sessao_expirada"},
+        {"chave desconhecida", [&] { return S.Get("/configuracoes", S.Com("chave-que-nao-existe", Token)); }, 403,
+            "chave_invalida"},
+        {"tipo errado na configuração",
+            [&] {
+                return S.Put("/configuracoes", json{{"vagas_total", "dez"}}, S.Com(Conta.Chave, Token));
+            },
+            422, "dados_invalidos"},
+    };
+    for (const auto& C : Casos) {
+        SCOPED_TRACE(C.Nome);
+        EsperarFalha(C.Pedir(), C.Status, C.Codigo);
+    }
 }
 
-TEST_F(Envelope, TokenVencidoDa401) {
-  const std::string Token = S.EntrarETrocar(Conta)["access_token"];
-  EXPECT_EQ(S.Get("/configuracoes", S.Com(Conta.Chave, Token)).Status, 200);
-  S.Relogio.Avancar(S.Ambiente->Prazos.Access);
-  EsperarFalha(S.Get("/configuracoes", S.Com(Conta.Chave, Token)), 401, "sessao_expirada");
+TEST_F(Envelope, TokenVencidoDa401)
+{
+    const std::string Token = S.EntrarETrocar(Conta)["access_token"];
+    EXPECT_EQ(S.Get("/configuracoes", S.Com(Conta.Chave, Token)).Status, 200);
+    S.Relogio.Avancar(S.Ambiente->Prazos.Access);
+    EsperarFalha(S.Get("/configuracoes", S.Com(Conta.Chave, Token)), 401, "sessao_expirada");
 }
 
-TEST_F(Envelope, ChaveDeOutraEmpresaERecusada) {
-  const auto Outra = S.NovaEmpresa("beta");
-  const std::string Token = S.EntrarETrocar(Conta)["access_token"];
-  EsperarFalha(S.Get("/configuracoes", S.Com(Outra.Chave, Token)), 403, "empresa_diferente");
-  // Signing in with another company's key finds no such user there.
-  EsperarFalha(S.Post("/auth/login", json{{"login", "admin"}, {"senha", "nova-senha"}}, S.Com(Outra.Chave)), 401,
-               "credenciais");
+TEST_F(Envelope, ChaveDeOutraEmpresaERecusada)
+{
+    const auto Outra = S.NovaEmpresa("beta");
+    const std::string Token = S.EntrarETrocar(Conta)["access_token"];
+    EsperarFalha(S.Get("/configuracoes", S.Com(Outra.Chave, Token)), 403, "empresa_diferente");
+    // Signing in with another company's key finds no such user there.
+    EsperarFalha(S.Post("/auth/login", json{{"login", "admin"}, {"senha", "nova-senha"}}, S.Com(Outra.Chave)), 401,
+        "credenciais");
 }
 
-TEST(EnvelopeMigracao, EnquantoOBancoMigraOPingAvisaEAsRotasEsperam) {
-  TServidorTeste S(TServidor::CorpoMaximoPadrao, false);
-  const auto Ping = S.Get("/ping");
-  EXPECT_EQ(Ping.Status, 200);
-  EXPECT_EQ(Ping.Corpo["data"]["banco"], "ok");
-  EXPECT_EQ(Ping.Corpo["data"]["schema"], "atualizando");
-  EsperarFalha(S.Get("/versao?app=1.5.4"), 503, "atualizando");
+TEST(EnvelopeMigracao, EnquantoOBancoMigraOPingAvisaEAsRotasEsperam)
+{
+    TServidorTeste S(TServidor::CorpoMaximoPadrao, false);
+    const auto Ping = S.Get("/ping");
+    EXPECT_EQ(Ping.Status, 200);
+    EXPECT_EQ(Ping.Corpo["data"]["banco"], "ok");
+    EXPECT_EQ(Ping.Corpo["data"]["schema"], "atualizando");
+    EsperarFalha(S.Get("/versao?app=1.5.4"), 503, "atualizando");
 }

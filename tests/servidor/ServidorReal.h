@@ -8,24 +8,24 @@
 
 class TServidorReal {
 public:
-  TServidorReal();
-  ~TServidorReal();
-  TServidorReal(const TServidorReal&) = delete;
-  TServidorReal& operator=(const TServidorReal&) = delete;
+    TServidorReal();
+    ~TServidorReal();
+    TServidorReal(const TServidorReal&) = delete;
+    TServidorReal& operator=(const TServidorReal&) = delete;
 
-  // False (with Erro filled) when the server could not be prepared or started.
-  bool Iniciar(std::string& Erro);
+    // False (with Erro filled) when the server could not be prepared or started.
+    bool Iniciar(std::string& Erro);
 
-  int Porta() const { return FPorta; }
-  // "http://127.0.0.1:<porta>/api/v1"
-  std::string UrlBase() const;
-  const std::string& Chave() const { return FChave; }
-  const std::string& Login() const { return FLogin; }
-  const std::string& SenhaProvisoria() const { return FSenha; }
-  const std::string& Pasta() const { return FPasta; }
+    int Porta() const { return FPorta; }
+    // "http://127.0.0.1:<porta>/api/v1"
+    std::string UrlBase() const;
+    const std::string& Chave() const { return FChave; }
+    const std::string& Login() const { return FLogin; }
+    const std::string& SenhaProvisoria() const { return FSenha; }
+    const std::string& Pasta() const { return FPasta; }
 
 private:
-  std::string FPasta, FChave, FLogin, FSenha;
-  int FPorta = 0;
-  pid_t FPid = -1;
+    std::string FPasta, FChave, FLogin, FSenha;
+    int FPorta = 0;
+    pid_t FPid = -1;
 };

@@ -11,56 +11,62 @@ namespace fs = std::filesystem;
 
 class SqliteTeste : public ::testing::Test {
 protected:
-  void SetUp() override {
-    FPasta = fs::temp_directory_path() / ("tarvola-sqlite-" + TokenAleatorio(6));
-    fs::create_directories(FPasta);
-    FCaminho = (FPasta / "t.db").string();
-    TSqlite Db(FCaminho);
-    Db.Executar("CREATE TABLE t (id INTEGER PRIMARY KEY, nome TEXT)");
-    Db.Executar("INSERT INTO t (nome) VALUES ('a'), ('b')");
-  }
-  void TearDown() override { fs::remove_all(FPasta); }
+    void SetUp() override
+    {
+        FPasta = fs::temp_directory_path() / ("tarvola-sqlite-" + TokenAleatorio(6));
+        fs::create_directories(FPasta);
+        FCaminho = (FPasta / "t.db").string();
+        TSqlite Db(FCaminho);
+        Db.Executar("CREATE TABLE t (id INTEGER PRIMARY KEY, nome TEXT)");
+        Db.Executar("INSERT INTO t (nome) VALUES ('a'), ('b')");
+    }
+    void TearDown() override { fs::remove_all(FPasta); }
 
-  static std::vector<std::string> Nomes(TSqlite& Db, int64_t DesdeId) {
-    auto Cmd = Db.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
-    Cmd.Ligar(1, DesdeId);
-    std::vector<std::string> Lista;
-    while (Cmd.Passo()) Lista.push_back(Cmd.Texto(0));
-    return Lista;
-  }
+    static std::vector<std::string> Nomes(TSqlite& Db, int64_t DesdeId)
+    {
+        auto Cmd = Db.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
+        Cmd.Ligar(1, DesdeId);
+        std::vector<std::string> Lista;
+        while (Cmd.Passo())
+            Lista.push_back(Cmd.Texto(0));
+        return Lista;
+    }
 
-  fs::path FPasta;
-  std::string FCaminho;
+    fs::path FPasta;
+    std::string FCaminho;
 };
 
-TEST_F(SqliteTeste, ReusoRespondeComOsParametrosDeCadaVez) {
-  TSqlite Db(FCaminho);
-  EXPECT_EQ(Nomes(Db, 1), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(Nomes(Db, 2), (std::vector<std::string>{"b"}));
-  // A parameter left unbound is NULL again, not the previous value.
-  auto Cmd = Db.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
-  EXPECT_FALSE(Cmd.Passo());
+TEST_F(SqliteTeste, ReusoRespondeComOsParametrosDeCadaVez)
+{
+    TSqlite Db(FCaminho);
+    EXPECT_EQ(Nomes(Db, 1), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Nomes(Db, 2), (std::vector<std::string>{"b"}));
+    // A parameter left unbound is NULL again, not the previous value.
+    auto Cmd = Db.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
+    EXPECT_FALSE(Cmd.Passo());
 }
 
-TEST_F(SqliteTeste, MesmoTextoAninhadoTemSuaPropriaExecucao) {
-  TSqlite Db(FCaminho);
-  auto Fora = Db.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
-  Fora.Ligar(1, int64_t{1});
-  ASSERT_TRUE(Fora.Passo());
-  EXPECT_EQ(Nomes(Db, 2), (std::vector<std::string>{"b"}));
-  EXPECT_EQ(Fora.Texto(0), "a");
-  ASSERT_TRUE(Fora.Passo());
-  EXPECT_EQ(Fora.Texto(0), "b");
+TEST_F(SqliteTeste, MesmoTextoAninhadoTemSuaPropriaExecucao)
+{
+    TSqlite Db(FCaminho);
+    auto Fora = Db.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
+    Fora.Ligar(1, int64_t{1});
+    ASSERT_TRUE(Fora.Passo());
+    EXPECT_EQ(Nomes(Db, 2), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(Fora.Texto(0), "a");
+    ASSERT_TRUE(Fora.Passo());
+    EXPECT_EQ(Fora.Texto(0), "b");
 }
 
-TEST_F(SqliteTeste, LeituraInterrompidaNaoPrendeUmInstantaneoAntigo) {
-  TSqlite Leitor(FCaminho), Escritor(FCaminho);
-  {
-    auto Cmd = Leitor.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
-    Cmd.Ligar(1, int64_t{1});
-    ASSERT_TRUE(Cmd.Passo());  // left before the end
-  }
-  Escritor.Preparar("INSERT INTO t (nome) VALUES (?)").Ligar(1, std::string("c")).Executar();
-  EXPECT_EQ(Nomes(Leitor, 1), (std::vector<std::string>{"a", "b", "c"}));
+TEST_F(SqliteTeste, LeituraInterrompidaNaoPrendeUmInstantaneoAntigo)
+{
+    TSqlite Leitor(FCaminho), Escritor(FCaminho);
+    {
+        auto Cmd = Leitor.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
+        Cmd.Ligar(1, int64_t{1});
+        ASSERT_TRUE(Cmd.Passo()); // left before the end
+    }
+    Escritor.Preparar("INSERT INTO t (nome) VALUES (?)").Ligar(1, std::string("c")).Executar();
+    EXPECT_EQ(Nomes(Leitor, 1), (std::vector<std::string>{"a", "b", "c"}));
 }
-}  // namespace
+} // namespace

@@ -54,15 +54,13 @@ QImage Compor(QWidget& janela, TSwalForm& forma)
 {
     QImage imagem = janela.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QPainter pintor(&imagem);
-    pintor.drawImage(forma.geometry().topLeft() - janela.geometry().topLeft(),
-                     forma.grab().toImage());
+    pintor.drawImage(forma.geometry().topLeft() - janela.geometry().topLeft(), forma.grab().toImage());
     return imagem;
 }
 
 int Distancia(QColor a, QColor b)
 {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
-        + std::abs(a.blue() - b.blue());
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
 struct TCasoImagem {
@@ -73,7 +71,7 @@ struct TCasoImagem {
     const char* BotaoCancelar;
 };
 
-class DialogoDesenhado : public testing::TestWithParam<TCasoImagem> {};
+class DialogoDesenhado : public testing::TestWithParam<TCasoImagem> { };
 
 TEST_P(DialogoDesenhado, SobreAJanelaEscurecida)
 {
@@ -81,13 +79,11 @@ TEST_P(DialogoDesenhado, SobreAJanelaEscurecida)
     TJanelaDeExemplo janela;
     janela.show();
     QApplication::setActiveWindow(&janela);
-    auto forma = std::make_unique<TSwalForm>(caso.Tipo, TituloPadrao(caso.Tipo),
-                                             QString::fromUtf8(caso.Texto),
-                                             QString::fromUtf8(caso.BotaoOk),
-                                             QString::fromUtf8(caso.BotaoCancelar));
+    auto forma = std::make_unique<TSwalForm>(caso.Tipo, TituloPadrao(caso.Tipo), QString::fromUtf8(caso.Texto),
+        QString::fromUtf8(caso.BotaoOk), QString::fromUtf8(caso.BotaoCancelar));
     forma->Preparar();
     forma->show();
-    QApplication::setActiveWindow(forma.get());  // so the focused button shows its halo
+    QApplication::setActiveWindow(forma.get()); // so the focused button shows its halo
     forma->Animar(800);
     const QImage imagem = Compor(janela, *forma);
 
@@ -98,8 +94,7 @@ TEST_P(DialogoDesenhado, SobreAJanelaEscurecida)
 
     const QPoint cartao = forma->geometry().topLeft() - janela.geometry().topLeft();
     // The window behind is dimmed by black at 100/255.
-    const QColor escurecido(qRound(240 * 155 / 255.0), qRound(240 * 155 / 255.0),
-                            qRound(240 * 155 / 255.0));
+    const QColor escurecido(qRound(240 * 155 / 255.0), qRound(240 * 155 / 255.0), qRound(240 * 155 / 255.0));
     EXPECT_LE(Distancia(imagem.pixelColor(5, imagem.height() - 5), escurecido), 6);
     // The card: white with its grey border.
     EXPECT_EQ(imagem.pixelColor(cartao + QPoint(20, 20)), QColor(Qt::white));
@@ -108,34 +103,32 @@ TEST_P(DialogoDesenhado, SobreAJanelaEscurecida)
     EXPECT_LE(Distancia(imagem.pixelColor(cartao + QPoint(172 + 10, 30 + 48)), CorDoTipo(caso.Tipo)), 30);
     // The OK button's face, beside its caption.
     const TSwalBotao* ok = forma->Botoes()[0];
-    EXPECT_LE(Distancia(imagem.pixelColor(cartao + ok->pos() + QPoint(7, ok->height() / 2)),
-                        QColor(112, 102, 224)), 6);
+    EXPECT_LE(Distancia(imagem.pixelColor(cartao + ok->pos() + QPoint(7, ok->height() / 2)), QColor(112, 102, 224)), 6);
     // The focused (last) button wears a translucent halo of its colour around the face.
     const TSwalBotao* focado = forma->Botoes().back();
     ASSERT_TRUE(focado->hasFocus());
     const QColor halo = imagem.pixelColor(cartao + focado->pos() + QPoint(2, focado->height() / 2));
-    const QColor corDoFocado = focado->Resultado() == QDialog::Accepted ? QColor(112, 102, 224)
-                                                                        : QColor(110, 120, 129);
+    const QColor corDoFocado = focado->Resultado() == QDialog::Accepted ? QColor(112, 102, 224) : QColor(110, 120, 129);
     const auto misturar = [](int canal) { return qRound(255 + (canal - 255) * 110 / 255.0); };
-    EXPECT_LE(Distancia(halo, QColor(misturar(corDoFocado.red()), misturar(corDoFocado.green()),
-                                     misturar(corDoFocado.blue()))), 6);
+    EXPECT_LE(Distancia(halo,
+                  QColor(misturar(corDoFocado.red()), misturar(corDoFocado.green()), misturar(corDoFocado.blue()))),
+        6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tipos, DialogoDesenhado,
-    testing::Values(
-        TCasoImagem{"sucesso.png", taSucesso, "Entrada registrada. Ticket 1042.", "OK", ""},
+INSTANTIATE_TEST_SUITE_P(Tipos, DialogoDesenhado,
+    testing::Values(TCasoImagem{"sucesso.png", taSucesso, "Entrada registrada. Ticket 1042.", "OK", ""},
         TCasoImagem{"erro.png", taErro, "Sem conexão com o servidor. Verifique a internet e tente de novo.", "OK", ""},
         TCasoImagem{"aviso.png", taAviso, "Sua sessão expirou. Entre novamente.", "OK", ""},
         TCasoImagem{"info.png", taInfo, "Somente o administrador pode alterar as tarifas.", "OK", ""},
         TCasoImagem{"pergunta.png", taPergunta, "Deseja fechar o programa?", "Sim", "Não"},
         TCasoImagem{"longo.png", taAviso,
-                    "O caixa desta estação ainda está aberto desde ontem. Feche o caixa anterior "
-                    "antes de abrir um novo turno; os valores pendentes continuam no caixa antigo.\n"
-                    "Segunda linha depois de uma quebra.", "OK", ""}),
+            "O caixa desta estação ainda está aberto desde ontem. Feche o caixa anterior "
+            "antes de abrir um novo turno; os valores pendentes continuam no caixa antigo.\n"
+            "Segunda linha depois de uma quebra.",
+            "OK", ""}),
     [](const testing::TestParamInfo<TCasoImagem>& info) {
         std::string nome = info.param.Arquivo;
         return nome.substr(0, nome.find('.'));
     });
 
-}  // namespace
+} // namespace

@@ -29,21 +29,41 @@ struct TCasoWrapper {
 TEST(Wrappers, CadaUmPedeSeuDialogo)
 {
     const std::vector<TCasoWrapper> casos = {
-        {"AlertaSucesso", [] { AlertaSucesso("Salvo."); return true; },
-         {taSucesso, "Sucesso!", "Salvo.", "OK", ""}},
-        {"AlertaErro", [] { AlertaErro("Falhou.", "Erro ao salvar"); return true; },
-         {taErro, "Erro ao salvar", "Falhou.", "OK", ""}},
-        {"AlertaErroSemTitulo", [] { AlertaErro("Falhou."); return true; },
-         {taErro, "Ops...", "Falhou.", "OK", ""}},
-        {"AlertaAviso", [] { AlertaAviso("Sua sessão expirou. Entre novamente."); return true; },
-         {taAviso, "Atenção", "Sua sessão expirou. Entre novamente.", "OK", ""}},
-        {"AlertaInfo", [] { AlertaInfo("Somente o administrador.", ""); return true; },
-         {taInfo, "Informação", "Somente o administrador.", "OK", ""}},
+        {"AlertaSucesso",
+            [] {
+                AlertaSucesso("Salvo.");
+                return true;
+            },
+            {taSucesso, "Sucesso!", "Salvo.", "OK", ""}},
+        {"AlertaErro",
+            [] {
+                AlertaErro("Falhou.", "Erro ao salvar");
+                return true;
+            },
+            {taErro, "Erro ao salvar", "Falhou.", "OK", ""}},
+        {"AlertaErroSemTitulo",
+            [] {
+                AlertaErro("Falhou.");
+                return true;
+            },
+            {taErro, "Ops...", "Falhou.", "OK", ""}},
+        {"AlertaAviso",
+            [] {
+                AlertaAviso("Sua sessão expirou. Entre novamente.");
+                return true;
+            },
+            {taAviso, "Atenção", "Sua sessão expirou. Entre novamente.", "OK", ""}},
+        {"AlertaInfo",
+            [] {
+                AlertaInfo("Somente o administrador.", "");
+                return true;
+            },
+            {taInfo, "Informação", "Somente o administrador.", "OK", ""}},
         {"Confirmar", [] { return Confirmar("Deseja fechar o programa?"); },
-         {taPergunta, "Tem certeza?", "Deseja fechar o programa?", "Sim", "Não"}},
+            {taPergunta, "Tem certeza?", "Deseja fechar o programa?", "Sim", "Não"}},
         {"ConfirmarComBotoes",
-         [] { return Confirmar("Imprimir o comprovante?", "Comprovante", "Imprimir", "Não imprimir"); },
-         {taPergunta, "Comprovante", "Imprimir o comprovante?", "Imprimir", "Não imprimir"}},
+            [] { return Confirmar("Imprimir o comprovante?", "Comprovante", "Imprimir", "Não imprimir"); },
+            {taPergunta, "Comprovante", "Imprimir o comprovante?", "Imprimir", "Não imprimir"}},
     };
     for (const TCasoWrapper& caso : casos) {
         TDialogosFalsos dialogos;
@@ -85,16 +105,16 @@ TEST(Wrappers, TrocaAninhadaDevolveOAnteriorAoSair)
 
 // ---- the dialog window ----
 
-void Tecla(QWidget& alvo, int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier,
-           const QString& texto = QString())
+void Tecla(
+    QWidget& alvo, int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier, const QString& texto = QString())
 {
     QKeyEvent evento(QEvent::KeyPress, tecla, modificadores, texto);
     QApplication::sendEvent(&alvo, &evento);
 }
 
 // Keys go where the platform would send them: the focused control, else the dialog.
-void TeclaNoDialogo(TSwalForm& forma, int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier,
-                    const QString& texto = QString())
+void TeclaNoDialogo(
+    TSwalForm& forma, int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier, const QString& texto = QString())
 {
     QWidget* foco = forma.focusWidget();
     Tecla(foco ? *foco : forma, tecla, modificadores, texto);
@@ -103,8 +123,7 @@ void TeclaNoDialogo(TSwalForm& forma, int tecla, Qt::KeyboardModifiers modificad
 void Mouse(QWidget& alvo, QEvent::Type tipo, QPoint ponto)
 {
     QMouseEvent evento(tipo, QPointF(ponto), alvo.mapToGlobal(QPointF(ponto)), Qt::LeftButton,
-                       tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                       Qt::NoModifier);
+        tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&alvo, &evento);
 }
 
@@ -154,8 +173,8 @@ TEST(SwalForm, TextoLongoQuebraEODialogoCresce)
     auto* mensagem = longo->findChild<QLabel*>("lblMensagem");
     EXPECT_EQ(mensagem->width(), 384);
     EXPECT_GT(mensagem->height(), 3 * curto->findChild<QLabel*>("lblMensagem")->height());
-    EXPECT_EQ(longo->height() - curto->height(),
-              mensagem->height() - curto->findChild<QLabel*>("lblMensagem")->height());
+    EXPECT_EQ(
+        longo->height() - curto->height(), mensagem->height() - curto->findChild<QLabel*>("lblMensagem")->height());
 }
 
 TEST(SwalForm, LegendaLongaAlargaOBotao)
@@ -184,8 +203,7 @@ struct TCasoTeclas {
     QDialog::DialogCode Resultado;
 };
 
-std::function<void(TSwalForm&)> Aperta(int tecla, Qt::KeyboardModifiers mod = Qt::NoModifier,
-                                       QString texto = QString())
+std::function<void(TSwalForm&)> Aperta(int tecla, Qt::KeyboardModifiers mod = Qt::NoModifier, QString texto = QString())
 {
     return [=](TSwalForm& forma) { TeclaNoDialogo(forma, tecla, mod, texto); };
 }
@@ -238,7 +256,7 @@ TEST(SwalForm, SemBotaoFocadoAsSetasFocamOPrimeiro)
     Tecla(*forma, Qt::Key_Left);
     EXPECT_EQ(forma->focusWidget(), forma->Botoes()[0]);
     forma->setFocus();
-    Tecla(*forma, Qt::Key_Return, Qt::NoModifier, "\r");  // no button focused: nothing clicked
+    Tecla(*forma, Qt::Key_Return, Qt::NoModifier, "\r"); // no button focused: nothing clicked
     EXPECT_TRUE(forma->isVisible());
 }
 
@@ -250,8 +268,8 @@ TEST(SwalForm, CliqueDoMouse)
     const QPoint meio = ok.rect().center();
 
     Mouse(ok, QEvent::MouseButtonPress, meio);
-    EXPECT_EQ(forma->focusWidget(), &ok);  // pressing moves the focus
-    Mouse(ok, QEvent::MouseButtonRelease, QPoint(-20, -20));  // released outside: no click
+    EXPECT_EQ(forma->focusWidget(), &ok); // pressing moves the focus
+    Mouse(ok, QEvent::MouseButtonRelease, QPoint(-20, -20)); // released outside: no click
     EXPECT_TRUE(forma->isVisible());
 
     Mouse(ok, QEvent::MouseButtonPress, meio);
@@ -267,14 +285,14 @@ TEST(SwalBotao, FaceEscureceSobOMouseEApertado)
 
     QEnterEvent entrar(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(&botao, &entrar);
-    EXPECT_EQ(botao.CorDaFace(), QColor(101, 92, 202));  // x 0.9, rounded
+    EXPECT_EQ(botao.CorDaFace(), QColor(101, 92, 202)); // x 0.9, rounded
 
     Mouse(botao, QEvent::MouseButtonPress, QPoint(5, 5));
-    EXPECT_EQ(botao.CorDaFace(), QColor(90, 82, 179));  // x 0.8 wins over hover
+    EXPECT_EQ(botao.CorDaFace(), QColor(90, 82, 179)); // x 0.8 wins over hover
 
     QEvent sair(QEvent::Leave);
     QApplication::sendEvent(&botao, &sair);
-    EXPECT_EQ(botao.CorDaFace(), QColor(112, 102, 224));  // leaving clears both
+    EXPECT_EQ(botao.CorDaFace(), QColor(112, 102, 224)); // leaving clears both
 }
 
 // ---- showing, dimming, animation ----
@@ -304,15 +322,15 @@ TEST_F(JanelaAtiva, EscureceAJanelaECentraNela)
     EXPECT_EQ(fundo->Opacidade(), 0);
 
     const QRect area = FJanela.frameGeometry();
-    EXPECT_EQ(forma->pos(), QPoint(area.left() + (area.width() - 440) / 2,
-                                   area.top() + (area.height() - forma->height()) / 2));
+    EXPECT_EQ(forma->pos(),
+        QPoint(area.left() + (area.width() - 440) / 2, area.top() + (area.height() - forma->height()) / 2));
 
-    FJanela.resize(1000, 700);  // the layer follows the window
+    FJanela.resize(1000, 700); // the layer follows the window
     EXPECT_EQ(fundo->geometry(), FJanela.rect());
 
     QPointer<TCamadaEscura> vigia = fundo;
     forma.reset();
-    EXPECT_TRUE(vigia.isNull());  // the layer goes with the dialog
+    EXPECT_TRUE(vigia.isNull()); // the layer goes with the dialog
 }
 
 TEST_F(JanelaAtiva, JanelaMinimizadaNaoEscureceECentraNaTela)
@@ -322,8 +340,8 @@ TEST_F(JanelaAtiva, JanelaMinimizadaNaoEscureceECentraNaTela)
     forma->Preparar();
     EXPECT_EQ(forma->Fundo(), nullptr);
     const QRect area = FJanela.screen()->availableGeometry();
-    EXPECT_EQ(forma->pos(), QPoint(area.left() + (area.width() - 440) / 2,
-                                   area.top() + (area.height() - forma->height()) / 2));
+    EXPECT_EQ(forma->pos(),
+        QPoint(area.left() + (area.width() - 440) / 2, area.top() + (area.height() - forma->height()) / 2));
 }
 
 TEST(SwalForm, SemJanelaAtivaCentraNaTelaSemFundo)
@@ -384,14 +402,14 @@ TEST_F(JanelaAtiva, ConfirmarDeVerdadeResponderComTeclado)
         bool Esperado;
     } casos[] = {{Qt::Key_S, "s", true}, {Qt::Key_Return, "\r", false}, {Qt::Key_Escape, "", false}};
     for (const auto& caso : casos) {
-        QApplication::setActiveWindow(&FJanela);  // offscreen has no window manager to give it back
+        QApplication::setActiveWindow(&FJanela); // offscreen has no window manager to give it back
         QTimer::singleShot(0, [&caso] {
             auto* forma = qobject_cast<TSwalForm*>(QApplication::activeModalWidget());
             ASSERT_NE(forma, nullptr);
             EXPECT_NE(forma->Fundo(), nullptr);
             TeclaNoDialogo(*forma, caso.Tecla, Qt::NoModifier, caso.Texto);
         });
-        QTimer guarda;  // never hang the run if the dialog was not where expected
+        QTimer guarda; // never hang the run if the dialog was not where expected
         guarda.setSingleShot(true);
         QObject::connect(&guarda, &QTimer::timeout, [] {
             if (QWidget* modal = QApplication::activeModalWidget())
@@ -400,8 +418,8 @@ TEST_F(JanelaAtiva, ConfirmarDeVerdadeResponderComTeclado)
         guarda.start(3000);
         EXPECT_EQ(Confirmar("Deseja fechar o programa?"), caso.Esperado) << caso.Tecla;
         EXPECT_TRUE(guarda.isActive()) << "answered by the guard, not by the key";
-        EXPECT_EQ(FJanela.findChild<TCamadaEscura*>(), nullptr);  // dialog and layer are gone
+        EXPECT_EQ(FJanela.findChild<TCamadaEscura*>(), nullptr); // dialog and layer are gone
     }
 }
 
-}  // namespace
+} // namespace

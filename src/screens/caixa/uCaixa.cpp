@@ -30,15 +30,15 @@ const QString Tipo = QStringLiteral("Tipo");
 const QString Descricao = QStringLiteral("Descricao");
 const QString Valor = QStringLiteral("Valor");
 const QString Natureza = QStringLiteral("Natureza");
-}  // namespace CampoMov
+} // namespace CampoMov
 
 QList<TCampo> CamposMovimento()
 {
     return {{CampoMov::Hora, TTipoCampo::Texto, 8, QStringLiteral("Hora"), 8},
-            {CampoMov::Tipo, TTipoCampo::Texto, 12, QStringLiteral("Tipo"), 12},
-            {CampoMov::Descricao, TTipoCampo::Texto, 160, QStringLiteral("Descrição"), 30},
-            {CampoMov::Valor, TTipoCampo::Texto, 16, QStringLiteral("Valor"), 14},
-            {CampoMov::Natureza, TTipoCampo::Texto, 20, QString(), 0, false}};
+        {CampoMov::Tipo, TTipoCampo::Texto, 12, QStringLiteral("Tipo"), 12},
+        {CampoMov::Descricao, TTipoCampo::Texto, 160, QStringLiteral("Descrição"), 30},
+        {CampoMov::Valor, TTipoCampo::Texto, 16, QStringLiteral("Valor"), 14},
+        {CampoMov::Natureza, TTipoCampo::Texto, 20, QString(), 0, false}};
 }
 
 QColor CorDoMovimento(const QString& natureza)
@@ -60,8 +60,8 @@ QString LinhaResumo(const QString& rotulo, double valor)
 
 QString TextoResumo(const TCaixaInfo& c)
 {
-    QStringList linhas{LinhaResumo(QStringLiteral("Abertura"), c.Abertura),
-                       LinhaResumo(QStringLiteral("Entradas"), c.Entradas)};
+    QStringList linhas{
+        LinhaResumo(QStringLiteral("Abertura"), c.Abertura), LinhaResumo(QStringLiteral("Entradas"), c.Entradas)};
     for (const TCaixaForma& forma : c.PorForma)
         linhas << LinhaResumo(QStringLiteral("  ") + forma.Forma, forma.Total);
     linhas << LinhaResumo(QStringLiteral("Suprimentos"), c.Suprimentos)
@@ -96,8 +96,8 @@ QString Assinatura(const QString& operacao, int32_t id, double valor, const QStr
     return QStringLiteral("%1|%2|%3|%4").arg(operacao).arg(id).arg(std::llround(valor * 100)).arg(texto);
 }
 
-TPedidoValor PedidoMovimento(const QString& titulo, const QString& subtitulo, const QString& rotuloDescricao,
-                             bool descricaoObrigatoria)
+TPedidoValor PedidoMovimento(
+    const QString& titulo, const QString& subtitulo, const QString& rotuloDescricao, bool descricaoObrigatoria)
 {
     TPedidoValor p;
     p.Titulo = titulo;
@@ -118,9 +118,10 @@ QFrame* Painel(QWidget* dono, const char* nome)
     return painel;
 }
 
-}  // namespace
+} // namespace
 
-TfrmCaixa::TfrmCaixa(QWidget* dono) : TTela(dono)
+TfrmCaixa::TfrmCaixa(QWidget* dono)
+    : TTela(dono)
 {
     setFixedSize(820, 560);
     auto* raiz = new QVBoxLayout(this);
@@ -187,8 +188,7 @@ void TfrmCaixa::MontarAberto()
     dbgMov->horizontalHeader()->setStretchLastSection(false);
     const int natureza = FMov->IndiceCampo(CampoMov::Natureza);
     dbgMov->setItemDelegate(new TDelegadoCores(
-        [this, natureza](int linha) { return CorDoMovimento(FMov->Valor(linha, natureza).toString()); }, {},
-        dbgMov));
+        [this, natureza](int linha) { return CorDoMovimento(FMov->Valor(linha, natureza).toString()); }, {}, dbgMov));
     // The description takes what is left, so that the amount is never cut off.
     dbgMov->horizontalHeader()->setSectionResizeMode(FMov->IndiceCampo(CampoMov::Descricao), QHeaderView::Stretch);
 
@@ -228,14 +228,15 @@ void TfrmCaixa::MontarBotoes()
 
     connect(btnSangria, &QPushButton::clicked, this, [this] {
         Movimentar(MovimentoSangria,
-                   PedidoMovimento(QStringLiteral("Sangria"), QStringLiteral("Retirada de dinheiro do caixa. Fica registrada."),
-                                   QStringLiteral("Motivo (obrigatório)"), true));
+            PedidoMovimento(QStringLiteral("Sangria"),
+                QStringLiteral("Retirada de dinheiro do caixa. Fica registrada."),
+                QStringLiteral("Motivo (obrigatório)"), true));
     });
     connect(btnSuprimento, &QPushButton::clicked, this, [this] {
         Movimentar(MovimentoSuprimento,
-                   PedidoMovimento(QStringLiteral("Suprimento"),
-                                   QStringLiteral("Dinheiro colocado no caixa (por exemplo, troco)."),
-                                   QStringLiteral("Descrição (opcional)"), false));
+            PedidoMovimento(QStringLiteral("Suprimento"),
+                QStringLiteral("Dinheiro colocado no caixa (por exemplo, troco)."),
+                QStringLiteral("Descrição (opcional)"), false));
     });
     connect(btnFecharCaixa, &QPushButton::clicked, this, &TfrmCaixa::FecharCaixa);
     connect(btnAtualizar, &QPushButton::clicked, this, &TfrmCaixa::Recarregar);
@@ -300,7 +301,7 @@ void TfrmCaixa::PreencherMovimentos(const TCaixaInfo& caixa)
     QList<TTabelaMemoria::TLinha> linhas;
     for (const TCaixaMov& m : caixa.Movimentos)
         linhas.append({m.Quando.toString(QStringLiteral("HH:mm")), TipoDoMovimento(m.Tipo), m.Descricao,
-                       FormatarMoeda(m.Valor), m.Tipo});
+            FormatarMoeda(m.Valor), m.Tipo});
     dbgMov->setUpdatesEnabled(false);
     FMov->Preencher(std::move(linhas));
     if (FMov->Linhas() > 0)
@@ -318,7 +319,7 @@ void TfrmCaixa::Abrir()
     }
     const QString chave = FChave.Para(Assinatura(QStringLiteral("abrir"), 0, valor, QString()));
     Rodar([valor, chave] { return TCaixaService::Abrir(valor, chave); },
-          [this](const TResultadoCaixa&) { Recarregar(); }, true);
+        [this](const TResultadoCaixa&) { Recarregar(); }, true);
 }
 
 void TfrmCaixa::Movimentar(const char* tipo, const TPedidoValor& pedido)
@@ -332,10 +333,9 @@ void TfrmCaixa::Movimentar(const char* tipo, const TPedidoValor& pedido)
     const int32_t id = FCaixa.Id;
     const QString natureza = QString::fromLatin1(tipo);
     const QString chave = FChave.Para(Assinatura(natureza, id, valor, descricao));
-    Rodar([id, natureza, valor, descricao, chave] {
-              return TCaixaService::Movimentar(id, natureza, valor, descricao, chave);
-          },
-          [this](const TResultadoCaixa&) { Recarregar(); }, true);
+    Rodar([id, natureza, valor, descricao,
+              chave] { return TCaixaService::Movimentar(id, natureza, valor, descricao, chave); },
+        [this](const TResultadoCaixa&) { Recarregar(); }, true);
 }
 
 void TfrmCaixa::FecharCaixa()
@@ -355,7 +355,7 @@ void TfrmCaixa::FecharCaixa()
     const int32_t id = FCaixa.Id;
     const QString chave = FChave.Para(Assinatura(QStringLiteral("fechar"), id, contado, observacao));
     Rodar([id, contado, observacao, chave] { return TCaixaService::Fechar(id, contado, observacao, chave); },
-          [this, id](const TResultadoCaixa& r) { Fechado(id, r); }, true);
+        [this, id](const TResultadoCaixa& r) { Fechado(id, r); }, true);
 }
 
 void TfrmCaixa::Fechado(int32_t id, const TResultadoCaixa& r)
@@ -378,7 +378,7 @@ void TfrmCaixa::ImprimirComprovante(int32_t id, const QString& politica)
     ImprimirFechamento(Token(), id, false, detalhado, [](const QString& erro) {
         if (!erro.isEmpty())
             AlertaAviso(QStringLiteral("O caixa foi fechado, mas o comprovante não imprimiu:\r\n") + erro
-                        + QStringLiteral("\r\n\r\nUse Histórico para imprimir de novo."));
+                + QStringLiteral("\r\n\r\nUse Histórico para imprimir de novo."));
     });
 }
 

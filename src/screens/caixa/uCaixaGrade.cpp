@@ -31,7 +31,9 @@ QString TipoDoMovimento(const QString& tipo)
 }
 
 TDelegadoCores::TDelegadoCores(TCorDaLinha corDaLinha, QSet<int> aDireita, QObject* dono)
-    : QStyledItemDelegate(dono), FCorDaLinha(std::move(corDaLinha)), FADireita(std::move(aDireita))
+    : QStyledItemDelegate(dono)
+    , FCorDaLinha(std::move(corDaLinha))
+    , FADireita(std::move(aDireita))
 {
 }
 

@@ -33,7 +33,7 @@ const QString Contado = QStringLiteral("Contado");
 const QString Diferenca = QStringLiteral("Diferenca");
 const QString Situacao = QStringLiteral("Situacao");
 const QString Id = QStringLiteral("Id");
-}  // namespace Campo
+} // namespace Campo
 
 const QString SemValor = QStringLiteral("-");
 const QString SituacaoCaixaAberto = QStringLiteral("Aberto");
@@ -43,23 +43,23 @@ const QColor CorAzulMarinho(0x00, 0x00, 0x80);
 QList<TCampo> CamposCaixas()
 {
     return {{Campo::Numero, TTipoCampo::Texto, 8, QStringLiteral("Nº"), 6},
-            {Campo::Abertura, TTipoCampo::Texto, 20, QStringLiteral("Abertura"), 16},
-            {Campo::AbertoPor, TTipoCampo::Texto, 60, QStringLiteral("Aberto por"), 18},
-            {Campo::Fechamento, TTipoCampo::Texto, 20, QStringLiteral("Fechamento"), 16},
-            {Campo::FechadoPor, TTipoCampo::Texto, 60, QStringLiteral("Fechado por"), 18},
-            {Campo::Esperado, TTipoCampo::Texto, 16, QStringLiteral("Esperado"), 13},
-            {Campo::Contado, TTipoCampo::Texto, 16, QStringLiteral("Contado"), 13},
-            {Campo::Diferenca, TTipoCampo::Texto, 16, QStringLiteral("Diferença"), 13},
-            {Campo::Situacao, TTipoCampo::Texto, 12, QStringLiteral("Situação"), 10},
-            {Campo::Id, TTipoCampo::Inteiro, 0, QString(), 0, false}};
+        {Campo::Abertura, TTipoCampo::Texto, 20, QStringLiteral("Abertura"), 16},
+        {Campo::AbertoPor, TTipoCampo::Texto, 60, QStringLiteral("Aberto por"), 18},
+        {Campo::Fechamento, TTipoCampo::Texto, 20, QStringLiteral("Fechamento"), 16},
+        {Campo::FechadoPor, TTipoCampo::Texto, 60, QStringLiteral("Fechado por"), 18},
+        {Campo::Esperado, TTipoCampo::Texto, 16, QStringLiteral("Esperado"), 13},
+        {Campo::Contado, TTipoCampo::Texto, 16, QStringLiteral("Contado"), 13},
+        {Campo::Diferenca, TTipoCampo::Texto, 16, QStringLiteral("Diferença"), 13},
+        {Campo::Situacao, TTipoCampo::Texto, 12, QStringLiteral("Situação"), 10},
+        {Campo::Id, TTipoCampo::Inteiro, 0, QString(), 0, false}};
 }
 
 QList<TCampo> CamposMovimentos()
 {
     return {{QStringLiteral("Hora"), TTipoCampo::Texto, 10, QStringLiteral("Hora"), 8},
-            {QStringLiteral("Tipo"), TTipoCampo::Texto, 14, QStringLiteral("Tipo"), 12},
-            {QStringLiteral("Descricao"), TTipoCampo::Texto, 120, QStringLiteral("Descrição"), 46},
-            {QStringLiteral("Valor"), TTipoCampo::Texto, 16, QStringLiteral("Valor"), 14}};
+        {QStringLiteral("Tipo"), TTipoCampo::Texto, 14, QStringLiteral("Tipo"), 12},
+        {QStringLiteral("Descricao"), TTipoCampo::Texto, 120, QStringLiteral("Descrição"), 46},
+        {QStringLiteral("Valor"), TTipoCampo::Texto, 16, QStringLiteral("Valor"), 14}};
 }
 
 QString DataHora(const QDateTime& momento)
@@ -72,16 +72,10 @@ TTabelaMemoria::TLinha LinhaDoCaixa(const TCaixaInfo& c)
     // A drawer that was never closed has nothing to show in the closing columns.
     const bool fechado = c.FechadoEm.isValid();
     const auto seFechado = [fechado](const QString& texto) { return fechado ? texto : SemValor; };
-    return {QString::number(c.Id),
-            DataHora(c.AbertoEm),
-            c.AbertoPor,
-            seFechado(DataHora(c.FechadoEm)),
-            seFechado(c.FechadoPor),
-            seFechado(FormatarMoeda(c.Calculado)),
-            seFechado(FormatarMoeda(c.Informado)),
-            seFechado(FormatarMoeda(c.Diferenca)),
-            c.Status == QLatin1String("aberto") ? SituacaoCaixaAberto : QStringLiteral("Fechado"),
-            c.Id};
+    return {QString::number(c.Id), DataHora(c.AbertoEm), c.AbertoPor, seFechado(DataHora(c.FechadoEm)),
+        seFechado(c.FechadoPor), seFechado(FormatarMoeda(c.Calculado)), seFechado(FormatarMoeda(c.Informado)),
+        seFechado(FormatarMoeda(c.Diferenca)),
+        c.Status == QLatin1String("aberto") ? SituacaoCaixaAberto : QStringLiteral("Fechado"), c.Id};
 }
 
 // Withdrawals and other outflows are listed as negative amounts.
@@ -89,7 +83,7 @@ TTabelaMemoria::TLinha LinhaDoMovimento(const TCaixaMov& m)
 {
     const bool saida = m.Tipo == QLatin1String("sangria") || m.Tipo == QLatin1String("saida");
     return {m.Quando.toString(QStringLiteral("HH:mm")), TipoDoMovimento(m.Tipo), m.Descricao,
-            FormatarMoeda(saida ? -m.Valor : m.Valor)};
+        FormatarMoeda(saida ? -m.Valor : m.Valor)};
 }
 
 QSet<int> Colunas(const TTabelaMemoria& tabela, const QStringList& campos)
@@ -100,16 +94,17 @@ QSet<int> Colunas(const TTabelaMemoria& tabela, const QStringList& campos)
     return colunas;
 }
 
-}  // namespace
+} // namespace
 
-TfrmCaixaHistorico::TfrmCaixaHistorico(QWidget* dono, THoje hoje) : TTela(dono), FHoje(std::move(hoje))
+TfrmCaixaHistorico::TfrmCaixaHistorico(QWidget* dono, THoje hoje)
+    : TTela(dono)
+    , FHoje(std::move(hoje))
 {
     resize(1100, 660);
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 8);
     raiz->addWidget(CriarFaixaTopo(QStringLiteral("Histórico de caixas"),
-                                   QStringLiteral("Aberturas, fechamentos e diferenças de conferência"), "lblNome",
-                                   "lblSub"));
+        QStringLiteral("Aberturas, fechamentos e diferenças de conferência"), "lblNome", "lblSub"));
     MontarFiltro(raiz);
     MontarGrades(raiz);
     MontarBotoes(raiz);
@@ -169,18 +164,17 @@ void TfrmCaixaHistorico::MontarGrades(QBoxLayout* raiz)
     FCaixas = new TTabelaMemoria(CamposCaixas(), this);
     dbgCaixas = CriarGrade(this, "dbgCaixas", FCaixas);
     dbgCaixas->setItemDelegate(new TDelegadoCores([this](int linha) { return CorDaLinha(linha); },
-                                                  Colunas(*FCaixas, {Campo::Esperado, Campo::Contado, Campo::Diferenca}),
-                                                  dbgCaixas));
-    connect(dbgCaixas->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TfrmCaixaHistorico::LinhaMudou);
+        Colunas(*FCaixas, {Campo::Esperado, Campo::Contado, Campo::Diferenca}), dbgCaixas));
+    connect(
+        dbgCaixas->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TfrmCaixaHistorico::LinhaMudou);
     connect(dbgCaixas, &QTableView::doubleClicked, this, &TfrmCaixaHistorico::Imprimir);
 
     auto* pnlMov = new QFrame(this);
     pnlMov->setObjectName(QStringLiteral("pnlMov"));
     FMov = new TTabelaMemoria(CamposMovimentos(), this);
     dbgMov = CriarGrade(pnlMov, "dbgMov", FMov);
-    dbgMov->setItemDelegate(new TDelegadoCores([](int) { return QColor(); },
-                                               Colunas(*FMov, {QStringLiteral("Valor")}), dbgMov));
+    dbgMov->setItemDelegate(
+        new TDelegadoCores([](int) { return QColor(); }, Colunas(*FMov, {QStringLiteral("Valor")}), dbgMov));
     auto* coluna = new QVBoxLayout(pnlMov);
     coluna->setContentsMargins(0, 0, 0, 0);
     auto* lblMov = new QLabel(QStringLiteral("Movimentos do caixa selecionado"), pnlMov);
@@ -241,18 +235,18 @@ void TfrmCaixaHistorico::Carregar()
     EntrarOcupado(nullptr, QString(), {btnBuscar, btnMes, btnMesPassado, btnImprimir});
     MostrarMensagem(QStringLiteral("Carregando..."));
     Executar([de, ate] { return TCaixaService::Historico(de, ate); },
-             [this](const TResultadoHistorico& r) {
-                 SairOcupado();
-                 if (TratarSessaoExpirada(r.SessaoExpirada))
-                     return;
-                 if (!r.Ok) {
-                     MostrarMensagem(r.Mensagem);
-                     return;
-                 }
-                 Preencher(r.Lista);
-                 MostrarMensagem(r.Lista.empty() ? QStringLiteral("Nenhum caixa aberto neste período.")
-                                                 : QStringLiteral("%1 caixa(s).").arg(static_cast<int>(r.Lista.size())));
-             });
+        [this](const TResultadoHistorico& r) {
+            SairOcupado();
+            if (TratarSessaoExpirada(r.SessaoExpirada))
+                return;
+            if (!r.Ok) {
+                MostrarMensagem(r.Mensagem);
+                return;
+            }
+            Preencher(r.Lista);
+            MostrarMensagem(r.Lista.empty() ? QStringLiteral("Nenhum caixa aberto neste período.")
+                                            : QStringLiteral("%1 caixa(s).").arg(static_cast<int>(r.Lista.size())));
+        });
 }
 
 void TfrmCaixaHistorico::Preencher(const std::vector<TCaixaInfo>& lista)
@@ -294,10 +288,11 @@ void TfrmCaixaHistorico::CarregarMovimentos()
     FIdMovimentos = id;
     FMov->Limpar();
     // The user may have moved on before the answer comes: only the last row's movements are shown.
-    Executar([id] { return TCaixaService::Detalhe(id); }, [this](const TResultadoCaixa& r) {
-        if (r.Ok && r.Caixa.Id == FIdMovimentos)
-            PreencherMovimentos(r.Caixa);
-    });
+    Executar([id] { return TCaixaService::Detalhe(id); },
+        [this](const TResultadoCaixa& r) {
+            if (r.Ok && r.Caixa.Id == FIdMovimentos)
+                PreencherMovimentos(r.Caixa);
+        });
 }
 
 void TfrmCaixaHistorico::PreencherMovimentos(const TCaixaInfo& caixa)

@@ -12,7 +12,8 @@ namespace {
 constexpr int TamanhoDescricao = 160;
 }
 
-TfrmCaixaValor::TfrmCaixaValor(QWidget* dono) : TTela(dono)
+TfrmCaixaValor::TfrmCaixaValor(QWidget* dono)
+    : TTela(dono)
 {
     setFixedSize(420, 400);
     auto* raiz = new QVBoxLayout(this);

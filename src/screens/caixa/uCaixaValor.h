@@ -16,7 +16,7 @@ struct TPedidoValor {
     QString TextoBotao;
     bool ValorMaiorQueZero = false;
     bool DescricaoObrigatoria = false;
-    QString MsgDescricao;  // shown when a required description is blank
+    QString MsgDescricao; // shown when a required description is blank
 };
 
 class TfrmCaixaValor : public TTela {

@@ -16,17 +16,18 @@ QLabel* Explicacao(QWidget* dono, const QString& texto, const QRect& area)
     return rotulo;
 }
 
-}  // namespace
+} // namespace
 
-TfrmEscolherCupom::TfrmEscolherCupom(QWidget* dono) : TTela(dono, QStringLiteral("Tarvola - Imprimir fechamento"))
+TfrmEscolherCupom::TfrmEscolherCupom(QWidget* dono)
+    : TTela(dono, QStringLiteral("Tarvola - Imprimir fechamento"))
 {
     setFixedSize(480, 268);
     QFont fonte(QStringLiteral("Segoe UI"));
     fonte.setPixelSize(13);
     setFont(fonte);
 
-    QFrame* topo = CriarFaixaTopo(QStringLiteral("Como imprimir o fechamento?"), QString(), "lblTitulo", "lblSub",
-                                  "20px");
+    QFrame* topo
+        = CriarFaixaTopo(QStringLiteral("Como imprimir o fechamento?"), QString(), "lblTitulo", "lblSub", "20px");
     topo->setMinimumHeight(0);
     topo->setGeometry(0, 0, 480, 52);
     topo->layout()->setContentsMargins(20, 12, 20, 12);
@@ -40,8 +41,8 @@ TfrmEscolherCupom::TfrmEscolherCupom(QWidget* dono) : TTela(dono, QStringLiteral
     detalhado->setGeometry(24, 142, 170, 46);
     connect(detalhado, &QPushButton::clicked, this, [this] { done(mrOk); });
     Explicacao(this,
-               QStringLiteral("Tudo isso e mais a lista dos carros: placa e valor, somados por forma de pagamento."),
-               {210, 138, 250, 56});
+        QStringLiteral("Tudo isso e mais a lista dos carros: placa e valor, somados por forma de pagamento."),
+        {210, 138, 250, 56});
 
     CriarBotao("btnCancelar", QStringLiteral("Cancelar"), TPapelBotao::Cancelar)->setGeometry(356, 214, 100, 32);
 }

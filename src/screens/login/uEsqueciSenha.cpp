@@ -9,13 +9,14 @@
 
 #include "Rvx.Svc.Auth.h"
 
-TfrmEsqueciSenha::TfrmEsqueciSenha(QWidget* dono) : TTela(dono)
+TfrmEsqueciSenha::TfrmEsqueciSenha(QWidget* dono)
+    : TTela(dono)
 {
     resize(420, 480);
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 8);
     raiz->addWidget(CriarFaixaTopo(QStringLiteral("Esqueci minha senha"),
-                                   QStringLiteral("O código vai para o e-mail da empresa"), "lblNome", "lblSub"));
+        QStringLiteral("O código vai para o e-mail da empresa"), "lblNome", "lblSub"));
 
     edtUsuario = CriarCampo("edtUsuario");
     edtUsuario->setMaxLength(50);
@@ -71,7 +72,7 @@ TfrmEsqueciSenha::TfrmEsqueciSenha(QWidget* dono) : TTela(dono)
 void TfrmEsqueciSenha::HabilitarParteDoCodigo(bool habilitar)
 {
     for (QWidget* controle : {static_cast<QWidget*>(edtCodigo), static_cast<QWidget*>(edtNova),
-                              static_cast<QWidget*>(edtConfirmar), static_cast<QWidget*>(btnRedefinir)})
+             static_cast<QWidget*>(edtConfirmar), static_cast<QWidget*>(btnRedefinir)})
         controle->setEnabled(habilitar);
 }
 
@@ -98,24 +99,24 @@ void TfrmEsqueciSenha::EnviarCodigo()
     LimparMensagem();
     EntrarOcupado(btnEnviar, QStringLiteral("Enviando..."), {btnRedefinir});
     Executar([usuario] { return TAuthService::PedirCodigo(usuario); },
-             [this, usuario](const TResultadoEsqueci& r) {
-                 SairOcupado();
-                 btnRedefinir->setEnabled(edtCodigo->isEnabled());
-                 btnEnviar->setText(QStringLiteral("Reenviar código"));
-                 if (!r.Ok) {
-                     MostrarMensagem(r.Mensagem);
-                     return;
-                 }
-                 FLogin = usuario;
-                 lblInfo->setText(QStringLiteral("Se o usuário existir, o código foi enviado para %1. Vale %2 "
-                                                 "minutos; confira também o spam.")
-                                      .arg(r.Email)
-                                      .arg(r.ValidadeMin));
-                 HabilitarParteDoCodigo(true);
-                 TornarPadrao(btnRedefinir);
-                 edtCodigo->clear();
-                 edtCodigo->setFocus();
-             });
+        [this, usuario](const TResultadoEsqueci& r) {
+            SairOcupado();
+            btnRedefinir->setEnabled(edtCodigo->isEnabled());
+            btnEnviar->setText(QStringLiteral("Reenviar código"));
+            if (!r.Ok) {
+                MostrarMensagem(r.Mensagem);
+                return;
+            }
+            FLogin = usuario;
+            lblInfo->setText(QStringLiteral("Se o usuário existir, o código foi enviado para %1. Vale %2 "
+                                            "minutos; confira também o spam.")
+                                 .arg(r.Email)
+                                 .arg(r.ValidadeMin));
+            HabilitarParteDoCodigo(true);
+            TornarPadrao(btnRedefinir);
+            edtCodigo->clear();
+            edtCodigo->setFocus();
+        });
 }
 
 void TfrmEsqueciSenha::Redefinir()
@@ -145,14 +146,14 @@ void TfrmEsqueciSenha::Redefinir()
     LimparMensagem();
     EntrarOcupado(btnRedefinir, QStringLiteral("Redefinindo..."), {btnEnviar});
     Executar([usuario, codigo, nova] { return TAuthService::Redefinir(usuario, codigo, nova); },
-             [this, usuario](const TResultadoLogin& r) {
-                 SairOcupado();
-                 btnRedefinir->setEnabled(edtCodigo->isEnabled());
-                 if (r.Ok) {
-                     FLogin = usuario;
-                     accept();
-                     return;
-                 }
-                 MostrarMensagem(r.Mensagem);
-             });
+        [this, usuario](const TResultadoLogin& r) {
+            SairOcupado();
+            btnRedefinir->setEnabled(edtCodigo->isEnabled());
+            if (r.Ok) {
+                FLogin = usuario;
+                accept();
+                return;
+            }
+            MostrarMensagem(r.Mensagem);
+        });
 }

@@ -11,15 +11,16 @@
 #include "Rvx.Ini.h"
 #include "uEsqueciSenha.h"
 
-TfrmLogin::TfrmLogin(QWidget* dono) : TTela(dono)
+TfrmLogin::TfrmLogin(QWidget* dono)
+    : TTela(dono)
 {
     setWindowFlag(Qt::Window);
     resize(400, 340);
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 8);
-    raiz->addWidget(CriarFaixaTopo(QString::fromUtf8(NomeApp), QStringLiteral("Entre para começar o expediente"),
-                                   "lblNome", "lblSub"));
+    raiz->addWidget(CriarFaixaTopo(
+        QString::fromUtf8(NomeApp), QStringLiteral("Entre para começar o expediente"), "lblNome", "lblSub"));
     lblNome = Titulo();
     lblSub = Subtitulo();
 
@@ -67,9 +68,8 @@ void TfrmLogin::Preparar(const TValidacao& v)
 {
     if (!v.Empresa.isEmpty())
         lblSub->setText(v.Empresa);
-    lblRodape->setText(QStringLiteral("Versão %1  ·  servidor online (%2 ms)")
-                           .arg(QString::fromUtf8(VersaoApp))
-                           .arg(v.Ms));
+    lblRodape->setText(
+        QStringLiteral("Versão %1  ·  servidor online (%2 ms)").arg(QString::fromUtf8(VersaoApp)).arg(v.Ms));
 }
 
 void TfrmLogin::showEvent(QShowEvent* evento)
@@ -100,7 +100,7 @@ void TfrmLogin::Entrar()
     LimparMensagem();
     EntrarOcupado(btnEntrar, QStringLiteral("Entrando..."), {edtUsuario, edtSenha});
     Executar([usuario, senha] { return TAuthService::Entrar(usuario, senha); },
-             [this, usuario, senha](const TResultadoLogin& r) { Concluir(usuario, senha, r); });
+        [this, usuario, senha](const TResultadoLogin& r) { Concluir(usuario, senha, r); });
 }
 
 void TfrmLogin::Concluir(const QString& usuario, const QString& senha, const TResultadoLogin& r)

@@ -10,7 +10,8 @@ namespace {
 const QString TextoStatus = QStringLiteral("Nova tentativa automática a cada 10 segundos.");
 }
 
-TfrmSemConexao::TfrmSemConexao(QWidget* dono) : TTela(dono)
+TfrmSemConexao::TfrmSemConexao(QWidget* dono)
+    : TTela(dono)
 {
     setWindowFlag(Qt::Window);
     resize(460, 250);
@@ -22,7 +23,7 @@ TfrmSemConexao::TfrmSemConexao(QWidget* dono) : TTela(dono)
     lblMensagem = new QLabel(QStringLiteral("Não foi possível falar com o servidor. Verifique a internet do "
                                             "computador. Nenhuma operação é feita enquanto esta tela estiver "
                                             "aberta."),
-                             this);
+        this);
     lblMensagem->setObjectName(QStringLiteral("lblMensagem"));
     lblMensagem->setWordWrap(true);
 

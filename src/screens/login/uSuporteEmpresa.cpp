@@ -23,9 +23,10 @@ QString LinhaDaEmpresa(const TEmpresaSuporte& e, int atual)
     return linha;
 }
 
-}  // namespace
+} // namespace
 
-TfrmSuporteEmpresa::TfrmSuporteEmpresa(QWidget* dono) : TTela(dono, QStringLiteral("Tarvola - Trocar empresa"))
+TfrmSuporteEmpresa::TfrmSuporteEmpresa(QWidget* dono)
+    : TTela(dono, QStringLiteral("Tarvola - Trocar empresa"))
 {
     setFixedSize(560, 436);
     auto* raiz = new QVBoxLayout(this);
@@ -78,27 +79,27 @@ void TfrmSuporteEmpresa::Carregar()
     MostrarMensagem(QStringLiteral("Carregando empresas..."));
     EntrarOcupado(btnEntrar, btnEntrar->text());
     Executar([] { return TAuthService::SuporteEmpresas(); },
-             [this](const TResultadoSuporteEmpresas& r) {
-                 SairOcupado();
-                 btnEntrar->setEnabled(lstEmpresas->isEnabled());
-                 if (r.SessaoExpirada) {
-                     done(mrAbortar);
-                     return;
-                 }
-                 if (!r.Ok) {
-                     MostrarMensagem(r.Mensagem);
-                     return;
-                 }
-                 FEmpresas = r.Empresas;
-                 FAtual = r.Atual;
-                 for (QWidget* controle : {static_cast<QWidget*>(edtFiltro), static_cast<QWidget*>(lstEmpresas),
-                                           static_cast<QWidget*>(btnEntrar)})
-                     controle->setEnabled(true);
-                 TornarPadrao(btnEntrar);
-                 PreencherLista();
-                 LimparMensagem();
-                 edtFiltro->setFocus();
-             });
+        [this](const TResultadoSuporteEmpresas& r) {
+            SairOcupado();
+            btnEntrar->setEnabled(lstEmpresas->isEnabled());
+            if (r.SessaoExpirada) {
+                done(mrAbortar);
+                return;
+            }
+            if (!r.Ok) {
+                MostrarMensagem(r.Mensagem);
+                return;
+            }
+            FEmpresas = r.Empresas;
+            FAtual = r.Atual;
+            for (QWidget* controle : {static_cast<QWidget*>(edtFiltro), static_cast<QWidget*>(lstEmpresas),
+                     static_cast<QWidget*>(btnEntrar)})
+                controle->setEnabled(true);
+            TornarPadrao(btnEntrar);
+            PreencherLista();
+            LimparMensagem();
+            edtFiltro->setFocus();
+        });
 }
 
 void TfrmSuporteEmpresa::PreencherLista()
@@ -134,12 +135,12 @@ void TfrmSuporteEmpresa::EntrarNaEmpresa()
     LimparMensagem();
     EntrarOcupado(btnEntrar, QStringLiteral("Entrando..."));
     Executar([id] { return TAuthService::SuporteTrocar(id); },
-             [this](const TResultadoLogin& r) {
-                 SairOcupado();
-                 if (r.Ok) {
-                     accept();
-                     return;
-                 }
-                 MostrarMensagem(r.Mensagem);
-             });
+        [this](const TResultadoLogin& r) {
+            SairOcupado();
+            if (r.Ok) {
+                accept();
+                return;
+            }
+            MostrarMensagem(r.Mensagem);
+        });
 }

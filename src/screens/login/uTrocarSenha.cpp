@@ -12,13 +12,14 @@ namespace {
 constexpr int TamanhoMinimo = 4;
 }
 
-TfrmTrocarSenha::TfrmTrocarSenha(QWidget* dono) : TTela(dono)
+TfrmTrocarSenha::TfrmTrocarSenha(QWidget* dono)
+    : TTela(dono)
 {
     resize(420, 400);
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 8);
     raiz->addWidget(CriarFaixaTopo(QStringLiteral("Troque sua senha"),
-                                   QStringLiteral("Defina uma senha nova antes de continuar"), "lblNome", "lblSub"));
+        QStringLiteral("Defina uma senha nova antes de continuar"), "lblNome", "lblSub"));
     lblSub = Subtitulo();
 
     lblAtual = CriarRotulo("lblAtual", QStringLiteral("Senha atual"));
@@ -26,9 +27,9 @@ TfrmTrocarSenha::TfrmTrocarSenha(QWidget* dono) : TTela(dono)
     edtNova = CriarCampo("edtNova", true);
     edtConfirmar = CriarCampo("edtConfirmar", true);
     auto* lblRegras = CriarRotulo("lblRegras",
-                             QStringLiteral("Mínimo de %1 caracteres. Não precisa ter letra, número nem símbolo. "
-                                            "Só não pode ser igual à senha atual.")
-                                 .arg(TamanhoMinimo));
+        QStringLiteral("Mínimo de %1 caracteres. Não precisa ter letra, número nem símbolo. "
+                       "Só não pode ser igual à senha atual.")
+            .arg(TamanhoMinimo));
     lblRegras->setWordWrap(true);
     lblRegras->setStyleSheet(QStringLiteral("color: grey;"));
     CriarLinhaMensagem();
@@ -106,13 +107,13 @@ void TfrmTrocarSenha::Salvar()
     EntrarOcupado(btnSalvar, QStringLiteral("Salvando..."), {edtNova, edtConfirmar});
     const QString atual = FSenhaAtual;
     Executar([atual, nova] { return TAuthService::TrocarSenha(atual, nova); },
-             [this](const TResultadoLogin& r) {
-                 SairOcupado();
-                 if (r.Ok) {
-                     accept();
-                     return;
-                 }
-                 MostrarMensagem(r.Mensagem);
-                 edtNova->setFocus();
-             });
+        [this](const TResultadoLogin& r) {
+            SairOcupado();
+            if (r.Ok) {
+                accept();
+                return;
+            }
+            MostrarMensagem(r.Mensagem);
+            edtNova->setFocus();
+        });
 }

@@ -22,8 +22,14 @@ constexpr int TamanhoPlaca = 7;
 const QString LegendaConfirmar = QStringLiteral("Confirmar entrada");
 const QColor FundoAvisoPadrao(0xF8, 0xF8, 0xF8);
 
-bool Letra(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
-bool Digito(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool Letra(QChar c)
+{
+    return c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+}
+bool Digito(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // Positions 1-3 letters, 4 a digit, 5 a digit or a letter (the newer pattern), 6-7 digits.
 bool CabeNaPosicao(int posicao, QChar c)
@@ -55,27 +61,28 @@ TAvisoPlaca AvisoDaConsulta(const TConsultaPlaca& c)
 
     if (c.JaNoPatio)
         return {QStringLiteral("Este veículo JÁ ESTÁ NO PÁTIO (ticket %1).").arg(c.TicketAberto), vermelho,
-                fundoVermelho, true};
+            fundoVermelho, true};
     if (c.Mensalista && c.MensalistaEmDia && !c.MensalistaOutroTicket.isEmpty()) {
         if (c.MensalistaLimite <= 1)
             return {QStringLiteral("MENSALISTA %1 já tem o carro %2 no pátio (ticket %3). Esta entrada será "
                                    "cobrada como avulso.")
                         .arg(c.MensalistaNome, c.MensalistaOutroPlaca, c.MensalistaOutroTicket),
-                    marrom, fundoMarrom};
+                marrom, fundoMarrom};
         return {QStringLiteral("MENSALISTA %1 já tem %2 carros no pátio (limite do contrato: %3). Esta entrada "
                                "será cobrada como avulso.")
                     .arg(c.MensalistaNome)
                     .arg(c.MensalistaDentro)
                     .arg(c.MensalistaLimite),
-                marrom, fundoMarrom};
+            marrom, fundoMarrom};
     }
     if (c.Mensalista && c.MensalistaEmDia)
-        return {QStringLiteral("MENSALISTA: ") + c.MensalistaNome + QStringLiteral(". Contrato em dia, não cobra estacionamento."),
-                azul, fundoAzul};
+        return {QStringLiteral("MENSALISTA: ") + c.MensalistaNome
+                + QStringLiteral(". Contrato em dia, não cobra estacionamento."),
+            azul, fundoAzul};
     if (c.Mensalista)
         return {QStringLiteral("MENSALISTA com contrato VENCIDO desde ") + DataIsoParaBr(c.MensalistaDataFim)
-                    + QStringLiteral(". A entrada será cobrada como avulso."),
-                marrom, fundoMarrom};
+                + QStringLiteral(". A entrada será cobrada como avulso."),
+            marrom, fundoMarrom};
     if (c.Origem == QLatin1String("cadastro"))
         return {QStringLiteral("Veículo já cadastrado. Tecle Enter para confirmar."), cinza, fundoCinza};
     if (c.Origem == QLatin1String("consulta"))
@@ -99,7 +106,7 @@ void AcrescentarSugestoes(QComboBox* lista, const QStringList& sugestoes)
     lista->setEditText(texto);
 }
 
-}  // namespace
+} // namespace
 
 bool PrefixoDePlacaAceitavel(const QString& texto)
 {
@@ -116,7 +123,8 @@ bool PlacaValida(const QString& texto)
     return texto.size() == TamanhoPlaca && PrefixoDePlacaAceitavel(texto);
 }
 
-TfrmEntrada::TfrmEntrada(QWidget* dono) : TTela(dono)
+TfrmEntrada::TfrmEntrada(QWidget* dono)
+    : TTela(dono)
 {
     Montar();
     if (QScreen* tela = screen())
@@ -129,8 +137,8 @@ void TfrmEntrada::Montar()
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 12);
-    raiz->addWidget(CriarFaixaTopo(QStringLiteral("Entrada de veículo"), QStringLiteral("Digite a placa e tecle Enter"),
-                                   "lblNome", "lblSub"));
+    raiz->addWidget(CriarFaixaTopo(
+        QStringLiteral("Entrada de veículo"), QStringLiteral("Digite a placa e tecle Enter"), "lblNome", "lblSub"));
     lblNome = Titulo();
     lblSub = Subtitulo();
 
@@ -222,10 +230,10 @@ void TfrmEntrada::AplicarModo()
 void TfrmEntrada::CarregarSugestoes()
 {
     Executar([] { return TPatioService::CatalogoVeiculo(); },
-             [this](const TCatalogoVeiculo& catalogo) {
-                 AcrescentarSugestoes(cmbModelo, catalogo.Modelos);
-                 AcrescentarSugestoes(cmbCor, catalogo.Cores);
-             });
+        [this](const TCatalogoVeiculo& catalogo) {
+            AcrescentarSugestoes(cmbModelo, catalogo.Modelos);
+            AcrescentarSugestoes(cmbCor, catalogo.Cores);
+        });
 }
 
 // Each typed character must keep the plate an acceptable prefix; pasted text is checked at Enter.
@@ -297,7 +305,7 @@ void TfrmEntrada::Consultar(const QString& placa)
     LimparMensagem();
     Ocupar(QStringLiteral("Consultando..."));
     Executar([placa] { return TPatioService::ConsultarPlaca(placa); },
-             [this, placa](const TConsultaPlaca& c) { MostrarConsulta(placa, c); });
+        [this, placa](const TConsultaPlaca& c) { MostrarConsulta(placa, c); });
 }
 
 void TfrmEntrada::MostrarConsulta(const QString& placa, const TConsultaPlaca& c)
@@ -338,10 +346,11 @@ void TfrmEntrada::Registrar(const QString& placa)
         FChave = QUuid::createUuid().toString(QUuid::WithoutBraces);
     LimparMensagem();
     Ocupar(QStringLiteral("Aguarde..."));
-    Executar([placa, modelo, cor, chave = FChave, soServico = SoServico] {
-                 return TPatioService::Entrar(placa, QString(), modelo, cor, chave, soServico);
-             },
-             [this, placa](const TResultadoEntrada& r) { Registrado(placa, r); });
+    Executar(
+        [placa, modelo, cor, chave = FChave, soServico = SoServico] {
+            return TPatioService::Entrar(placa, QString(), modelo, cor, chave, soServico);
+        },
+        [this, placa](const TResultadoEntrada& r) { Registrado(placa, r); });
 }
 
 void TfrmEntrada::Registrado(const QString& placa, const TResultadoEntrada& r)
@@ -361,7 +370,7 @@ void TfrmEntrada::Registrado(const QString& placa, const TResultadoEntrada& r)
     TicketNumero = r.Numero;
     TicketPlaca = placa;
     const QString resumo = QStringLiteral("Entrada registrada: TICKET Nº ") + r.Numero + QStringLiteral("  (") + placa
-                           + QLatin1Char(')');
+        + QLatin1Char(')');
     if (DeveImprimir(r.Imprimir, resumo))
         Imprimir(resumo);
     else
@@ -378,7 +387,7 @@ void TfrmEntrada::Imprimir(const QString& resumo)
             Liberar();
             if (!erro.isEmpty())
                 AlertaAviso(resumo + QStringLiteral("\r\n\r\nO comprovante não foi impresso:\r\n") + erro
-                            + QStringLiteral("\r\n\r\nPara imprimir depois, use Reimprimir (Ctrl+P) na tela principal."));
+                    + QStringLiteral("\r\n\r\nPara imprimir depois, use Reimprimir (Ctrl+P) na tela principal."));
             accept();
         },
         false);

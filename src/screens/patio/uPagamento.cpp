@@ -25,7 +25,10 @@ const QString CampoValor = QStringLiteral("Valor");
 const QString CampoFormaId = QStringLiteral("FormaId");
 const QString CampoTroco = QStringLiteral("Troco");
 
-QLocale LocalBrasil() { return QLocale(QLocale::Portuguese, QLocale::Brazil); }
+QLocale LocalBrasil()
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil);
+}
 
 // The amount column reads "1.234,56": the currency is already in the summary.
 class TDelegadoValor : public QStyledItemDelegate {
@@ -55,16 +58,20 @@ QList<TTabelaMemoria::TLinha> CopiarLinhas(const TTabelaMemoria& tabela, int for
     return linhas;
 }
 
-QString TotalAReceber(double total) { return QStringLiteral("Total a receber: ") + FormatarMoeda(total); }
+QString TotalAReceber(double total)
+{
+    return QStringLiteral("Total a receber: ") + FormatarMoeda(total);
+}
 
 QString LinhaResumo(const char* rotulo, double valor)
 {
     return QString::fromLatin1(rotulo) + FormatarMoeda(valor).rightJustified(14, QLatin1Char(' '));
 }
 
-}  // namespace
+} // namespace
 
-TfrmPagamento::TfrmPagamento(QWidget* dono) : TTela(dono)
+TfrmPagamento::TfrmPagamento(QWidget* dono)
+    : TTela(dono)
 {
     setFixedSize(520, 600);
     auto* raiz = new QVBoxLayout(this);
@@ -81,11 +88,11 @@ TfrmPagamento::TfrmPagamento(QWidget* dono) : TTela(dono)
     edtValor->setFont(negrito);
     btnAdicionar = CriarBotao("btnAdicionar", QStringLiteral("Adicionar"), TPapelBotao::Padrao);
 
-    FPag = new TTabelaMemoria({{CampoForma, TTipoCampo::Texto, 60, CampoForma, 28},
-                               {CampoValor, TTipoCampo::Moeda, 0, CampoValor, 14},
-                               {CampoFormaId, TTipoCampo::Inteiro, 0, CampoFormaId, 0, false},
-                               {CampoTroco, TTipoCampo::Texto, 1, CampoTroco, 0, false}},
-                              this);
+    FPag = new TTabelaMemoria(
+        {{CampoForma, TTipoCampo::Texto, 60, CampoForma, 28}, {CampoValor, TTipoCampo::Moeda, 0, CampoValor, 14},
+            {CampoFormaId, TTipoCampo::Inteiro, 0, CampoFormaId, 0, false},
+            {CampoTroco, TTipoCampo::Texto, 1, CampoTroco, 0, false}},
+        this);
     dbgPag = new QTableView(this);
     dbgPag->setObjectName(QStringLiteral("dbgPag"));
     dbgPag->setModel(FPag);
@@ -136,8 +143,8 @@ TfrmPagamento::TfrmPagamento(QWidget* dono) : TTela(dono)
     Recalcular();
 }
 
-bool TfrmPagamento::Pedir(double Total, const std::vector<TFormaPagamento>& Formas,
-                          std::vector<TPagamentoSaida>& Pagamentos, QWidget* dono)
+bool TfrmPagamento::Pedir(
+    double Total, const std::vector<TFormaPagamento>& Formas, std::vector<TPagamentoSaida>& Pagamentos, QWidget* dono)
 {
     Pagamentos.clear();
     TfrmPagamento tela(dono);
@@ -196,11 +203,11 @@ void TfrmPagamento::Recalcular()
     else
         situacao = QStringLiteral("Pagamento completo");
     lblResumo->setText(LinhaResumo("Total  ", FTotal) + QLatin1Char('\n') + LinhaResumo("Pago   ", pago)
-                       + QLatin1Char('\n') + situacao);
+        + QLatin1Char('\n') + situacao);
 
     // The proposal is what is missing, ready to be added as it is.
-    edtValor->setText(falta > Tolerancia ? QString::number(falta, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','))
-                                         : QString());
+    edtValor->setText(
+        falta > Tolerancia ? QString::number(falta, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) : QString());
     const bool coberto = falta <= Tolerancia;
     btnConfirmar->setEnabled(coberto);
     TornarPadrao(coberto ? btnConfirmar : btnAdicionar);
@@ -251,6 +258,6 @@ void TfrmPagamento::Confirmar()
     FPagamentos.clear();
     for (int linha = 0; linha < FPag->Linhas(); ++linha)
         FPagamentos.push_back({static_cast<int32_t>(FPag->Valor(linha, CampoFormaId).toLongLong()),
-                               FPag->Valor(linha, CampoForma).toString(), FPag->Valor(linha, CampoValor).toDouble()});
+            FPag->Valor(linha, CampoForma).toString(), FPag->Valor(linha, CampoValor).toDouble()});
     done(mrOk);
 }

@@ -54,14 +54,25 @@ const QString CorBannerOpcional = QStringLiteral("#FFE699");
 
 enum TPainel { pnUsuario, pnEstacao, pnVagas, pnCaixa, pnServidor };
 
-QString Q(const std::string& texto) { return QString::fromStdString(texto); }
+QString Q(const std::string& texto)
+{
+    return QString::fromStdString(texto);
+}
 
-bool Aberto(const QString& situacao) { return situacao == QLatin1String(SituacaoAberto); }
-bool Finalizado(const QString& situacao) { return situacao == QLatin1String(SituacaoFinalizado); }
+bool Aberto(const QString& situacao)
+{
+    return situacao == QLatin1String(SituacaoAberto);
+}
+bool Finalizado(const QString& situacao)
+{
+    return situacao == QLatin1String(SituacaoFinalizado);
+}
 
-}  // namespace
+} // namespace
 
-TfrmPrincipal::TfrmPrincipal(QWidget* dono) : QMainWindow(dono), FToken(TAsync::NovoToken())
+TfrmPrincipal::TfrmPrincipal(QWidget* dono)
+    : QMainWindow(dono)
+    , FToken(TAsync::NovoToken())
 {
     MontarTela();
     AtualizarTitulo();
@@ -101,8 +112,8 @@ void TfrmPrincipal::MontarTela()
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->setSpacing(0);
 
-    const TFaixaTopo faixa =
-        MontarFaixaTopo(central, QString(), QStringLiteral("Pátio atual"), "lblTitulo", "lblSub", "22px");
+    const TFaixaTopo faixa
+        = MontarFaixaTopo(central, QString(), QStringLiteral("Pátio atual"), "lblTitulo", "lblSub", "22px");
     lblTitulo = faixa.Titulo;
     lblSub = faixa.Subtitulo;
     raiz->addWidget(faixa.Faixa);
@@ -112,7 +123,7 @@ void TfrmPrincipal::MontarTela()
     FPatio = new TTabelaMemoria(CamposPatio(), this);
     dbgPatio = new QTableView(central);
     dbgPatio->setObjectName(QStringLiteral("dbgPatio"));
-    dbgPatio->setProperty(PropOrdemPropria, true);  // sorted here, by its own rules
+    dbgPatio->setProperty(PropOrdemPropria, true); // sorted here, by its own rules
     dbgPatio->setModel(FPatio);
     dbgPatio->setItemDelegate(new TDelegadoPatio(*FPatio, dbgPatio));
     dbgPatio->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -128,7 +139,7 @@ void TfrmPrincipal::MontarTela()
     connect(dbgPatio->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmPrincipal::ClicarTitulo);
     connect(dbgPatio, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { AbrirLinha(i.row()); });
     connect(dbgPatio, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { pmTicket->popup(dbgPatio->viewport()->mapToGlobal(p)); });
+        [this](const QPoint& p) { pmTicket->popup(dbgPatio->viewport()->mapToGlobal(p)); });
     raiz->addWidget(dbgPatio, 1);
     raiz->addWidget(MontarBanner());
     setCentralWidget(central);
@@ -147,8 +158,8 @@ void TfrmPrincipal::MontarTela()
     });
 }
 
-QAction* TfrmPrincipal::NovaAcao(const char* nome, const char* botao, const QString& legenda,
-                                 void (TfrmPrincipal::*acao)())
+QAction* TfrmPrincipal::NovaAcao(
+    const char* nome, const char* botao, const QString& legenda, void (TfrmPrincipal::*acao)())
 {
     auto* a = new QAction(legenda, this);
     a->setObjectName(QString::fromLatin1(nome));
@@ -177,19 +188,20 @@ QToolBar* TfrmPrincipal::MontarAcoes()
     };
     const TAcao acoes[] = {
         {"actEntrada", "btnEntrada", "Entrada (F2)", Qt::Key_F2, QStyle::SP_ArrowRight, &TfrmPrincipal::Entrada, false},
-        {"actLavagem", "btnLavagem", "Lavagem (F7)", Qt::Key_F7, QStyle::SP_DriveCDIcon, &TfrmPrincipal::Lavagem, false},
+        {"actLavagem", "btnLavagem", "Lavagem (F7)", Qt::Key_F7, QStyle::SP_DriveCDIcon, &TfrmPrincipal::Lavagem,
+            false},
         {"actSaida", "btnSaida", "Saída (F3)", Qt::Key_F3, QStyle::SP_ArrowLeft, &TfrmPrincipal::Saida, false},
         {"actCaixa", "btnCaixa", "Caixa (F4)", Qt::Key_F4, QStyle::SP_DriveHDIcon, &TfrmPrincipal::Caixa, false},
         {"actReimprimir", "btnReimprimir", "Reimprimir (Ctrl+P)", QKeySequence(Qt::CTRL | Qt::Key_P),
-         QStyle::SP_FileIcon, &TfrmPrincipal::Reimprimir, false},
+            QStyle::SP_FileIcon, &TfrmPrincipal::Reimprimir, false},
         {"actItens", "btnItens", "Itens (F5)", Qt::Key_F5, QStyle::SP_FileDialogListView, &TfrmPrincipal::LancarItens,
-         true},
+            true},
         {"actMensalistas", "btnMensalistas", "Mensalistas", {}, QStyle::SP_DirHomeIcon, &TfrmPrincipal::Mensalistas,
-         false},
+            false},
         {"actProdutos", "btnProdutos", "Produtos", {}, QStyle::SP_FileDialogContentsView, &TfrmPrincipal::Produtos,
-         false},
+            false},
         {"actRelatorios", "btnRelatorios", "Relatórios", {}, QStyle::SP_FileDialogDetailedView,
-         &TfrmPrincipal::Relatorios, false},
+            &TfrmPrincipal::Relatorios, false},
         {"actConfig", "btnConfig", "Configurações", {}, QStyle::SP_ComputerIcon, &TfrmPrincipal::MostrarConfig, false},
         {"actCelular", "btnCelular", "APK Celular", {}, QStyle::SP_DriveNetIcon, &TfrmPrincipal::Celular, true},
         {"actSair", "btnSair", "Sair", {}, QStyle::SP_DialogCloseButton, &TfrmPrincipal::Sair, false},
@@ -283,13 +295,13 @@ void TfrmPrincipal::MontarMenuConfig()
         {"mniTarifas", "Tarifas", "Somente o administrador altera as tarifas.", &TfrmPrincipal::AbrirTarifas},
         {"mniEmpresa", "Empresa", "Somente o administrador altera os dados da empresa.", &TfrmPrincipal::AbrirEmpresa},
         {"mniImpressao", "Impressão do comprovante", "Somente o administrador altera a impressão do comprovante.",
-         &TfrmPrincipal::AbrirImpressaoComprovante},
+            &TfrmPrincipal::AbrirImpressaoComprovante},
         {"mniProdutos", "Produtos e serviços", "Somente o administrador cadastra produtos e serviços.",
-         &TfrmPrincipal::AbrirProdutos},
+            &TfrmPrincipal::AbrirProdutos},
         {"mniFormasPagamento", "Formas de pagamento", "Somente o administrador altera as formas de pagamento.",
-         &TfrmPrincipal::AbrirFormasPagamento},
+            &TfrmPrincipal::AbrirFormasPagamento},
         {"mniEmail", "Contabilidade e e-mail", "Somente o administrador altera a contabilidade e o e-mail.",
-         &TfrmPrincipal::AbrirEmail},
+            &TfrmPrincipal::AbrirEmail},
         {"mniUsuarios", "Usuários", "Somente o administrador gerencia os usuários.", &TfrmPrincipal::AbrirUsuarios},
     };
     for (const TItem& item : itens) {
@@ -361,8 +373,7 @@ void TfrmPrincipal::AtualizarTitulo()
 
 void TfrmPrincipal::AtualizarRodapeSessao()
 {
-    FPaineis[pnUsuario]->setText(
-        QStringLiteral("Usuário: %1 (%2)").arg(Q(Sessao().UsuarioNome), Q(Sessao().Perfil)));
+    FPaineis[pnUsuario]->setText(QStringLiteral("Usuário: %1 (%2)").arg(Q(Sessao().UsuarioNome), Q(Sessao().Perfil)));
     FPaineis[pnEstacao]->setText(QStringLiteral("Estação: ") + Q(Sessao().EstacaoApelido));
 }
 
@@ -428,8 +439,7 @@ void TfrmPrincipal::Carregar()
     FCarregando = true;
     const QString termo = FTermo;
     TAsync::Run(
-        FToken,
-        [termo] { return termo.isEmpty() ? TPatioService::Listar() : TPatioService::Buscar(termo); },
+        FToken, [termo] { return termo.isEmpty() ? TPatioService::Listar() : TPatioService::Buscar(termo); },
         [this, termo](const TResultadoPatio& r) {
             FCarregando = false;
             if (FEncerrando)
@@ -474,7 +484,8 @@ void TfrmPrincipal::Preencher(const TResultadoPatio& r, const QString& termo)
     if (!busca)
         FPaineis[pnVagas]->setText(QStringLiteral("Ocupadas: %1").arg(quantidade));
     lblAtualizado->setStyleSheet(QStringLiteral("color: grey; font-style: italic;"));
-    lblAtualizado->setText(QStringLiteral("Atualizado às ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    lblAtualizado->setText(
+        QStringLiteral("Atualizado às ") + QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     FPaineis[pnServidor]->setText(QStringLiteral("Servidor: online (%1 ms)").arg(r.Ms));
 }
 
@@ -505,11 +516,13 @@ void TfrmPrincipal::TratarFalhaCarga(const TResultadoPatio& r)
 
 void TfrmPrincipal::AtualizarCaixa()
 {
-    TAsync::Run(FToken, [] { return TCaixaService::Atual(); }, [this](const TResultadoCaixa& r) {
-        if (r.Ok)
-            FPaineis[pnCaixa]->setText(r.Caixa.Existe ? QStringLiteral("Caixa: aberto")
-                                                      : QStringLiteral("Caixa: FECHADO"));
-    });
+    TAsync::Run(
+        FToken, [] { return TCaixaService::Atual(); },
+        [this](const TResultadoCaixa& r) {
+            if (r.Ok)
+                FPaineis[pnCaixa]->setText(
+                    r.Caixa.Existe ? QStringLiteral("Caixa: aberto") : QStringLiteral("Caixa: FECHADO"));
+        });
 }
 
 void TfrmPrincipal::ClicarTitulo(int coluna)
@@ -720,8 +733,8 @@ void TfrmPrincipal::TrocarEmpresaSuporte()
     FTermo.clear();
     edtBusca->clear();
     Carregar();
-    AlertaInfo(QStringLiteral("Agora você está na empresa ") + Q(Sessao().EmpresaNome) +
-               QStringLiteral(".\r\n\r\nEsta sessão de suporte vale por 2 horas."));
+    AlertaInfo(QStringLiteral("Agora você está na empresa ") + Q(Sessao().EmpresaNome)
+        + QStringLiteral(".\r\n\r\nEsta sessão de suporte vale por 2 horas."));
 }
 
 void TfrmPrincipal::LancarItens()
@@ -734,8 +747,8 @@ void TfrmPrincipal::LancarItens()
         AlertaInfo(QStringLiteral("Este ticket já foi encerrado: não dá para lançar itens nele."));
         return;
     }
-    const int resultado = AbrirItens(ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket),
-                                     ValorAtual(CampoPatio::Placa));
+    const int resultado
+        = AbrirItens(ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket), ValorAtual(CampoPatio::Placa));
     if (resultado == mrAbortar)
         Encerrar();
     else
@@ -786,21 +799,22 @@ void TfrmPrincipal::CorrigirValor()
 void TfrmPrincipal::AjustarValor(int id, const QString& numero, bool fechado)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    TAsync::Run(FToken, [id] { return TPatioService::Detalhe(id); },
-                [this, id, numero, fechado](const TTicketDetalhe& d) {
-                    QApplication::restoreOverrideCursor();
-                    if (d.Ok) {
-                        const int resultado = AbrirAjusteValor(id, numero, d.Total, fechado);
-                        if (resultado == mrAbortar)
-                            Encerrar();
-                        else if (resultado == mrOk)
-                            Carregar();
-                    } else if (d.SessaoExpirada) {
-                        Encerrar();
-                    } else {
-                        AlertaAviso(d.Mensagem);
-                    }
-                });
+    TAsync::Run(
+        FToken, [id] { return TPatioService::Detalhe(id); },
+        [this, id, numero, fechado](const TTicketDetalhe& d) {
+            QApplication::restoreOverrideCursor();
+            if (d.Ok) {
+                const int resultado = AbrirAjusteValor(id, numero, d.Total, fechado);
+                if (resultado == mrAbortar)
+                    Encerrar();
+                else if (resultado == mrOk)
+                    Carregar();
+            } else if (d.SessaoExpirada) {
+                Encerrar();
+            } else {
+                AlertaAviso(d.Mensagem);
+            }
+        });
 }
 
 void TfrmPrincipal::TrocarFormaPagamento()
@@ -820,8 +834,8 @@ void TfrmPrincipal::TrocarFormaPagamento()
     if (resultado == mrAbortar)
         Encerrar();
     else if (resultado == mrOk
-             && Confirmar(QStringLiteral("Forma de pagamento trocada. Reimprimir o comprovante agora?"),
-                          QStringLiteral("Reimprimir")))
+        && Confirmar(QStringLiteral("Forma de pagamento trocada. Reimprimir o comprovante agora?"),
+            QStringLiteral("Reimprimir")))
         Reimprimir();
 }
 
@@ -866,8 +880,8 @@ void TfrmPrincipal::ConsultarVersao(bool manual)
         return;
     }
     FConsultandoVersao = true;
-    TAsync::Run(FToken, [] { return ValidarServidor(); },
-                [this, manual](const TValidacao& v) { ConcluirVersao(v, manual); });
+    TAsync::Run(
+        FToken, [] { return ValidarServidor(); }, [this, manual](const TValidacao& v) { ConcluirVersao(v, manual); });
 }
 
 void TfrmPrincipal::ConcluirVersao(const TValidacao& v, bool manual)
@@ -877,8 +891,8 @@ void TfrmPrincipal::ConcluirVersao(const TValidacao& v, bool manual)
         return;
     if (!v.Online) {
         if (manual)
-            AlertaAviso(QStringLiteral("Sem conexão com o servidor agora. Tente de novo em instantes.\r\n") +
-                        v.Mensagem);
+            AlertaAviso(
+                QStringLiteral("Sem conexão com o servidor agora. Tente de novo em instantes.\r\n") + v.Mensagem);
         return;
     }
     if (v.Bloqueio.isEmpty() && v.AtualizacaoDisponivel) {
@@ -892,7 +906,7 @@ void TfrmPrincipal::ConcluirVersao(const TValidacao& v, bool manual)
         AlertaAviso(v.Bloqueio);
     } else if (manual) {
         AlertaSucesso(QStringLiteral("Você já está na versão mais nova (%1).").arg(QString::fromUtf8(VersaoApp)),
-                      QStringLiteral("Programa atualizado"));
+            QStringLiteral("Programa atualizado"));
     }
 }
 
@@ -902,13 +916,12 @@ void TfrmPrincipal::MostrarBanner(const TValidacao& v)
     QString cor;
     if (v.AtualizacaoObrigatoria) {
         cor = CorBannerObrigatoria;
-        lblAtualizacao->setText(QStringLiteral("Atualização obrigatória: versão ") + v.VersaoAtual +
-                                QStringLiteral(". Termine o atendimento e clique em ") + atualizar +
-                                QStringLiteral("."));
+        lblAtualizacao->setText(QStringLiteral("Atualização obrigatória: versão ") + v.VersaoAtual
+            + QStringLiteral(". Termine o atendimento e clique em ") + atualizar + QStringLiteral("."));
     } else {
         cor = CorBannerOpcional;
-        lblAtualizacao->setText(QStringLiteral("Versão ") + v.VersaoAtual + QStringLiteral(" disponível. Clique em ") +
-                                atualizar + QStringLiteral(" (ou feche e abra o programa)."));
+        lblAtualizacao->setText(QStringLiteral("Versão ") + v.VersaoAtual + QStringLiteral(" disponível. Clique em ")
+            + atualizar + QStringLiteral(" (ou feche e abra o programa)."));
     }
     QPalette paleta = pnlAtualizacao->palette();
     paleta.setColor(QPalette::Window, QColor(cor));
@@ -918,9 +931,9 @@ void TfrmPrincipal::MostrarBanner(const TValidacao& v)
 
 void TfrmPrincipal::AtualizarAgora()
 {
-    if (!Confirmar(QStringLiteral("O programa vai baixar a versão ") + FVersaoNova.VersaoAtual +
-                       QStringLiteral(", fechar e abrir de novo. Continuar?"),
-                   QStringLiteral("Atualizar agora")))
+    if (!Confirmar(QStringLiteral("O programa vai baixar a versão ") + FVersaoNova.VersaoAtual
+                + QStringLiteral(", fechar e abrir de novo. Continuar?"),
+            QStringLiteral("Atualizar agora")))
         return;
     tmrPatio->stop();
     tmrVersao->stop();
@@ -953,28 +966,79 @@ TfrmPrincipal::TEntradaFeita TfrmPrincipal::AbrirEntrada(bool soServico)
     return {resultado, tela.TicketId, tela.TicketNumero, tela.TicketPlaca};
 }
 
-int TfrmPrincipal::AbrirSaida(int idTicket) { return TfrmSaida::Abrir(idTicket); }
-int TfrmPrincipal::AbrirItens(int, const QString&, const QString&) { return Indisponivel(); }
+int TfrmPrincipal::AbrirSaida(int idTicket)
+{
+    return TfrmSaida::Abrir(idTicket);
+}
+int TfrmPrincipal::AbrirItens(int, const QString&, const QString&)
+{
+    return Indisponivel();
+}
 int TfrmPrincipal::AbrirCaixa()
 {
     TfrmCaixa tela(this);
     return tela.exec();
 }
-int TfrmPrincipal::AbrirMensalistas() { return Indisponivel(); }
-int TfrmPrincipal::AbrirRelatorios() { return Indisponivel(); }
-int TfrmPrincipal::AbrirCelular() { return Indisponivel(); }
-int TfrmPrincipal::AbrirFechados() { return Indisponivel(); }
-int TfrmPrincipal::AbrirTarifas() { return Indisponivel(); }
-int TfrmPrincipal::AbrirEmpresa() { return Indisponivel(); }
-int TfrmPrincipal::AbrirImpressaoComprovante() { return Indisponivel(); }
-int TfrmPrincipal::AbrirProdutos() { return Indisponivel(); }
-int TfrmPrincipal::AbrirFormasPagamento() { return Indisponivel(); }
-int TfrmPrincipal::AbrirEmail() { return Indisponivel(); }
-int TfrmPrincipal::AbrirUsuarios() { return Indisponivel(); }
-int TfrmPrincipal::AbrirEstacao() { return Indisponivel(); }
-int TfrmPrincipal::AbrirBanco() { return Indisponivel(); }
-int TfrmPrincipal::AbrirAjusteValor(int, const QString&, double, bool) { return Indisponivel(); }
-int TfrmPrincipal::AbrirTrocaForma(int, const QString&) { return Indisponivel(); }
+int TfrmPrincipal::AbrirMensalistas()
+{
+    return Indisponivel();
+}
+int TfrmPrincipal::AbrirRelatorios()
+{
+    return Indisponivel();
+}
+int TfrmPrincipal::AbrirCelular()
+{
+    return Indisponivel();
+}
+int TfrmPrincipal::AbrirFechados()
+{
+    return Indisponivel();
+}
+int TfrmPrincipal::AbrirTarifas()
+{
+    return Indisponivel();
+}
+int TfrmPrincipal::AbrirEmpresa()
+{
+    return Indisponivel();
+}
+int TfrmPrincipal::AbrirImpressaoComprovante()
+{
+    return Indisponivel();
+}
+int TfrmPrincipal::AbrirProdutos()
+{
+    return Indisponivel();
+}
+int TfrmPrincipal::AbrirFormasPagamento()
+{
+    return Indisponivel();
+}
+int TfrmPrincipal::AbrirEmail()
+{
+    return Indisponivel();
+}
+int TfrmPrincipal::AbrirUsuarios()
+{
+    return Indisponivel();
+}
+int TfrmPrincipal::AbrirEstacao()
+{
+    return Indisponivel();
+}
+int TfrmPrincipal::AbrirBanco()
+{
+    return Indisponivel();
+}
+int TfrmPrincipal::AbrirAjusteValor(int, const QString&, double, bool)
+{
+    return Indisponivel();
+}
+int TfrmPrincipal::AbrirTrocaForma(int, const QString&)
+{
+    return Indisponivel();
+}
 
 bool TfrmPrincipal::EditarDocumento(int, const QString&)
 {
@@ -995,13 +1059,14 @@ QString TfrmPrincipal::ImprimirTicket(int id, const QString& tipo)
     QEventLoop espera;
     QString erro;
     bool terminou = false;
-    ::ImprimirTicket(TAsync::NovoToken(), id, tipo,
-                     [&](const QString& e) {
-                         erro = e;
-                         terminou = true;
-                         espera.quit();
-                     },
-                     true);
+    ::ImprimirTicket(
+        TAsync::NovoToken(), id, tipo,
+        [&](const QString& e) {
+            erro = e;
+            terminou = true;
+            espera.quit();
+        },
+        true);
     if (!terminou)
         espera.exec();
     return erro;

@@ -54,7 +54,7 @@ public:
     void CorrigirValor();
     void TrocarFormaPagamento();
     void CorrigirDocumento();
-    void AbrirLinha(int linha);  // double-click
+    void AbrirLinha(int linha); // double-click
 
     const TTabelaMemoria& Patio() const { return *FPatio; }
     bool Carregando() const { return FCarregando; }

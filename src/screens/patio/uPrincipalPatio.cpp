@@ -8,7 +8,7 @@ namespace {
 const QColor CorFaixaPar(0xF2, 0xF4, 0xF7);
 const QColor CorMensalista(0x1A, 0x5A, 0xB0);
 const QColor CorLavagem(0x0C, 0x7A, 0x0C);
-}  // namespace
+} // namespace
 
 QList<TCampo> CamposPatio()
 {
@@ -43,15 +43,9 @@ QString TipoDoTicket(const TTicketResumo& ticket)
 
 TTabelaMemoria::TLinha LinhaDoTicket(const TTicketResumo& ticket, const QDateTime& agora)
 {
-    return {ticket.Numero,
-            ticket.Placa,
-            ticket.Modelo,
-            ticket.Cor,
-            ticket.Entrada.isValid() ? QVariant(ticket.Entrada) : QVariant(),
-            TextoPermanencia(ticket, agora),
-            TipoDoTicket(ticket),
-            ticket.Situacao,
-            QVariant(static_cast<qint64>(ticket.Id))};
+    return {ticket.Numero, ticket.Placa, ticket.Modelo, ticket.Cor,
+        ticket.Entrada.isValid() ? QVariant(ticket.Entrada) : QVariant(), TextoPermanencia(ticket, agora),
+        TipoDoTicket(ticket), ticket.Situacao, QVariant(static_cast<qint64>(ticket.Id))};
 }
 
 QString ResumoDoPatio(int quantidade, const QString& termo)
@@ -93,7 +87,8 @@ TCoresLinha CoresDaLinha(const TTabelaMemoria& tabela, int linha, const QPalette
 }
 
 TDelegadoPatio::TDelegadoPatio(const TTabelaMemoria& tabela, QObject* dono)
-    : QStyledItemDelegate(dono), FTabela(tabela)
+    : QStyledItemDelegate(dono)
+    , FTabela(tabela)
 {
 }
 

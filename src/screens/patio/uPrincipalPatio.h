@@ -23,7 +23,7 @@ inline constexpr char Permanencia[] = "Permanencia";
 inline constexpr char Tipo[] = "Mensalista";
 inline constexpr char Situacao[] = "Situacao";
 inline constexpr char Id[] = "Id";
-}  // namespace CampoPatio
+} // namespace CampoPatio
 
 QList<TCampo> CamposPatio();
 

@@ -43,7 +43,7 @@ QLabel* Valor(QWidget* dono, const char* nome)
     return rotulo;
 }
 
-}  // namespace
+} // namespace
 
 QString ErroDocumento(const QString& texto)
 {
@@ -61,20 +61,21 @@ QString ErroDocumento(const QString& texto)
 QString ResumoSaida(const TResultadoSaida& saida)
 {
     QString resumo = QStringLiteral("Saída registrada.\r\n\r\nTicket ") + saida.Numero + QStringLiteral("\r\nTotal: ")
-                     + FormatarMoeda(saida.Total);
+        + FormatarMoeda(saida.Total);
     if (saida.Troco > TotalNulo)
         resumo += QStringLiteral("\r\n\r\nTROCO: ") + FormatarMoeda(saida.Troco);
     return resumo;
 }
 
-TfrmSaida::TfrmSaida(int32_t idTicket, QWidget* dono) : TTela(dono), FPreset(idTicket)
+TfrmSaida::TfrmSaida(int32_t idTicket, QWidget* dono)
+    : TTela(dono)
+    , FPreset(idTicket)
 {
     setFixedSize(560, 700);
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 10);
     raiz->addWidget(CriarFaixaTopo(QStringLiteral("Saída de veículo"),
-                                   QStringLiteral("Digite a placa ou o número do ticket e tecle Enter"), "lblNome",
-                                   "lblSub"));
+        QStringLiteral("Digite a placa ou o número do ticket e tecle Enter"), "lblNome", "lblSub"));
 
     edtBusca = CriarCampo("edtBusca");
     ForcarMaiusculas(edtBusca);
@@ -85,10 +86,10 @@ TfrmSaida::TfrmSaida(int32_t idTicket, QWidget* dono) : TTela(dono), FPreset(idT
     edtBusca->setFont(fixa);
 
     FMem = new TTabelaMemoria({{QStringLiteral("Ticket"), TTipoCampo::Texto, 12, QStringLiteral("Ticket"), 10},
-                               {QStringLiteral("Placa"), TTipoCampo::Texto, 10, QStringLiteral("Placa"), 10},
-                               {QStringLiteral("Modelo"), TTipoCampo::Texto, 60, QStringLiteral("Modelo"), 24},
-                               {CampoId, TTipoCampo::Inteiro, 0, CampoId, 0, false}},
-                              this);
+                                  {QStringLiteral("Placa"), TTipoCampo::Texto, 10, QStringLiteral("Placa"), 10},
+                                  {QStringLiteral("Modelo"), TTipoCampo::Texto, 60, QStringLiteral("Modelo"), 24},
+                                  {CampoId, TTipoCampo::Inteiro, 0, CampoId, 0, false}},
+        this);
     dbgOpcoes = new QTableView(this);
     dbgOpcoes->setObjectName(QStringLiteral("dbgOpcoes"));
     dbgOpcoes->setModel(FMem);
@@ -296,10 +297,10 @@ void TfrmSaida::Buscar(const QString& termo)
     VoltarABusca();
     Ocupar();
     Executar([termo] { return TPatioService::Buscar(termo); },
-             [this, termo](const TResultadoPatio& r) {
-                 Desocupar();
-                 MostrarBusca(termo, r);
-             });
+        [this, termo](const TResultadoPatio& r) {
+            Desocupar();
+            MostrarBusca(termo, r);
+        });
 }
 
 void TfrmSaida::MostrarBusca(const QString& termo, const TResultadoPatio& r)
@@ -350,19 +351,19 @@ void TfrmSaida::CarregarTicket(int32_t id)
     LimparMensagem();
     Ocupar();
     Executar([id] { return TPatioService::Detalhe(id); },
-             [this](const TTicketDetalhe& d) {
-                 Desocupar();
-                 if (!d.Ok) {
-                     if (!TratarSessaoExpirada(d.SessaoExpirada))
-                         MostrarMensagem(d.Mensagem);
-                 } else if (d.Situacao == QLatin1String(SituacaoAberto)) {
-                     MostrarTicket(d);
-                 } else if (d.Situacao == QLatin1String(SituacaoCancelado)) {
-                     MostrarMensagem(QStringLiteral("Este ticket foi cancelado."));
-                 } else {
-                     MostrarMensagem(QStringLiteral("Este ticket já foi finalizado."));
-                 }
-             });
+        [this](const TTicketDetalhe& d) {
+            Desocupar();
+            if (!d.Ok) {
+                if (!TratarSessaoExpirada(d.SessaoExpirada))
+                    MostrarMensagem(d.Mensagem);
+            } else if (d.Situacao == QLatin1String(SituacaoAberto)) {
+                MostrarTicket(d);
+            } else if (d.Situacao == QLatin1String(SituacaoCancelado)) {
+                MostrarMensagem(QStringLiteral("Este ticket foi cancelado."));
+            } else {
+                MostrarMensagem(QStringLiteral("Este ticket já foi finalizado."));
+            }
+        });
 }
 
 void TfrmSaida::MostrarTicket(const TTicketDetalhe& ticket)
@@ -375,10 +376,10 @@ void TfrmSaida::MostrarTicket(const TTicketDetalhe& ticket)
 
     lblTicket->setText(QStringLiteral("TICKET ") + ticket.Numero + QStringLiteral("   -   ") + ticket.Placa);
     lblVeiculo->setText((ticket.Modelo + QStringLiteral("  ") + ticket.Cor).trimmed());
-    const QString entrada = ticket.Entrada.isValid() ? ticket.Entrada.toString(QStringLiteral("dd/MM 'às' hh:mm"))
-                                                     : QString();
-    lblEntrada->setText(QStringLiteral("Entrada: ") + entrada + QStringLiteral("     Permanência: ")
-                        + ticket.PermanenciaTexto);
+    const QString entrada
+        = ticket.Entrada.isValid() ? ticket.Entrada.toString(QStringLiteral("dd/MM 'às' hh:mm")) : QString();
+    lblEntrada->setText(
+        QStringLiteral("Entrada: ") + entrada + QStringLiteral("     Permanência: ") + ticket.PermanenciaTexto);
     MostrarTarifa();
     if (ticket.Mensalista)
         lblTipo->setText(QStringLiteral("MENSALISTA: estacionamento não é cobrado"));
@@ -407,9 +408,9 @@ void TfrmSaida::MostrarTarifa()
     lblTarifa->setFont(fonte);
     lblTarifa->setCursor(detalhe ? Qt::PointingHandCursor : Qt::ArrowCursor);
     lblTarifa->setToolTip(detalhe ? FTrechosTexto : QString());
-    lblTarifa->setText(detalhe ? QStringLiteral("%1 trechos de cobrança - clique para ver o detalhe")
-                                     .arg(FTicket.Trechos.size())
-                               : QStringLiteral("Tarifa de ") + FTicket.TarifaDia);
+    lblTarifa->setText(detalhe
+            ? QStringLiteral("%1 trechos de cobrança - clique para ver o detalhe").arg(FTicket.Trechos.size())
+            : QStringLiteral("Tarifa de ") + FTicket.TarifaDia);
 }
 
 void TfrmSaida::MostrarTrechos()
@@ -441,10 +442,10 @@ void TfrmSaida::Receber()
     }
     Ocupar();
     Executar([] { return TPatioService::FormasPagamento(); },
-             [this](const TResultadoFormas& r) {
-                 Desocupar();
-                 Pagar(r);
-             });
+        [this](const TResultadoFormas& r) {
+            Desocupar();
+            Pagar(r);
+        });
 }
 
 void TfrmSaida::Pagar(const TResultadoFormas& r)
@@ -475,10 +476,10 @@ void TfrmSaida::Fechar(const std::vector<TPagamentoSaida>& pagamentos)
     const int32_t id = FTicket.Id;
     const QString chave = FChave;
     Executar([id, pagamentos, documento, chave] { return TPatioService::Fechar(id, pagamentos, documento, chave); },
-             [this](const TResultadoSaida& r) {
-                 Desocupar();
-                 ConcluirFechamento(r);
-             });
+        [this](const TResultadoSaida& r) {
+            Desocupar();
+            ConcluirFechamento(r);
+        });
 }
 
 void TfrmSaida::ConcluirFechamento(const TResultadoSaida& r)
@@ -517,7 +518,7 @@ void TfrmSaida::ImprimirComprovante(const QString& politica, const QString& resu
             Desocupar();
             if (!erro.isEmpty())
                 AlertaAviso(resumo + QStringLiteral("\r\n\r\nO comprovante não foi impresso:\r\n") + erro
-                            + QStringLiteral("\r\n\r\nPara imprimir depois, use Reimprimir (Ctrl+P) na tela principal."));
+                    + QStringLiteral("\r\n\r\nPara imprimir depois, use Reimprimir (Ctrl+P) na tela principal."));
             done(mrOk);
         },
         false);

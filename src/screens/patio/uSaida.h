@@ -79,7 +79,7 @@ private:
     QString FTermoCarregado;
     QString FTrechosTexto;
     QString FChave;
-    bool FRegistrando = false;  // an exit is being registered or its receipt printed
+    bool FRegistrando = false; // an exit is being registered or its receipt printed
     TTabelaMemoria* FMem = nullptr;
 
     QLineEdit* edtBusca = nullptr;
