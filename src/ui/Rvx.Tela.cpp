@@ -1,6 +1,7 @@
 #include "Rvx.Tela.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,6 +97,15 @@ QPushButton* TTela::CriarBotao(const char* nome, const QString& texto, TPapelBot
     else if (papel == TPapelBotao::Cancelar)
         connect(botao, &QPushButton::clicked, this, &QDialog::reject);
     return botao;
+}
+
+QHBoxLayout* TTela::LinhaDeBotoes(std::initializer_list<QWidget*> botoes)
+{
+    auto* linha = new QHBoxLayout;
+    linha->addStretch();
+    for (QWidget* botao : botoes)
+        linha->addWidget(botao);
+    return linha;
 }
 
 void TTela::TornarPadrao(QPushButton* botao)

@@ -32,6 +32,7 @@
 #include "Rvx.Async.h"
 
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -79,6 +80,8 @@ protected:
 
     // A push button; the default one answers Enter, the cancel one Esc (through reject()).
     QPushButton* CriarBotao(const char* nome, const QString& texto, TPapelBotao papel = TPapelBotao::Comum);
+    // A row with the given buttons on the right, as at the bottom of every screen.
+    QHBoxLayout* LinhaDeBotoes(std::initializer_list<QWidget*> botoes);
     // Makes `botao` the only default button of the screen.
     void TornarPadrao(QPushButton* botao);
 

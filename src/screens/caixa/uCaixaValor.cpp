@@ -46,11 +46,7 @@ TfrmCaixaValor::TfrmCaixaValor(QWidget* dono)
     corpo->addWidget(edtDescricao);
     corpo->addWidget(LinhaMensagem());
     corpo->addStretch();
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btnOk);
-    botoes->addWidget(btnCancelar);
-    corpo->addLayout(botoes);
+    corpo->addLayout(LinhaDeBotoes({btnOk, btnCancelar}));
     raiz->addLayout(corpo, 1);
 }
 

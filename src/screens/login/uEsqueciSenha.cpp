@@ -57,11 +57,7 @@ TfrmEsqueciSenha::TfrmEsqueciSenha(QWidget* dono)
     corpo->addWidget(edtConfirmar);
     corpo->addWidget(LinhaMensagem());
     corpo->addStretch();
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btnRedefinir);
-    botoes->addWidget(btnSair);
-    corpo->addLayout(botoes);
+    corpo->addLayout(LinhaDeBotoes({btnRedefinir, btnSair}));
     raiz->addLayout(corpo, 1);
 
     HabilitarParteDoCodigo(false);

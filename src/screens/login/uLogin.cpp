@@ -52,11 +52,7 @@ TfrmLogin::TfrmLogin(QWidget* dono)
     corpo->addWidget(lblEsqueci);
     corpo->addWidget(LinhaMensagem());
     corpo->addStretch();
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btnEntrar);
-    botoes->addWidget(btnSair);
-    corpo->addLayout(botoes);
+    corpo->addLayout(LinhaDeBotoes({btnEntrar, btnSair}));
     corpo->addWidget(lblRodape);
     raiz->addLayout(corpo, 1);
 

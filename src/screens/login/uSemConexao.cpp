@@ -42,11 +42,8 @@ TfrmSemConexao::TfrmSemConexao(QWidget* dono)
     corpo->addWidget(lblStatus);
     raiz->addLayout(corpo, 1);
 
-    auto* botoes = new QHBoxLayout;
+    auto* botoes = LinhaDeBotoes({btnTentar, btnSair});
     botoes->setContentsMargins(16, 0, 16, 0);
-    botoes->addStretch();
-    botoes->addWidget(btnTentar);
-    botoes->addWidget(btnSair);
     raiz->addLayout(botoes);
 
     tmrReconectar = new QTimer(this);

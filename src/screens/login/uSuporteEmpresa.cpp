@@ -49,11 +49,7 @@ TfrmSuporteEmpresa::TfrmSuporteEmpresa(QWidget* dono)
     corpo->addWidget(edtFiltro);
     corpo->addWidget(lstEmpresas, 1);
     corpo->addWidget(LinhaMensagem());
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btnEntrar);
-    botoes->addWidget(btnCancelar);
-    corpo->addLayout(botoes);
+    corpo->addLayout(LinhaDeBotoes({btnEntrar, btnCancelar}));
     raiz->addLayout(corpo, 1);
 
     edtFiltro->setEnabled(false);

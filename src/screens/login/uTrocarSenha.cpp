@@ -48,11 +48,7 @@ TfrmTrocarSenha::TfrmTrocarSenha(QWidget* dono)
     corpo->addWidget(lblRegras);
     corpo->addWidget(LinhaMensagem());
     corpo->addStretch();
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btnSalvar);
-    botoes->addWidget(btnSair);
-    corpo->addLayout(botoes);
+    corpo->addLayout(LinhaDeBotoes({btnSalvar, btnSair}));
     raiz->addLayout(corpo, 1);
 
     for (QLineEdit* campo : {edtAtual, edtNova, edtConfirmar})

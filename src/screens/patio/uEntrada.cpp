@@ -199,11 +199,7 @@ void TfrmEntrada::Montar()
     corpo->addWidget(cmbCor);
     corpo->addWidget(LinhaMensagem());
     corpo->addStretch();
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btnConfirmar);
-    botoes->addWidget(btnCancelar);
-    corpo->addLayout(botoes);
+    corpo->addLayout(LinhaDeBotoes({btnConfirmar, btnCancelar}));
     raiz->addLayout(corpo, 1);
 }
 

@@ -123,17 +123,10 @@ TfrmPagamento::TfrmPagamento(QWidget* dono)
     linhaValor->addWidget(btnAdicionar);
     corpo->addLayout(linhaValor);
     corpo->addWidget(dbgPag, 1);
-    auto* linhaRemover = new QHBoxLayout;
-    linhaRemover->addStretch();
-    linhaRemover->addWidget(btnRemover);
-    corpo->addLayout(linhaRemover);
+    corpo->addLayout(LinhaDeBotoes({btnRemover}));
     corpo->addWidget(lblResumo);
     corpo->addWidget(LinhaMensagem());
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btnConfirmar);
-    botoes->addWidget(btnCancelar);
-    corpo->addLayout(botoes);
+    corpo->addLayout(LinhaDeBotoes({btnConfirmar, btnCancelar}));
     raiz->addLayout(corpo, 1);
 
     connect(btnAdicionar, &QPushButton::clicked, this, &TfrmPagamento::Adicionar);

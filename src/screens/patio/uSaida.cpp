@@ -112,11 +112,7 @@ TfrmSaida::TfrmSaida(int32_t idTicket, QWidget* dono)
     corpo->addWidget(MontarPainelTicket());
     corpo->addStretch();
     corpo->addWidget(LinhaMensagem());
-    auto* botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btnConfirmar);
-    botoes->addWidget(btnCancelar);
-    corpo->addLayout(botoes);
+    corpo->addLayout(LinhaDeBotoes({btnConfirmar, btnCancelar}));
     raiz->addLayout(corpo, 1);
 
     connect(btnConfirmar, &QPushButton::clicked, this, &TfrmSaida::Confirmar);
