@@ -2,15 +2,11 @@
 
 #include "Rvx.Config.h"
 #include "Rvx.Http.h"
+#include "Rvx.Svc.Resposta.h"
 
 namespace {
 
 constexpr int TempoLimiteMs = 5000;
-
-QString Texto(const TJson* obj, const char* chave)
-{
-    return QString::fromStdString(JsonTexto(obj, chave));
-}
 
 // The version check of a server that is up: fills the update fields or the block.
 void LerVersao(TValidacao& v)
@@ -26,19 +22,19 @@ void LerVersao(TValidacao& v)
         return;
     }
     const TJson* dados = r.Dados();
-    v.Empresa = Texto(JsonFilho(dados, "empresa"), "nome_fantasia");
+    v.Empresa = LerTexto(JsonFilho(dados, "empresa"), "nome_fantasia");
     v.AtualizacaoDisponivel = JsonBooleano(dados, "atualizacao_disponivel");
     v.AtualizacaoObrigatoria = JsonBooleano(dados, "atualizacao_obrigatoria");
-    v.VersaoAtual = Texto(dados, "versao_atual");
-    v.Sha256 = Texto(dados, "sha256");
-    v.Assinatura = Texto(dados, "assinatura");
+    v.VersaoAtual = LerTexto(dados, "versao_atual");
+    v.Sha256 = LerTexto(dados, "sha256");
+    v.Assinatura = LerTexto(dados, "assinatura");
     bool numero = false;
-    const qint64 tamanho = Texto(dados, "tamanho").toLongLong(&numero);
+    const qint64 tamanho = LerTexto(dados, "tamanho").toLongLong(&numero);
     v.Tamanho = numero ? tamanho : 0;
-    v.Notas = Texto(dados, "notas");
+    v.Notas = LerTexto(dados, "notas");
     if (v.AtualizacaoObrigatoria && !v.AtualizacaoDisponivel)
         v.Bloqueio = QStringLiteral("Existe uma versão mais nova deste aplicativo (mínima ")
-            + Texto(dados, "app_min_versao") + QStringLiteral("). Peça a atualização ao suporte.");
+            + LerTexto(dados, "app_min_versao") + QStringLiteral("). Peça a atualização ao suporte.");
 }
 
 } // namespace
@@ -57,7 +53,7 @@ TValidacao ValidarServidor()
         return v;
     }
     const TJson* dados = ping.Dados();
-    v.VersaoApi = Texto(dados, "versao_api");
+    v.VersaoApi = LerTexto(dados, "versao_api");
     if (JsonTexto(dados, "banco") != "ok") {
         v.Mensagem = QStringLiteral("O servidor está no ar, mas o banco de dados está indisponível.");
         return v;

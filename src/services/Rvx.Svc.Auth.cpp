@@ -1,6 +1,7 @@
 #include "Rvx.Svc.Auth.h"
 
 #include "Rvx.Http.h"
+#include "Rvx.Svc.Resposta.h"
 #include "Rvx.Session.h"
 
 namespace {
@@ -10,11 +11,6 @@ constexpr int TempoPadraoMs = 30000;
 std::string Utf8(const QString& texto)
 {
     return texto.toStdString();
-}
-
-QString Texto(const TJson* obj, const char* chave)
-{
-    return QString::fromStdString(JsonTexto(obj, chave));
 }
 
 // The reply's own message, or the service's text when the reply brought none.
@@ -99,7 +95,7 @@ QString TAuthService::PedirRetomada()
     if (!Sessao().Logado() || Sessao().Suporte)
         return {};
     const TApiResposta r = Postar("/auth/retomada", CorpoVazio(), true, 8000);
-    return r.Sucesso() ? Texto(r.Dados(), "codigo") : QString();
+    return r.Sucesso() ? LerTexto(r.Dados(), "codigo") : QString();
 }
 
 TResultadoSuporteEmpresas TAuthService::SuporteEmpresas()
@@ -120,10 +116,10 @@ TResultadoSuporteEmpresas TAuthService::SuporteEmpresas()
                 return TResultadoSuporteEmpresas{};
             TEmpresaSuporte e;
             e.Id = JsonInteiro(item, "id");
-            e.Nome = QString::fromStdString(JsonTexto(item, "nome_fantasia"));
-            e.Cnpj = QString::fromStdString(JsonTexto(item, "cnpj"));
-            e.Cidade = QString::fromStdString(JsonTexto(item, "cidade"));
-            e.Status = QString::fromStdString(JsonTexto(item, "status"));
+            e.Nome = LerTexto(item, "nome_fantasia");
+            e.Cnpj = LerTexto(item, "cnpj");
+            e.Cidade = LerTexto(item, "cidade");
+            e.Status = LerTexto(item, "status");
             res.Empresas.push_back(e);
         }
     }
@@ -184,7 +180,7 @@ TResultadoEsqueci TAuthService::PedirCodigo(const QString& Login)
         res.Mensagem = MensagemOu(r, "Não foi possível enviar o código. Tente de novo.");
         return res;
     }
-    res.Email = Texto(r.Dados(), "email");
+    res.Email = LerTexto(r.Dados(), "email");
     res.ValidadeMin = JsonInteiro(r.Dados(), "validade_min", 15);
     res.Ok = true;
     return res;

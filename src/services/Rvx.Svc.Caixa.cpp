@@ -6,21 +6,12 @@
 #include "Rvx.Format.h"
 #include "Rvx.Async.h"
 #include "Rvx.Http.h"
+#include "Rvx.Svc.Resposta.h"
 #include "Rvx.Json.h"
 
 namespace {
 
 const char* const MsgFalhaCaixa = "Não foi possível concluir a operação do caixa.";
-
-QString Texto(const TJson* obj, const char* chave)
-{
-    return QString::fromStdString(JsonTexto(obj, chave));
-}
-
-QDateTime DataHora(const TJson* obj, const char* chave)
-{
-    return LerDataHoraIso(Texto(obj, chave));
-}
 
 std::string RotaCaixa(int32_t id, const std::string& resto = "")
 {
@@ -31,14 +22,6 @@ std::string RotaCaixa(int32_t id, const std::string& resto = "")
 std::string ParaUrl(const QString& texto)
 {
     return QUrl::toPercentEncoding(texto).toStdString();
-}
-
-template <class Registro> bool Falhou(Registro& registro, const TApiResposta& resposta, const char* textoPadrao)
-{
-    if (resposta.Sucesso())
-        return false;
-    AplicarBase(registro, FalhaDe(resposta, QString::fromUtf8(textoPadrao)));
-    return true;
 }
 
 // Every element of an array member that is an object is read; other elements leave
@@ -59,7 +42,7 @@ template <class Item> std::vector<Item> LerLista(const TJson* obj, const char* c
 TCaixaForma LerForma(const TJson& o)
 {
     TCaixaForma f;
-    f.Forma = Texto(&o, "forma");
+    f.Forma = LerTexto(&o, "forma");
     f.Total = JsonNumero(o, "total");
     return f;
 }
@@ -68,10 +51,10 @@ TCaixaMov LerMovimento(const TJson& o)
 {
     TCaixaMov m;
     m.Id = JsonInteiro(o, "id");
-    m.Tipo = Texto(&o, "tipo");
-    m.Descricao = Texto(&o, "descricao");
+    m.Tipo = LerTexto(&o, "tipo");
+    m.Descricao = LerTexto(&o, "descricao");
     m.Valor = JsonNumero(o, "valor");
-    m.Quando = DataHora(&o, "criado_em");
+    m.Quando = LerDataHora(&o, "criado_em");
     return m;
 }
 
@@ -80,9 +63,9 @@ TCaixaInfo LerCaixa(const TJson& o)
     TCaixaInfo c;
     c.Existe = true;
     c.Id = JsonInteiro(o, "id");
-    c.Status = Texto(&o, "status");
-    c.AbertoPor = Texto(&o, "aberto_por");
-    c.AbertoEm = DataHora(&o, "aberto_em");
+    c.Status = LerTexto(&o, "status");
+    c.AbertoPor = LerTexto(&o, "aberto_por");
+    c.AbertoEm = LerDataHora(&o, "aberto_em");
     c.Abertura = JsonNumero(o, "valor_abertura");
     const TJson* resumo = JsonFilho(o, "resumo");
     c.Entradas = JsonNumero(resumo, "entradas");
@@ -95,9 +78,9 @@ TCaixaInfo LerCaixa(const TJson& o)
     c.Informado = JsonNumero(o, "valor_informado");
     c.Calculado = JsonNumero(o, "valor_calculado");
     c.Diferenca = JsonNumero(o, "diferenca");
-    c.FechadoPor = Texto(&o, "fechado_por");
-    c.FechadoEm = DataHora(&o, "fechado_em");
-    c.Observacao = Texto(&o, "observacao");
+    c.FechadoPor = LerTexto(&o, "fechado_por");
+    c.FechadoEm = LerDataHora(&o, "fechado_em");
+    c.Observacao = LerTexto(&o, "observacao");
     return c;
 }
 
@@ -115,7 +98,7 @@ TResultadoCaixa LerResultadoCaixa(const TApiResposta& resposta)
     r.Ok = true;
     if (const TJson* dados = resposta.Dados()) {
         r.Caixa = LerCaixa(*dados);
-        r.Imprimir = Texto(dados, "imprimir");
+        r.Imprimir = LerTexto(dados, "imprimir");
     }
     return r;
 }

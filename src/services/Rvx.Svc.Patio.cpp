@@ -7,19 +7,10 @@
 #include "Rvx.Format.h"
 #include "Rvx.Async.h"
 #include "Rvx.Http.h"
+#include "Rvx.Svc.Resposta.h"
 #include "Rvx.Json.h"
 
 namespace {
-
-QString Texto(const TJson* obj, const char* chave)
-{
-    return QString::fromStdString(JsonTexto(obj, chave));
-}
-
-QDateTime DataHora(const TJson* obj, const char* chave)
-{
-    return LerDataHoraIso(Texto(obj, chave));
-}
 
 // The server keeps money in centavos; never send it a fraction of one.
 double EmCentavos(double valor)
@@ -42,15 +33,6 @@ std::string ParaUrl(const QString& texto)
     while (fim > inicio && texto[fim - 1].unicode() <= ' ')
         --fim;
     return QUrl::toPercentEncoding(texto.mid(inicio, fim - inicio)).toStdString();
-}
-
-// Fills the convention fields when the reply was not a success; true then.
-template <class Registro> bool Falhou(Registro& registro, const TApiResposta& resposta, const char* textoPadrao)
-{
-    if (resposta.Sucesso())
-        return false;
-    AplicarBase(registro, FalhaDe(resposta, QString::fromUtf8(textoPadrao)));
-    return true;
 }
 
 // The reply of an operation whose data must be an array: the object elements
@@ -80,14 +62,14 @@ TTicketResumo LerResumo(const TJson& o)
 {
     TTicketResumo t;
     t.Id = JsonInteiro(o, "id");
-    t.Numero = Texto(&o, "numero");
-    t.Placa = Texto(&o, "placa");
-    t.Modelo = Texto(&o, "modelo");
-    t.Cor = Texto(&o, "cor");
-    t.Situacao = Texto(&o, "status");
+    t.Numero = LerTexto(&o, "numero");
+    t.Placa = LerTexto(&o, "placa");
+    t.Modelo = LerTexto(&o, "modelo");
+    t.Cor = LerTexto(&o, "cor");
+    t.Situacao = LerTexto(&o, "status");
     t.Mensalista = JsonBooleano(o, "is_mensalista");
     t.SoServico = JsonTexto(o, "tipo_ticket") == TipoTicketServico;
-    t.Entrada = DataHora(&o, "entrada");
+    t.Entrada = LerDataHora(&o, "entrada");
     return t;
 }
 
@@ -95,8 +77,8 @@ TFormaPagamento LerForma(const TJson& o)
 {
     TFormaPagamento f;
     f.Id = JsonInteiro(o, "id");
-    f.Nome = Texto(&o, "nome");
-    f.Tipo = Texto(&o, "tipo");
+    f.Nome = LerTexto(&o, "nome");
+    f.Tipo = LerTexto(&o, "tipo");
     f.PermiteTroco = JsonBooleano(o, "permite_troco");
     return f;
 }
@@ -106,7 +88,7 @@ TPagamentoTicket LerPagamento(const TJson& o)
     TPagamentoTicket p;
     p.Id = JsonInteiro(o, "id");
     p.FormaId = JsonInteiro(o, "forma_pagamento_id");
-    p.Forma = Texto(&o, "forma");
+    p.Forma = LerTexto(&o, "forma");
     p.Valor = JsonNumero(o, "valor");
     p.PixIntegrado = JsonBooleano(o, "pix_integrado");
     p.CaixaId = JsonInteiro(o, "caixa_id");
@@ -118,16 +100,16 @@ TTicketFechado LerFechado(const TJson& o)
 {
     TTicketFechado t;
     t.Id = JsonInteiro(o, "id");
-    t.Numero = Texto(&o, "numero");
-    t.Placa = Texto(&o, "placa");
-    t.Modelo = Texto(&o, "modelo");
-    t.Cor = Texto(&o, "cor");
+    t.Numero = LerTexto(&o, "numero");
+    t.Placa = LerTexto(&o, "placa");
+    t.Modelo = LerTexto(&o, "modelo");
+    t.Cor = LerTexto(&o, "cor");
     t.Mensalista = JsonBooleano(o, "is_mensalista");
     t.Cortesia = JsonBooleano(o, "is_cortesia");
-    t.Entrada = DataHora(&o, "entrada");
-    t.Saida = DataHora(&o, "saida");
+    t.Entrada = LerDataHora(&o, "entrada");
+    t.Saida = LerDataHora(&o, "saida");
     t.Total = JsonNumero(o, "valor_total");
-    t.Formas = Texto(&o, "formas");
+    t.Formas = LerTexto(&o, "formas");
     return t;
 }
 
@@ -194,23 +176,23 @@ TTicketDetalhe TPatioService::Detalhe(int32_t Id)
         return d;
     }
     d.Id = JsonInteiro(ticket, "id");
-    d.Numero = Texto(ticket, "numero");
-    d.Placa = Texto(ticket, "placa");
-    d.Modelo = Texto(ticket, "modelo");
-    d.Cor = Texto(ticket, "cor");
-    d.Situacao = Texto(ticket, "status");
-    d.Documento = Texto(ticket, "cpf_cliente");
+    d.Numero = LerTexto(ticket, "numero");
+    d.Placa = LerTexto(ticket, "placa");
+    d.Modelo = LerTexto(ticket, "modelo");
+    d.Cor = LerTexto(ticket, "cor");
+    d.Situacao = LerTexto(ticket, "status");
+    d.Documento = LerTexto(ticket, "cpf_cliente");
     d.Mensalista = JsonBooleano(ticket, "is_mensalista");
     d.Cortesia = JsonBooleano(ticket, "is_cortesia");
-    d.Entrada = DataHora(ticket, "entrada");
+    d.Entrada = LerDataHora(ticket, "entrada");
 
     const TJson* calculo = JsonFilho(dados, "calculo");
-    d.PermanenciaTexto = Texto(JsonFilho(calculo, "permanencia"), "texto");
-    d.TarifaDia = Texto(JsonFilho(calculo, "tarifa_aplicada"), "nome_dia");
+    d.PermanenciaTexto = LerTexto(JsonFilho(calculo, "permanencia"), "texto");
+    d.TarifaDia = LerTexto(JsonFilho(calculo, "tarifa_aplicada"), "nome_dia");
     if (calculo && calculo->contains("trechos") && (*calculo)["trechos"].is_array())
         for (const TJson& trecho : (*calculo)["trechos"])
             if (trecho.is_object())
-                d.Trechos.append(LinhaTrecho(Texto(&trecho, "descricao"), JsonNumero(trecho, "valor")));
+                d.Trechos.append(LinhaTrecho(LerTexto(&trecho, "descricao"), JsonNumero(trecho, "valor")));
     d.ValorEstadia = JsonNumero(calculo, "valor_estacionamento");
     d.Desconto = JsonNumero(calculo, "desconto");
     d.Produtos = JsonNumero(calculo, "valor_produtos");
@@ -227,22 +209,22 @@ TConsultaPlaca TPatioService::ConsultarPlaca(const QString& Placa)
     if (Falhou(c, resposta, "Não foi possível consultar a placa."))
         return c;
     const TJson* dados = resposta.Dados();
-    c.Origem = Texto(dados, "origem");
-    c.Marca = Texto(dados, "marca");
-    c.Modelo = Texto(dados, "modelo");
-    c.Cor = Texto(dados, "cor");
+    c.Origem = LerTexto(dados, "origem");
+    c.Marca = LerTexto(dados, "marca");
+    c.Modelo = LerTexto(dados, "modelo");
+    c.Cor = LerTexto(dados, "cor");
     const TJson* patio = JsonFilho(dados, "ja_no_patio");
     c.JaNoPatio = patio != nullptr;
-    c.TicketAberto = Texto(patio, "numero");
+    c.TicketAberto = LerTexto(patio, "numero");
     const TJson* mensalista = JsonFilho(dados, "mensalista");
     c.Mensalista = mensalista != nullptr;
-    c.MensalistaNome = Texto(mensalista, "nome");
+    c.MensalistaNome = LerTexto(mensalista, "nome");
     c.MensalistaEmDia = JsonBooleano(mensalista, "em_dia");
-    c.MensalistaDataFim = Texto(mensalista, "data_fim");
+    c.MensalistaDataFim = LerTexto(mensalista, "data_fim");
     c.MensalistaLimite = JsonInteiro(mensalista, "limite_veiculos");
     const TJson* outro = JsonFilho(mensalista, "outro_no_patio");
-    c.MensalistaOutroTicket = Texto(outro, "numero");
-    c.MensalistaOutroPlaca = Texto(outro, "placa");
+    c.MensalistaOutroTicket = LerTexto(outro, "numero");
+    c.MensalistaOutroPlaca = LerTexto(outro, "placa");
     c.MensalistaDentro = JsonInteiro(outro, "dentro");
     c.Ok = true;
     return c;
@@ -272,7 +254,7 @@ TResultadoEntrada TPatioService::Entrar(const QString& Placa, const QString& Mar
     if (Falhou(e, resposta, "Não foi possível registrar a entrada."))
         return e;
     const TJson* ticket = JsonFilho(resposta.Dados(), "ticket");
-    const QString numero = Texto(ticket, "numero");
+    const QString numero = LerTexto(ticket, "numero");
     if (numero.isEmpty()) {
         e.Mensagem = QString::fromUtf8("O servidor não devolveu o número do ticket. Confira o pátio.");
         return e;
@@ -280,7 +262,7 @@ TResultadoEntrada TPatioService::Entrar(const QString& Placa, const QString& Mar
     e.Id = JsonInteiro(ticket, "id");
     e.Numero = numero;
     e.Repetido = resposta.Status == 200;
-    e.Imprimir = Texto(resposta.Dados(), "imprimir");
+    e.Imprimir = LerTexto(resposta.Dados(), "imprimir");
     e.Ok = true;
     return e;
 }
@@ -314,11 +296,11 @@ TResultadoSaida TPatioService::Fechar(
     const TJson* dados = resposta.Dados();
     const TJson* ticket = JsonFilho(dados, "ticket");
     s.Id = JsonInteiro(ticket, "id");
-    s.Numero = Texto(ticket, "numero");
+    s.Numero = LerTexto(ticket, "numero");
     s.Total = JsonNumero(JsonFilho(dados, "calculo"), "valor_total");
     s.Troco = JsonNumero(dados, "troco");
     s.Repetido = JsonBooleano(dados, "repetido");
-    s.Imprimir = Texto(dados, "imprimir");
+    s.Imprimir = LerTexto(dados, "imprimir");
     s.Ok = true;
     return s;
 }
@@ -396,7 +378,7 @@ TResultadoDocumento TPatioService::AlterarDocumento(int32_t Id, const QString& D
     const TApiResposta resposta = TApi::Put(RotaTicket(Id, "/documento"), corpo);
     if (Falhou(d, resposta, "Não foi possível alterar o documento."))
         return d;
-    d.Documento = Texto(resposta.Dados(), "cpf_cliente");
+    d.Documento = LerTexto(resposta.Dados(), "cpf_cliente");
     d.Ok = true;
     return d;
 }
