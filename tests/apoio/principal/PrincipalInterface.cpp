@@ -3,10 +3,49 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// A modal screen that nobody closes would block its test until ctest kills the whole
+// program, hiding which screen was left open. One that stays up this long fails the
+// running test, is named, and is closed so the test can finish.
+constexpr int LimiteModalMs = 30000;
+
+void VigiarModais(QApplication& Aplicacao)
+{
+    auto* Relogio = new QTimer(&Aplicacao);
+    auto Aberto = std::make_shared<QPointer<QWidget>>();
+    auto Desde = std::make_shared<QDeadlineTimer>();
+    QObject::connect(Relogio, &QTimer::timeout, &Aplicacao, [Aberto, Desde] {
+        QWidget* Modal = QApplication::activeModalWidget();
+        if (Modal != Aberto->data()) {
+            *Aberto = Modal;
+            *Desde = QDeadlineTimer(LimiteModalMs);
+            return;
+        }
+        if (!Modal || !Desde->hasExpired())
+            return;
+        ADD_FAILURE() << "modal screen left open: " << Modal->metaObject()->className() << " \""
+                      << Modal->windowTitle().toStdString() << "\"";
+        if (auto* Dialogo = qobject_cast<QDialog*>(Modal))
+            Dialogo->reject();
+        else
+            Modal->close();
+        *Desde = QDeadlineTimer(LimiteModalMs);
+    });
+    Relogio->start(500);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication aplicacao(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    VigiarModais(aplicacao);
     return RUN_ALL_TESTS();
 }
