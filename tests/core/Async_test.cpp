@@ -203,6 +203,9 @@ struct TCasoFalha {
     const char* Mensagem;
 };
 
+// Cases print as their names (the listed test names stay readable).
+void PrintTo(const TCasoFalha& Caso, std::ostream* Saida) { *Saida << Caso.Nome; }
+
 class FalhaDeResposta : public testing::TestWithParam<TCasoFalha> { };
 
 TEST_P(FalhaDeResposta, PreencheAsMarcasEAMensagem)

@@ -143,6 +143,9 @@ struct TCasoConferencia {
     bool Aceito;
 };
 
+// Cases print as their names (the listed test names stay readable).
+void PrintTo(const TCasoConferencia& Caso, std::ostream* Saida) { *Saida << Caso.Nome; }
+
 class ConferenciaTest : public AtualizadorTest, public ::testing::WithParamInterface<TCasoConferencia> { };
 
 TEST_P(ConferenciaTest, SoTrocaQuandoTudoConfere)

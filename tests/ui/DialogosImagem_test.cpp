@@ -71,6 +71,9 @@ struct TCasoImagem {
     const char* BotaoCancelar;
 };
 
+// Cases print as their file names (the listed test names stay readable).
+void PrintTo(const TCasoImagem& Caso, std::ostream* Saida) { *Saida << Caso.Arquivo; }
+
 class DialogoDesenhado : public testing::TestWithParam<TCasoImagem> { };
 
 TEST_P(DialogoDesenhado, SobreAJanelaEscurecida)
