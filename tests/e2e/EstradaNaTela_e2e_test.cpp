@@ -4,16 +4,11 @@
 // payment recorded.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
-#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
-#include <QStringList>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 
 #include "DialogosFalsos.h"
@@ -35,37 +30,6 @@
 namespace {
 
 const QString Placa = QStringLiteral("EST1R23");
-
-// Once the time is up, closes whatever modal screen is still open: a screen the flow forgot to
-// answer fails the test by name instead of hanging it.
-class TVigiaDeModais {
-public:
-    explicit TVigiaDeModais(int limiteMs)
-        : FPrazo(limiteMs)
-    {
-        QObject::connect(&FRelogio, &QTimer::timeout, &FRelogio, [this] { Vigiar(); });
-        FRelogio.start(100);
-    }
-    TVigiaDeModais(const TVigiaDeModais&) = delete;
-    TVigiaDeModais& operator=(const TVigiaDeModais&) = delete;
-
-    const QStringList& Esquecidas() const { return FEsquecidas; }
-
-private:
-    void Vigiar()
-    {
-        if (!FPrazo.hasExpired())
-            return;
-        if (auto* tela = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            FEsquecidas << QString::fromLatin1(tela->metaObject()->className());
-            tela->done(QDialog::Rejected);
-        }
-    }
-
-    QDeadlineTimer FPrazo;
-    QTimer FRelogio;
-    QStringList FEsquecidas;
-};
 
 class EstradaNaTelaContraServidorReal : public TContraServidorReal {
 protected:
@@ -95,16 +59,14 @@ protected:
         });
     }
 
-    // A function key on the main window, with every screen it opens answered within the time.
+    // A function key on the main window; a screen it opens that the flow forgets to answer is
+    // named and closed by the test programs' shared modal watch.
     void Tecla(Qt::Key tecla)
     {
         // Shortcuts reach only the active window, and a closed screen may leave none active.
         Janela->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Janela.get()));
-        const TVigiaDeModais vigia(20000);
         QTest::keyClick(Janela.get(), tecla);
-        EXPECT_TRUE(vigia.Esquecidas().isEmpty())
-            << "telas deixadas abertas: " << vigia.Esquecidas().join(", ").toStdString();
     }
 
     QString TicketSelecionado() const
