@@ -28,5 +28,14 @@ fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${faltando[@]}"
+# A mirror that drops one request should not fail the whole set-up: three tries, a pause between.
+tentar() {
+  local vez
+  for vez in 1 2 3; do
+    "$@" && return 0
+    [ "$vez" -lt 3 ] && sleep $((vez * 10))
+  done
+  return 1
+}
+tentar $SUDO apt-get update -q
+tentar $SUDO apt-get install -y -q --no-install-recommends "${faltando[@]}"
