@@ -204,7 +204,10 @@ struct TCasoFalha {
 };
 
 // Cases print as their names (the listed test names stay readable).
-void PrintTo(const TCasoFalha& Caso, std::ostream* Saida) { *Saida << Caso.Nome; }
+void PrintTo(const TCasoFalha& Caso, std::ostream* Saida)
+{
+    *Saida << Caso.Nome;
+}
 
 class FalhaDeResposta : public testing::TestWithParam<TCasoFalha> { };
 

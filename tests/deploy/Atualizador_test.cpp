@@ -144,7 +144,10 @@ struct TCasoConferencia {
 };
 
 // Cases print as their names (the listed test names stay readable).
-void PrintTo(const TCasoConferencia& Caso, std::ostream* Saida) { *Saida << Caso.Nome; }
+void PrintTo(const TCasoConferencia& Caso, std::ostream* Saida)
+{
+    *Saida << Caso.Nome;
+}
 
 class ConferenciaTest : public AtualizadorTest, public ::testing::WithParamInterface<TCasoConferencia> { };
 

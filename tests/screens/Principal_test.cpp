@@ -569,4 +569,34 @@ TEST_F(JanelaPrincipal, VersaoNovaMostraAFaixaQueFicaVisivel)
     DefinirChaveEmpresa("");
 }
 
+// A download that fails leaves the program on this build with both refreshes running again.
+TEST_F(JanelaPrincipal, AtualizarAgoraQueFalhaContinuaNaVersaoAtual)
+{
+    Patio("[]");
+    Servidor.Roteirizar("GET", "/ping", {200, EnvelopeOk(R"({"banco": "ok", "schema": "ok"})")});
+    Servidor.Roteirizar("GET", "/versao", {200, EnvelopeOk(R"({"atualizacao_disponivel": true,
+      "atualizacao_obrigatoria": false, "versao_atual": "1.6.0", "sha256": "00"})")});
+    Servidor.Roteirizar("GET", "/app/download", {404, EnvelopeErro("nao_encontrado", "Sem arquivo")});
+    DefinirChaveEmpresa("chave");
+    Abrir();
+    Janela->ConsultarVersao(false);
+    auto* faixa = Controle<QWidget>(*Janela, "pnlAtualizacao");
+    ASSERT_TRUE(EsperarAte([&] { return faixa->isVisible(); }));
+    EXPECT_EQ(faixa->palette().color(QPalette::Window), QColor("#FFE699"));
+
+    Dialogos.Responder(true);
+    Clicar(*Janela, "btnAtualizarAgora");
+    ASSERT_GE(Dialogos.Pedidos().size(), 2u);
+    EXPECT_EQ(
+        Dialogos.Pedidos().front().Texto, "O programa vai baixar a versão 1.6.0, fechar e abrir de novo. Continuar?");
+    EXPECT_EQ(Dialogos.Ultimo().Tipo, taAviso);
+    EXPECT_TRUE(Dialogos.Ultimo().Texto.endsWith("\r\nO programa continua na versão atual."))
+        << Dialogos.Ultimo().Texto.toStdString();
+    EXPECT_EQ(Servidor.Requisicoes("GET", "/app/download").size(), 1u);
+    EXPECT_TRUE(Controle<QTimer>(*Janela, "tmrPatio")->isActive());
+    EXPECT_TRUE(Controle<QTimer>(*Janela, "tmrVersao")->isActive());
+    EXPECT_TRUE(Janela->isVisible());
+    DefinirChaveEmpresa("");
+}
+
 } // namespace

@@ -72,7 +72,10 @@ struct TCasoImagem {
 };
 
 // Cases print as their file names (the listed test names stay readable).
-void PrintTo(const TCasoImagem& Caso, std::ostream* Saida) { *Saida << Caso.Arquivo; }
+void PrintTo(const TCasoImagem& Caso, std::ostream* Saida)
+{
+    *Saida << Caso.Arquivo;
+}
 
 class DialogoDesenhado : public testing::TestWithParam<TCasoImagem> { };
 

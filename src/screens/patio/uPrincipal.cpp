@@ -28,15 +28,14 @@
 #include "Rvx.FaixaTopo.h"
 #include "Rvx.GridOrdem.h"
 #include "Rvx.Imprimir.h"
-#include "Rvx.Retomada.h"
 #include "Rvx.Session.h"
 #include "Rvx.Svc.Auth.h"
 #include "Rvx.Svc.Caixa.h"
 #include "Rvx.Tabela.h"
 #include "Rvx.Tela.h"
-#include "uAtualizando.h"
 #include "uCaixa.h"
 #include "uEntrada.h"
+#include "uFaixaAtualizacao.h"
 #include "uPrincipalPatio.h"
 #include "uSaida.h"
 #include "uSemConexao.h"
@@ -46,11 +45,7 @@
 namespace {
 
 constexpr int IntervaloPatioMs = 20000;
-constexpr int PrimeiraVersaoMs = 120000;
-constexpr int IntervaloVersaoMs = 1800000;
 constexpr int LargurasRodape[5] = {280, 220, 120, 140, 200};
-const QString CorBannerObrigatoria = QStringLiteral("#FFC8C8");
-const QString CorBannerOpcional = QStringLiteral("#FFE699");
 
 enum TPainel { pnUsuario, pnEstacao, pnVagas, pnCaixa, pnServidor };
 
@@ -74,24 +69,15 @@ TfrmPrincipal::TfrmPrincipal(QWidget* dono)
     : QMainWindow(dono)
     , FToken(TAsync::NovoToken())
 {
-    MontarTela();
-    AtualizarTitulo();
-    AtualizarRodapeSessao();
-
     tmrPatio = new QTimer(this);
     tmrPatio->setObjectName(QStringLiteral("tmrPatio"));
     tmrPatio->setInterval(IntervaloPatioMs);
     connect(tmrPatio, &QTimer::timeout, this, &TfrmPrincipal::Carregar);
-    tmrPatio->start();
 
-    tmrVersao = new QTimer(this);
-    tmrVersao->setObjectName(QStringLiteral("tmrVersao"));
-    tmrVersao->setInterval(PrimeiraVersaoMs);
-    connect(tmrVersao, &QTimer::timeout, this, [this] {
-        tmrVersao->setInterval(IntervaloVersaoMs);
-        ConsultarVersao(false);
-    });
-    tmrVersao->start();
+    MontarTela();
+    AtualizarTitulo();
+    AtualizarRodapeSessao();
+    tmrPatio->start();
 
     resize(1040, 600);
     if (const QScreen* tela = QApplication::primaryScreen())
@@ -141,7 +127,11 @@ void TfrmPrincipal::MontarTela()
     connect(dbgPatio, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& p) { pmTicket->popup(dbgPatio->viewport()->mapToGlobal(p)); });
     raiz->addWidget(dbgPatio, 1);
-    raiz->addWidget(MontarBanner());
+    FFaixaAtualizacao = new TFaixaAtualizacao(central);
+    connect(FFaixaAtualizacao, &TFaixaAtualizacao::AtualizacaoComecou, tmrPatio, &QTimer::stop);
+    connect(FFaixaAtualizacao, &TFaixaAtualizacao::AtualizacaoFalhou, tmrPatio, qOverload<>(&QTimer::start));
+    connect(FFaixaAtualizacao, &TFaixaAtualizacao::ReinicioPedido, this, &TfrmPrincipal::Encerrar);
+    raiz->addWidget(FFaixaAtualizacao);
     setCentralWidget(central);
 
     MontarMenuConfig();
@@ -257,26 +247,6 @@ QWidget* TfrmPrincipal::MontarFiltro()
     linha->addWidget(btnFechados);
     linha->addWidget(lblAtualizado, 1);
     return pnlFiltro;
-}
-
-QWidget* TfrmPrincipal::MontarBanner()
-{
-    pnlAtualizacao = new QWidget(this);
-    pnlAtualizacao->setObjectName(QStringLiteral("pnlAtualizacao"));
-    pnlAtualizacao->setAutoFillBackground(true);
-    auto* linha = new QHBoxLayout(pnlAtualizacao);
-    linha->setContentsMargins(12, 6, 12, 6);
-    lblAtualizacao = new QLabel(pnlAtualizacao);
-    lblAtualizacao->setObjectName(QStringLiteral("lblAtualizacao"));
-    lblAtualizacao->setStyleSheet(QStringLiteral("color: #131313; font-weight: bold;"));
-    lblAtualizacao->setWordWrap(true);
-    btnAtualizarAgora = new QPushButton(QStringLiteral("Atualizar agora"), pnlAtualizacao);
-    btnAtualizarAgora->setObjectName(QStringLiteral("btnAtualizarAgora"));
-    connect(btnAtualizarAgora, &QPushButton::clicked, this, &TfrmPrincipal::AtualizarAgora);
-    linha->addWidget(lblAtualizacao, 1);
-    linha->addWidget(btnAtualizarAgora);
-    pnlAtualizacao->hide();
-    return pnlAtualizacao;
 }
 
 void TfrmPrincipal::MontarMenuConfig()
@@ -396,7 +366,7 @@ void TfrmPrincipal::closeEvent(QCloseEvent* evento)
     }
     FEncerrando = true;
     tmrPatio->stop();
-    tmrVersao->stop();
+    FFaixaAtualizacao->Parar();
     TAuthService::Sair();
     evento->accept();
 }
@@ -405,7 +375,7 @@ void TfrmPrincipal::Encerrar()
 {
     FEncerrando = true;
     tmrPatio->stop();
-    tmrVersao->stop();
+    FFaixaAtualizacao->Parar();
     close();
 }
 
@@ -872,82 +842,7 @@ void TfrmPrincipal::AbrirLinha(int linha)
 
 void TfrmPrincipal::ConsultarVersao(bool manual)
 {
-    if (FEncerrando)
-        return;
-    if (FConsultandoVersao) {
-        if (manual)
-            AlertaInfo(QStringLiteral("Já estou verificando. Aguarde um instante."));
-        return;
-    }
-    FConsultandoVersao = true;
-    TAsync::Run(
-        FToken, [] { return ValidarServidor(); }, [this, manual](const TValidacao& v) { ConcluirVersao(v, manual); });
-}
-
-void TfrmPrincipal::ConcluirVersao(const TValidacao& v, bool manual)
-{
-    FConsultandoVersao = false;
-    if (FEncerrando)
-        return;
-    if (!v.Online) {
-        if (manual)
-            AlertaAviso(
-                QStringLiteral("Sem conexão com o servidor agora. Tente de novo em instantes.\r\n") + v.Mensagem);
-        return;
-    }
-    if (v.Bloqueio.isEmpty() && v.AtualizacaoDisponivel) {
-        FVersaoNova = v;
-        MostrarBanner(v);
-        if (manual)
-            AtualizarAgora();
-    } else if (manual && !v.Bloqueio.isEmpty()) {
-        // This build is below the server's minimum and nothing can be downloaded: saying it is
-        // the newest would be false.
-        AlertaAviso(v.Bloqueio);
-    } else if (manual) {
-        AlertaSucesso(QStringLiteral("Você já está na versão mais nova (%1).").arg(QString::fromUtf8(VersaoApp)),
-            QStringLiteral("Programa atualizado"));
-    }
-}
-
-void TfrmPrincipal::MostrarBanner(const TValidacao& v)
-{
-    const QString atualizar = QStringLiteral("\"Atualizar agora\"");
-    QString cor;
-    if (v.AtualizacaoObrigatoria) {
-        cor = CorBannerObrigatoria;
-        lblAtualizacao->setText(QStringLiteral("Atualização obrigatória: versão ") + v.VersaoAtual
-            + QStringLiteral(". Termine o atendimento e clique em ") + atualizar + QStringLiteral("."));
-    } else {
-        cor = CorBannerOpcional;
-        lblAtualizacao->setText(QStringLiteral("Versão ") + v.VersaoAtual + QStringLiteral(" disponível. Clique em ")
-            + atualizar + QStringLiteral(" (ou feche e abra o programa)."));
-    }
-    QPalette paleta = pnlAtualizacao->palette();
-    paleta.setColor(QPalette::Window, QColor(cor));
-    pnlAtualizacao->setPalette(paleta);
-    pnlAtualizacao->show();
-}
-
-void TfrmPrincipal::AtualizarAgora()
-{
-    if (!Confirmar(QStringLiteral("O programa vai baixar a versão ") + FVersaoNova.VersaoAtual
-                + QStringLiteral(", fechar e abrir de novo. Continuar?"),
-            QStringLiteral("Atualizar agora")))
-        return;
-    tmrPatio->stop();
-    tmrVersao->stop();
-    const TResultadoAtualizacao r = TfrmAtualizando::Executar(FVersaoNova);
-    if (!r.Ok) {
-        AlertaAviso(r.Mensagem + QStringLiteral("\r\nO programa continua na versão atual."));
-        tmrPatio->start();
-        tmrVersao->start();
-        return;
-    }
-    // The new build signs the same user in with this one-time code.
-    SalvarRetomada(TAuthService::PedirRetomada().toStdString());
-    ReiniciarPrograma();
-    Encerrar();
+    FFaixaAtualizacao->Consultar(manual);
 }
 
 // ------------------------------------------------------------------ screens opened from here

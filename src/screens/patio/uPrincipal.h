@@ -2,7 +2,8 @@
 // The window that stays open for the whole working session: the live yard list
 // (refreshed every 20 seconds) or a search by plate or ticket number, the action
 // bar from which every operation starts, the cash-drawer and server panels, and
-// the periodic version check with its update banner. Closing it signs the user out.
+// the update banner with its version check (TFaixaAtualizacao). Closing it signs
+// the user out.
 //
 // Each screen opened from here has one opener method (Abrir...); a screen that is
 // not in this build yet says so instead of pretending.
@@ -25,6 +26,7 @@ class QTableView;
 class QTimer;
 class QToolBar;
 class QWidget;
+class TFaixaAtualizacao;
 class TTabelaMemoria;
 
 inline constexpr char MsgIndisponivel[] = "Esta função ainda não está disponível nesta versão.";
@@ -41,6 +43,7 @@ public:
     void CarregarSelecionando(const QString& numero);
     // Refreshes the cash-drawer panel of the status bar; a failure changes nothing.
     void AtualizarCaixa();
+    // Asks the server for a newer build now (see TFaixaAtualizacao).
     void ConsultarVersao(bool manual);
     // Closes at once, without asking (the session ended).
     void Encerrar();
@@ -70,7 +73,6 @@ private:
     void MontarTela();
     QToolBar* MontarAcoes();
     QWidget* MontarFiltro();
-    QWidget* MontarBanner();
     void MontarMenuConfig();
     void MontarMenuTicket();
     void MontarRodape();
@@ -107,9 +109,6 @@ private:
     void TrocarSenha();
     void Estacao();
     void TrocarEmpresaSuporte();
-    void AtualizarAgora();
-    void MostrarBanner(const TValidacao& v);
-    void ConcluirVersao(const TValidacao& v, bool manual);
     void AposSaida(int resultado);
     // Refuses with `recusa` unless the user is an administrator.
     bool Admin(const QString& recusa) const;
@@ -158,8 +157,6 @@ private:
     bool FOrdemDesc = false;
     bool FCarregando = false;
     bool FEncerrando = false;
-    TValidacao FVersaoNova;
-    bool FConsultandoVersao = false;
     bool FMostrada = false;
 
     QLabel* lblTitulo = nullptr;
@@ -171,14 +168,11 @@ private:
     QPushButton* btnFechados = nullptr;
     QLabel* lblAtualizado = nullptr;
     QTableView* dbgPatio = nullptr;
-    QWidget* pnlAtualizacao = nullptr;
-    QLabel* lblAtualizacao = nullptr;
-    QPushButton* btnAtualizarAgora = nullptr;
+    TFaixaAtualizacao* FFaixaAtualizacao = nullptr;
     QMenu* pmConfig = nullptr;
     QMenu* pmTicket = nullptr;
     QAction* actConfig = nullptr;
     QAction* mniValor = nullptr;
     std::array<QLabel*, 5> FPaineis{};
     QTimer* tmrPatio = nullptr;
-    QTimer* tmrVersao = nullptr;
 };
