@@ -82,8 +82,10 @@ QLineEdit* TTela::CriarCampo(const char* nome, bool senha)
 {
     auto* campo = new QLineEdit(this);
     campo->setObjectName(QString::fromLatin1(nome));
-    if (senha)
+    if (senha) {
         campo->setEchoMode(QLineEdit::Password);
+        campo->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*", not the style's dot
+    }
     return campo;
 }
 
@@ -129,6 +131,13 @@ void TTela::EntrarOcupado(QPushButton* acao, const QString& legenda, std::initia
         acao->setEnabled(false);
         acao->setText(legenda);
     }
+}
+
+void TTela::reject()
+{
+    if (FFechamentoProtegido)
+        return;
+    QDialog::reject();
 }
 
 void TTela::SairOcupado()

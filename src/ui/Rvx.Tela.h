@@ -60,6 +60,11 @@ public:
 
     bool Ocupado() const { return FOcupado; }
 
+public slots:
+    // Esc, the cancel button and the window's close button end here: refused while the
+    // closing is held (see ProtegerFechamento).
+    void reject() override;
+
 protected:
     // The header band "pnlTopo" with the title and subtitle labels under the given names;
     // `tamanhoTitulo` is a style-sheet font size such as "26px".
@@ -90,6 +95,10 @@ protected:
     void EntrarOcupado(QPushButton* acao, const QString& legenda, std::initializer_list<QWidget*> entradas = {});
     void SairOcupado();
 
+    // While a write runs whose outcome the user must see — the server may be applying it —
+    // the screen cannot be left (Esc, cancel, close button); OK and abort still close it.
+    void ProtegerFechamento(bool proteger) { FFechamentoProtegido = proteger; }
+
     // Runs a service call off the interface thread; `concluido` runs on the interface
     // thread only while this screen exists.
     template <class Trabalho, class Concluido> void Executar(Trabalho trabalho, Concluido concluido)
@@ -110,6 +119,7 @@ private:
 
     std::shared_ptr<IToken> FToken;
     bool FOcupado = false;
+    bool FFechamentoProtegido = false;
     QPointer<QPushButton> FBotaoOcupado;
     QString FLegendaOriginal;
     std::vector<TEstadoSalvo> FEstados;

@@ -396,6 +396,31 @@ TEST_F(TelaDoCaixa, FechamentoResumeADiferenca)
     EXPECT_EQ(pedido.Cabecalho("Idempotency-Key").size(), 36u);
 }
 
+// While the drawer is closing on the server the screen stays, so that the counted difference is
+// always shown; a mere reload can still be left.
+TEST_F(TelaDoCaixa, FechamentoEmCursoNaoDeixaSairDaTela)
+{
+    Atual(CaixaAberto());
+    Atual(CaixaAberto(), std::chrono::milliseconds(400));
+    Servidor.Roteirizar(
+        "POST", "/caixa/12/fechar", {200, EnvelopeOk(Fechamento(0, "nunca")), std::chrono::milliseconds(400)});
+    TfrmCaixa tela;
+    Mostrar(tela);
+    InformarValor("335,25", "");
+    Clicar(tela, "btnFecharCaixa");
+    ASSERT_TRUE(EsperarAte([&] { return tela.Ocupado(); }));
+    QTest::keyClick(&tela, Qt::Key_Escape);
+    Clicar(tela, "btnFechar");
+    tela.close();
+    EXPECT_TRUE(tela.isVisible());
+    ASSERT_TRUE(EsperarAte([&] { return !Dialogos.Pedidos().empty(); }));
+    EXPECT_TRUE(Dialogos.Pedidos()[0].Texto.endsWith("Sem diferença.")) << Dialogos.Pedidos()[0].Texto.toStdString();
+
+    ASSERT_TRUE(EsperarAte([&] { return tela.Ocupado(); })) << "the reload after closing";
+    QTest::keyClick(&tela, Qt::Key_Escape);
+    EXPECT_FALSE(tela.isVisible());
+}
+
 TEST_F(TelaDoCaixa, ComprovanteDoFechamentoSegueAPoliticaEAvisaAFalha)
 {
     enum TEscolha { Nenhuma, Resumido, Detalhado, Cancelar };

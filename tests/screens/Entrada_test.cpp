@@ -580,6 +580,11 @@ TEST_F(TelaDeEntrada, ComprovanteQueFalhaAvisaEFechaComOk)
     QTest::keyClick(Tela.get(), Qt::Key_Return);
     ASSERT_TRUE(EsperarAte([&] { return Entradas().size() == 1 && Tela->Ocupado(); }));
     EXPECT_EQ(Confirmar()->text(), "Aguarde...") << "busy while the receipt is fetched";
+    // Registered, its receipt on the way: leaving now would report a cancel.
+    ASSERT_TRUE(EsperarAte([&] { return !Servidor->Requisicoes("GET", "/patio/41/impressao").empty(); }));
+    QTest::keyClick(Tela.get(), Qt::Key_Escape);
+    QTest::mouseClick(Controle<QPushButton>(*Tela, "btnCancelar"), Qt::LeftButton);
+    EXPECT_TRUE(Tela->isVisible());
     ASSERT_TRUE(Fechou());
     EXPECT_EQ(Tela->result(), mrOk);
     EXPECT_EQ(Tela->TicketNumero, "000041");

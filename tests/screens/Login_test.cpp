@@ -5,8 +5,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "DialogosFalsos.h"
 #include "Rvx.Ini.h"
@@ -350,6 +353,59 @@ TEST_F(TelasDeEntrada, TrocaDeEmpresaComSessaoExpiradaAborta)
     tela.show();
     ASSERT_TRUE(EsperarAte([&] { return !tela.isVisible(); }));
     EXPECT_EQ(tela.result(), mrAbortar);
+}
+
+// Every password field draws "*" for what is typed, whatever the platform style would draw.
+TEST_F(TelasDeEntrada, CamposDeSenhaMostramAsterisco)
+{
+    TfrmLogin login;
+    TfrmTrocarSenha troca;
+    TfrmEsqueciSenha esqueci;
+    const std::vector<std::pair<const QWidget*, const char*>> campos = {{&login, "edtSenha"}, {&troca, "edtAtual"},
+        {&troca, "edtNova"}, {&troca, "edtConfirmar"}, {&esqueci, "edtNova"}, {&esqueci, "edtConfirmar"}};
+    for (const auto& [tela, nome] : campos) {
+        auto* campo = Controle<QLineEdit>(*tela, nome);
+        EXPECT_EQ(campo->echoMode(), QLineEdit::Password) << nome;
+        EXPECT_EQ(campo->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, campo), '*') << nome;
+    }
+}
+
+// While the session or the password is being changed on the server, Esc, the cancel button and
+// the window's close button leave the screen open; once the answer came, Esc closes it again.
+TEST_F(TrocaDeEmpresa, TrocasEmCursoNaoDeixamSairDaTela)
+{
+    const auto recusa = [](const char* texto) {
+        return TRespostaFalsa{422, EnvelopeErro("recusado", texto), std::chrono::milliseconds(400)};
+    };
+    Servidor.Roteirizar("POST", "/auth/suporte/trocar", recusa("Empresa bloqueada."));
+    Servidor.Roteirizar("POST", "/auth/senha", recusa("Senha atual incorreta."));
+
+    TfrmSuporteEmpresa empresa;
+    empresa.show();
+    ASSERT_TRUE(EsperarAte([&] { return Controle<QListWidget>(empresa, "lstEmpresas")->isEnabled(); }));
+    Digitar(empresa, "edtFiltro", "gama");
+    TfrmTrocarSenha senha;
+    senha.show();
+    Digitar(senha, "edtAtual", "velha");
+    Digitar(senha, "edtNova", "nova1");
+    Digitar(senha, "edtConfirmar", "nova1");
+
+    const std::vector<std::tuple<TTela*, const char*, const char*, const char*>> casos = {
+        {&empresa, "btnEntrar", "btnCancelar", "Empresa bloqueada."},
+        {&senha, "btnSalvar", "btnSair", "Senha atual incorreta."},
+    };
+    for (const auto& [tela, acao, cancelar, recusada] : casos) {
+        Clicar(*tela, acao);
+        ASSERT_TRUE(tela->Ocupado()) << acao;
+        QTest::keyClick(tela, Qt::Key_Escape);
+        Clicar(*tela, cancelar);
+        tela->close();
+        EXPECT_TRUE(tela->isVisible()) << acao;
+        ASSERT_TRUE(Concluiu(*tela));
+        EXPECT_EQ(Texto(*tela, "lblMensagem"), recusada);
+        QTest::keyClick(tela, Qt::Key_Escape);
+        EXPECT_FALSE(tela->isVisible()) << acao;
+    }
 }
 
 } // namespace

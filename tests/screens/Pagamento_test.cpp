@@ -146,6 +146,31 @@ TEST_F(DialogoPagamento, RemoverRecalculaEPropoeAFaltaDeNovo)
     EXPECT_FALSE(Controle<QPushButton>(*Tela, "btnRemover")->isEnabled());
 }
 
+// Without touching the grid, "Remover selecionado" takes back the line just added, then the
+// one that moved into its place.
+TEST_F(DialogoPagamento, RemoverSemClicarNaGradeTiraAUltimaLancada)
+{
+    Abrir(30);
+    Lancar({1, "10,00"});
+    Lancar({0, "5,00"});
+    Lancar({0, "25,00"});
+    auto* grade = Controle<QTableView>(*Tela, "dbgPag");
+    const auto valores = [grade] {
+        QList<double> lista;
+        for (int linha = 0; linha < grade->model()->rowCount(); ++linha)
+            lista << grade->model()->index(linha, 1).data(Qt::EditRole).toDouble();
+        return lista;
+    };
+    Clicar("btnRemover");
+    EXPECT_EQ(valores(), (QList<double>{10, 5}));
+    grade->selectRow(0);
+    Clicar("btnRemover");
+    EXPECT_EQ(valores(), (QList<double>{5}));
+    Clicar("btnRemover");
+    EXPECT_TRUE(valores().isEmpty());
+    EXPECT_EQ(UltimaLinhaResumo(), "FALTA        R$ 30,00");
+}
+
 TEST_F(DialogoPagamento, PedirComEnterAceitaAFaltaPropostaEVoltarNaoDevolveNada)
 {
     AoAbrir<TfrmPagamento>([](TfrmPagamento& t) {

@@ -258,8 +258,11 @@ void TfrmCaixa::Rodar(TTrabalho trabalho, TAoConcluir aoConcluir, bool escrita)
         return;
     LimparMensagem();
     EntrarOcupado(nullptr, QString(), {btnAbrir, edtAbertura, btnSangria, btnSuprimento, btnFecharCaixa, btnAtualizar});
+    // Money moving on the server: the screen stays until the answer says what happened.
+    ProtegerFechamento(escrita);
     Executar(std::move(trabalho), [this, aoConcluir = std::move(aoConcluir), escrita](const TResultadoCaixa& r) {
         SairOcupado();
+        ProtegerFechamento(false);
         if (escrita)
             FChave.Concluir(r.SemConexao);
         if (TratarSessaoExpirada(r.SessaoExpirada))

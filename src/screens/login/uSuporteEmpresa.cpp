@@ -130,9 +130,11 @@ void TfrmSuporteEmpresa::EntrarNaEmpresa()
     }
     LimparMensagem();
     EntrarOcupado(btnEntrar, QStringLiteral("Entrando..."));
+    ProtegerFechamento(true); // the session is being replaced
     Executar([id] { return TAuthService::SuporteTrocar(id); },
         [this](const TResultadoLogin& r) {
             SairOcupado();
+            ProtegerFechamento(false);
             if (r.Ok) {
                 accept();
                 return;

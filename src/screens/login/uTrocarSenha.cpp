@@ -101,10 +101,12 @@ void TfrmTrocarSenha::Salvar()
     }
     LimparMensagem();
     EntrarOcupado(btnSalvar, QStringLiteral("Salvando..."), {edtNova, edtConfirmar});
+    ProtegerFechamento(true); // the password may be changing on the server
     const QString atual = FSenhaAtual;
     Executar([atual, nova] { return TAuthService::TrocarSenha(atual, nova); },
         [this](const TResultadoLogin& r) {
             SairOcupado();
+            ProtegerFechamento(false);
             if (r.Ok) {
                 accept();
                 return;

@@ -362,6 +362,8 @@ void TfrmEntrada::Registrado(const QString& placa, const TResultadoEntrada& r)
         return;
     }
     FChave.clear();
+    // Registered: whatever happens to the receipt, the screen ends with OK.
+    ProtegerFechamento(true);
     TicketId = r.Id;
     TicketNumero = r.Numero;
     TicketPlaca = placa;

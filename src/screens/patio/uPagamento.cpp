@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Rvx.Format.h"
 #include "Rvx.Tabela.h"
@@ -224,6 +225,7 @@ void TfrmPagamento::Adicionar()
     QList<TTabelaMemoria::TLinha> linhas = CopiarLinhas(*FPag);
     linhas.append({forma.Nome, valor, qint64(forma.Id), QString::fromLatin1(forma.PermiteTroco ? "S" : "N")});
     FPag->Preencher(linhas);
+    TornarAtual(FPag->Linhas() - 1);
     LimparMensagem();
     Recalcular();
     if (btnConfirmar->isEnabled())
@@ -235,10 +237,19 @@ void TfrmPagamento::Adicionar()
 void TfrmPagamento::Remover()
 {
     const int atual = dbgPag->currentIndex().row();
-    if (atual >= 0 && atual < FPag->Linhas())
+    if (atual >= 0 && atual < FPag->Linhas()) {
         FPag->Preencher(CopiarLinhas(*FPag, atual));
+        TornarAtual(std::min(atual, FPag->Linhas() - 1)); // the next line, or the new last one
+    }
     LimparMensagem();
     Recalcular();
+}
+
+// A refill leaves the grid without a current line; the one to remove next is made current.
+void TfrmPagamento::TornarAtual(int linha)
+{
+    if (linha >= 0)
+        dbgPag->selectRow(linha);
 }
 
 void TfrmPagamento::Confirmar()

@@ -33,6 +33,7 @@ protected:
 private:
     void Adicionar();
     void Remover();
+    void TornarAtual(int linha);
     void Confirmar();
     void Recalcular();
     double Pago() const;

@@ -202,13 +202,6 @@ int TfrmSaida::Abrir(int32_t IdTicket)
     return tela.exec();
 }
 
-void TfrmSaida::reject()
-{
-    if (FRegistrando)
-        return;
-    TTela::reject();
-}
-
 void TfrmSaida::showEvent(QShowEvent* evento)
 {
     TTela::showEvent(evento);
@@ -468,7 +461,7 @@ void TfrmSaida::Fechar(const std::vector<TPagamentoSaida>& pagamentos)
         FChave = QUuid::createUuid().toString(QUuid::WithoutBraces);
     LimparMensagem();
     Ocupar();
-    FRegistrando = true;
+    ProtegerFechamento(true); // the ticket may be closing on the server
     const int32_t id = FTicket.Id;
     const QString chave = FChave;
     Executar([id, pagamentos, documento, chave] { return TPatioService::Fechar(id, pagamentos, documento, chave); },
@@ -485,7 +478,7 @@ void TfrmSaida::ConcluirFechamento(const TResultadoSaida& r)
         ImprimirComprovante(r.Imprimir, ResumoSaida(r), r.Troco > TotalNulo);
         return;
     }
-    FRegistrando = false;
+    ProtegerFechamento(false);
     if (TratarSessaoExpirada(r.SessaoExpirada))
         return;
     AlertaAviso(r.Mensagem, QStringLiteral("A saída não foi registrada"));

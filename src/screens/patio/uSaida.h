@@ -33,10 +33,6 @@ public:
     // OK after a registered exit, cancel when the user gave up, abort when the session expired.
     static int Abrir(int32_t IdTicket);
 
-    // Esc and "Cancelar" are refused while an exit is being registered or its receipt printed:
-    // the ticket may already be closed on the server.
-    void reject() override;
-
 protected:
     void showEvent(QShowEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -79,7 +75,6 @@ private:
     QString FTermoCarregado;
     QString FTrechosTexto;
     QString FChave;
-    bool FRegistrando = false; // an exit is being registered or its receipt printed
     TTabelaMemoria* FMem = nullptr;
 
     QLineEdit* edtBusca = nullptr;
