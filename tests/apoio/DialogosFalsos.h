@@ -14,6 +14,7 @@
 #include "Rvx.Dialogs.h"
 
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <stdexcept>
 #include <vector>
@@ -26,10 +27,14 @@ public:
     }
 
     void Responder(bool ok) { FRespostas.push_back(ok); }
+    // Runs while each dialog is "on screen", to look at the program's state at that moment.
+    void AoMostrar(std::function<void(const TDialogoPedido&)> acao) { FAoMostrar = std::move(acao); }
 
     bool Mostrar(const TDialogoPedido& pedido) override
     {
         FPedidos.push_back(pedido);
+        if (FAoMostrar)
+            FAoMostrar(pedido);
         if (FRespostas.empty())
             return pedido.BotaoCancelar.isEmpty();
         const bool resposta = FRespostas.front();
@@ -58,6 +63,7 @@ public:
 private:
     std::deque<bool> FRespostas;
     std::vector<TDialogoPedido> FPedidos;
+    std::function<void(const TDialogoPedido&)> FAoMostrar;
     TTrocaDialogos FTroca;
 };
 

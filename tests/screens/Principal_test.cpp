@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -246,8 +247,13 @@ TEST_F(JanelaPrincipal, FalhaComumMostraAMensagemEGuardaAGrade)
 TEST_F(JanelaPrincipal, SessaoExpiradaAvisaEFechaSemPerguntar)
 {
     Servidor.Roteirizar("GET", "/patio", {401, EnvelopeErro("token", "Expirado")});
+    // While the warning waits for someone, no further load may start (each would add a warning).
+    bool recarregaDuranteOAviso = true;
+    Dialogos.AoMostrar(
+        [&](const TDialogoPedido&) { recarregaDuranteOAviso = Controle<QTimer>(*Janela, "tmrPatio")->isActive(); });
     Abrir();
     ASSERT_TRUE(EsperarAte([&] { return !Janela->isVisible(); }));
+    EXPECT_FALSE(recarregaDuranteOAviso);
     ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
     EXPECT_EQ(Dialogos.Ultimo().Tipo, taAviso);
     EXPECT_EQ(Dialogos.Ultimo().Texto, "Sua sessão expirou. Entre novamente.");
@@ -295,6 +301,32 @@ TEST_F(JanelaPrincipal, SemConexaoAbreATelaEDepoisRecarregaOuFecha)
         Janela->Encerrar();
         Janela.reset();
     }
+}
+
+// A load that finds no server while another screen is open (that screen may be saving) only marks
+// the status bar; the no-connection screen waits for a load after it.
+TEST_F(JanelaPrincipal, SemConexaoSobreOutraTelaEsperaAProximaCarga)
+{
+    Patio(Lista({Ticket(1, "A1", "aberto")}));
+    Servidor.Roteirizar("GET", "/patio", {200, "", {}, true}); // from the second load on
+    Abrir();
+    ASSERT_TRUE(EsperarAte([&] { return Painel(4).startsWith("Servidor: online"); })) << "the drawer panel's load";
+    QDialog outra(Janela.get());
+    QWidget* modalDepois = nullptr;
+    QString painel;
+    QTimer::singleShot(0, &outra, [&] {
+        Janela->Carregar();
+        EsperarAte([&] { return Pedidos("/patio") == 2 && !Janela->Carregando(); });
+        QTest::qWait(50);
+        modalDepois = QApplication::activeModalWidget();
+        painel = Painel(4);
+        outra.reject();
+    });
+    outra.exec();
+    EXPECT_EQ(modalDepois, &outra);
+    EXPECT_EQ(painel, "Servidor: sem conexão");
+    EXPECT_EQ(Janela->Patio().Linhas(), 1);
+    EXPECT_TRUE(Controle<QTimer>(*Janela, "tmrPatio")->isActive()) << "the next load tries again";
 }
 
 // ------------------------------------------------------------------ search box

@@ -462,12 +462,19 @@ void TfrmPrincipal::Preencher(const TResultadoPatio& r, const QString& termo)
 void TfrmPrincipal::TratarFalhaCarga(const TResultadoPatio& r)
 {
     if (r.SessaoExpirada) {
+        // No further loads while the warning waits for someone: each would add another warning.
+        FEncerrando = true;
+        tmrPatio->stop();
         AlertaAviso(QString::fromUtf8(MsgSessaoExpirada));
         Encerrar();
         return;
     }
     if (r.SemConexao) {
         FPaineis[pnServidor]->setText(QStringLiteral("Servidor: sem conexão"));
+        // Over another screen the no-connection screen waits for the next load after it: that
+        // screen may be saving, and closing the program from here would end it unanswered.
+        if (QApplication::activeModalWidget())
+            return;
         tmrPatio->stop();
         TfrmSemConexao tela(this);
         tela.Exibir(r.Mensagem);
