@@ -42,13 +42,24 @@ struct TPeriodo {
     bool Continua; // the stay ran into it from the previous day without a break
 };
 
-// Charged hours of a run of minutes: a started hour counts once it passes the grace.
-int64_t HorasCobradas(int64_t Minutos, int64_t Graca)
+// Charged hours of a run of seconds: a started hour counts once it passes the grace
+// minutes, and any time at all counts as one hour.
+int64_t HorasCobradas(int64_t Segundos, int64_t Graca)
 {
-    if (Minutos <= 0)
+    if (Segundos <= 0)
         return 0;
+    const int64_t Minutos = Segundos / 60;
     const int64_t Horas = Minutos / 60 + (Minutos % 60 > Graca ? 1 : 0);
     return std::max<int64_t>(Horas, 1);
+}
+
+// End of the run of unbroken periods that starts at `Primeiro`.
+int64_t FimDaCorrida(const std::vector<TPeriodo>& Lista, size_t Primeiro)
+{
+    size_t Ultimo = Primeiro;
+    while (Ultimo + 1 < Lista.size() && Lista[Ultimo + 1].Continua)
+        ++Ultimo;
+    return Lista[Ultimo].Fim;
 }
 
 std::vector<TPeriodo> Periodos(const TSemana& Semana, int64_t Entrada, int64_t Saida)
@@ -112,8 +123,11 @@ std::vector<std::pair<int64_t, TTrecho>> Noites(const TSemana& Semana, int64_t E
 void CobrarPeriodos(const TSemana& Semana, const std::vector<TPeriodo>& Lista,
     const std::vector<std::pair<int64_t, TTrecho>>& Pernoites, TCobranca& C)
 {
-    int64_t InicioCorrida = 0; // start of the current run of unbroken periods
+    // The current run of unbroken periods: where it starts, the grace of its first day, and
+    // whether it is short enough for the 30-minute price, charged once on its first period.
+    int64_t InicioCorrida = 0;
     int64_t Graca = 0;
+    bool MeiaHora = false;
     size_t Noite = 0;
     for (size_t I = 0; I < Lista.size(); ++I) {
         const TPeriodo& P = Lista[I];
@@ -123,16 +137,15 @@ void CobrarPeriodos(const TSemana& Semana, const std::vector<TPeriodo>& Lista,
         if (!P.Continua) {
             InicioCorrida = P.Inicio;
             Graca = T.GracaHoras;
+            MeiaHora = T.Valor30Ativo && (FimDaCorrida(Lista, I) - InicioCorrida) / 60 <= 30;
         }
-        const bool UltimoDaCorrida = I + 1 == Lista.size() || !Lista[I + 1].Continua;
-        const int64_t MinutosCorrida = (P.Fim - InicioCorrida) / 60;
-        if (!P.Continua && UltimoDaCorrida && MinutosCorrida <= 30 && T.Valor30Ativo) {
-            C.Trechos.push_back({Descrever(P, " 30 min"), T.Valor30});
+        if (MeiaHora) {
+            C.Trechos.push_back({Descrever(P, " 30 min"), P.Continua ? 0 : T.Valor30});
             continue;
         }
         int64_t Valor = 0;
-        const int64_t Antes = HorasCobradas((P.Inicio - InicioCorrida) / 60, Graca);
-        for (int64_t N = Antes + 1; N <= HorasCobradas(MinutosCorrida, Graca); ++N)
+        const int64_t Antes = HorasCobradas(P.Inicio - InicioCorrida, Graca);
+        for (int64_t N = Antes + 1; N <= HorasCobradas(P.Fim - InicioCorrida, Graca); ++N)
             Valor += T.ValorDaHora(N);
         const bool Teto = T.DiariaAtiva && Valor > T.Diaria;
         C.Trechos.push_back({Descrever(P, Teto ? " diária" : ""), Teto ? T.Diaria : Valor});

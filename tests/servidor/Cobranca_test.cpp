@@ -4,6 +4,8 @@
 
 #include "Cobranca.h"
 
+#include <tuple>
+
 namespace {
 TSemana Semana()
 {
@@ -59,6 +61,9 @@ TEST(Cobranca, TabelaDePermanencias)
         {"diária é o teto do dia", Em(1, 8, 0), Em(1, 18, 0), 4000, 1},
         // Saturday's first hour, then Sunday's second hour; no night (gone before 06:00).
         {"meia-noite para outro dia", Em(1, 23, 0), Em(2, 1, 0), 1800, 2},
+        // The half-hour price covers the whole run, charged on Saturday's side.
+        {"meia hora atravessando a meia-noite", Em(1, 23, 50), Em(2, 0, 10), 500, 2},
+        {"41 minutos atravessando a meia-noite", Em(1, 23, 40), Em(2, 0, 21), 1000, 2},
         // Saturday 4h, the night, then Sunday hours 5..12 capped by Sunday's daily rate.
         {"pernoite em dias de 24 horas", Em(1, 20, 0), Em(2, 8, 0), 2500 + 2000 + 5000, 3},
         // Monday's hour before closing, the night, Tuesday's first half hour.
@@ -76,6 +81,23 @@ TEST(Cobranca, TabelaDePermanencias)
         EXPECT_EQ(Soma, R.Valor) << C.Nome << ": os trechos somam o total";
         EXPECT_EQ(R.Trechos.size(), C.Trechos) << C.Nome;
     }
+}
+
+// Without tolerance and half-hour price, any stay pays its first hour, even one of seconds that
+// crosses midnight.
+TEST(Cobranca, SegundosSemToleranciaPagamAPrimeiraHora)
+{
+    TSemana S = Semana();
+    for (TTarifa& T : S) {
+        T.ToleranciaAtiva = false;
+        T.Valor30Ativo = false;
+    }
+    for (const auto& [Nome, Entrada, Saida] : {std::tuple{"dentro do dia", Em(1, 14, 0), Em(1, 14, 0) + 50},
+             std::tuple{"atravessando a meia-noite", Em(2, 0, 0) - 30, Em(2, 0, 0) + 20}}) {
+        const TCobranca R = Cobrar(S, Entrada, Saida, TModalidade::Avulso);
+        EXPECT_EQ(R.Valor, 1000) << Nome;
+    }
+    EXPECT_EQ(Cobrar(S, Em(1, 14, 0), Em(1, 14, 0), TModalidade::Avulso).Valor, 0) << "no time, nothing owed";
 }
 
 TEST(Cobranca, TrechosDescrevemDiaHorarioEDiaria)
