@@ -5,4 +5,8 @@ raiz="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$raiz/scripts/instalar-dependencias.sh"
 bash "$raiz/scripts/compilar.sh"
 cd "${TARVOLA_BUILD:-$raiz/build}"
+# Every test talks to servers on loopback, never through a proxy the machine may name, and
+# reads clocks in one zone, whatever the machine is set to.
+export no_proxy="127.0.0.1,localhost${no_proxy:+,$no_proxy}" NO_PROXY="127.0.0.1,localhost${NO_PROXY:+,$NO_PROXY}"
+export TZ=UTC
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j 2 "$@"

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThreadPool>
+#include <algorithm>
 
 namespace {
 
@@ -26,7 +27,14 @@ std::shared_ptr<IToken> TAsync::NovoToken()
 
 void TAsync::NoPool(std::function<void()> tarefa)
 {
-    QThreadPool::globalInstance()->start(std::move(tarefa));
+    // The works wait on the network far more than they compute: sized by the processor count
+    // alone (two here), two slow requests would hold every other screen's call back.
+    static QThreadPool* const Pool = [] {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        pool->setMaxThreadCount(std::max(TAsync::MinimoDeTrabalhosSimultaneos, pool->maxThreadCount()));
+        return pool;
+    }();
+    Pool->start(std::move(tarefa));
 }
 
 void TAsync::NaInterface(std::function<void()> entrega)

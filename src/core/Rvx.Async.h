@@ -9,10 +9,11 @@
 //       [this](const TConsultaPlaca& r) { MostrarConsulta(r); });   // interface thread
 //   FToken->Cancelar();                                 // in the screen's destructor
 //
-// The work runs on QThreadPool::globalInstance(); its record is delivered on the interface
-// thread (queued on the QCoreApplication object, so it also arrives while a modal dialog or
-// screen runs its own event loop), in the order in which the works finish. After Cancelar the
-// record is dropped silently; the work itself always runs to its end.
+// The work runs on QThreadPool::globalInstance(), which runs at least
+// TAsync::MinimoDeTrabalhosSimultaneos works at once whatever the processor count; its record is delivered on the
+// interface thread (queued on the QCoreApplication object, so it also arrives while a modal dialog or screen runs its
+// own event loop), in the order in which the works finish. After Cancelar the record is dropped silently; the work
+// itself always runs to its end.
 
 #include <QString>
 
@@ -34,6 +35,9 @@ public:
 
 class TAsync {
 public:
+    // Works that can wait on the server at the same time before another one queues.
+    static constexpr int MinimoDeTrabalhosSimultaneos = 8;
+
     // A new, uncancelled token. Read and written on the interface thread only.
     static std::shared_ptr<IToken> NovoToken();
 

@@ -53,6 +53,27 @@ void EsvaziarPool()
     QCoreApplication::processEvents();
 }
 
+// Calls that wait on a slow server do not hold the others back, whatever the processor count.
+TEST(Async, ChamadasLentasNaoSeguramAsOutras)
+{
+    auto token = TAsync::NovoToken();
+    QSemaphore rodando, liberar;
+    int entregas = 0;
+    for (int i = 0; i < TAsync::MinimoDeTrabalhosSimultaneos; ++i)
+        TAsync::Run(
+            token,
+            [&rodando, &liberar, i] {
+                rodando.release();
+                liberar.acquire(); // a call still waiting for its reply
+                return Numerado(i);
+            },
+            [&entregas](const TResultadoTeste&) { ++entregas; });
+    EXPECT_TRUE(rodando.tryAcquire(TAsync::MinimoDeTrabalhosSimultaneos, 5000)) << "every call running at once";
+    liberar.release(TAsync::MinimoDeTrabalhosSimultaneos);
+    EXPECT_TRUE(ProcessarAte([&] { return entregas == TAsync::MinimoDeTrabalhosSimultaneos; }));
+    EsvaziarPool();
+}
+
 TEST(Async, EntregaNaThreadDaInterfaceNaOrdemEmQueOsTrabalhosTerminam)
 {
     auto token = TAsync::NovoToken();

@@ -45,7 +45,7 @@ protected:
 
 TEST_F(AtualizandoTest, MostraOProgressoENaoFechaAntesDoFim)
 {
-    FServidor.Roteirizar("GET", "/app/download", {200, Build, 300ms, false, "application/octet-stream"});
+    FServidor.Roteirizar("GET", "/app/download", {200, Build, 1500ms, false, "application/octet-stream"});
     FValidacao.Tamanho = static_cast<qint64>(Build.size());
     TfrmAtualizando tela(nullptr, TAtualizador(FPrograma));
     bool fechouCedo = true;

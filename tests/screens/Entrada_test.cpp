@@ -574,7 +574,7 @@ TEST_F(TelaDeEntrada, ComprovanteQueFalhaAvisaEFechaComOk)
     Servidor->Roteirizar("GET", Rota, {200, Consulta(R"({"origem": "cadastro", "modelo": "ONIX", "cor": "PRATA"})")});
     Servidor->Roteirizar("POST", "/patio", {201, Entrada(41, "000041", "sempre")});
     Servidor->Roteirizar("GET", "/patio/41/impressao",
-        {500, EnvelopeErro("interno", "Dados do comprovante indisponíveis."), std::chrono::milliseconds(300)});
+        {500, EnvelopeErro("interno", "Dados do comprovante indisponíveis."), std::chrono::milliseconds(1500)});
     Abrir();
     Buscar();
     QTest::keyClick(Tela.get(), Qt::Key_Return);

@@ -556,14 +556,14 @@ TEST_F(JanelaPrincipal, VerificacaoDeVersaoUmaPorVezEComFaixa)
 {
     Patio("[]");
     Servidor.Roteirizar(
-        "GET", "/ping", {200, EnvelopeOk(R"({"banco": "ok", "schema": "ok"})"), std::chrono::milliseconds(400)});
+        "GET", "/ping", {200, EnvelopeOk(R"({"banco": "ok", "schema": "ok"})"), std::chrono::milliseconds(200)});
     Servidor.Roteirizar("GET", "/ping", {200, "", {}, true});
     Abrir();
     Janela->ConsultarVersao(false);
     Acionar("mniAtualizacao");
     ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
     EXPECT_EQ(Dialogos.Ultimo().Texto, "Já estou verificando. Aguarde um instante.");
-    QTest::qWait(700);
+    QTest::qWait(2000); // the first check ends meanwhile
     EXPECT_EQ(Pedidos("/ping"), 1u);
     EXPECT_FALSE(Controle<QWidget>(*Janela, "pnlAtualizacao")->isVisible());
 

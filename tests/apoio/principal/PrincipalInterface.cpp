@@ -2,6 +2,8 @@
 // still bring its own main.
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -45,6 +47,9 @@ void VigiarModais(QApplication& Aplicacao)
 int main(int argc, char** argv)
 {
     QApplication aplicacao(argc, argv);
+    // The application adopts the machine's locale; test fixtures write JSON numbers with the C
+    // library, which would then write "30,25" on a machine set to Portuguese.
+    std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
     VigiarModais(aplicacao);
     return RUN_ALL_TESTS();

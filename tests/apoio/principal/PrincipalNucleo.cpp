@@ -2,11 +2,16 @@
 // background runner's deliveries. A test file may still bring its own main.
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <QCoreApplication>
 
 int main(int argc, char** argv)
 {
     QCoreApplication aplicacao(argc, argv);
+    // The application adopts the machine's locale; test fixtures write JSON numbers with the C
+    // library, which would then write "30,25" on a machine set to Portuguese.
+    std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
