@@ -204,7 +204,8 @@ TEST_F(EstradaNaTelaContraServidorReal, EntradaESaidaPagaEmDinheiroComTroco)
 
     // On the server: closed, charged R$ 7,50, paid in cash net of the change.
     EXPECT_EQ(TPatioService::Detalhe(ticket.Id).Situacao, SituacaoFinalizado);
-    const TResultadoFechados fechados = TPatioService::Fechados(QDate::currentDate(), QDate::currentDate());
+    // From yesterday: a test that ran across midnight finds its ticket too.
+    const TResultadoFechados fechados = TPatioService::Fechados(QDate::currentDate().addDays(-1), QDate::currentDate());
     ASSERT_TRUE(fechados.Ok) << fechados.Mensagem.toStdString();
     const auto fechado = std::find_if(
         fechados.Itens.begin(), fechados.Itens.end(), [&](const TTicketFechado& t) { return t.Id == ticket.Id; });

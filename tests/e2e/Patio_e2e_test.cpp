@@ -67,6 +67,13 @@ QSet<QString> VariaveisImpressas(const QString& modelo)
 
 // Reads the receipt data, checks the server sent every variable the built-in
 // template prints, and proves the receipt composes.
+// A date as receipts print it, stamped today — or yesterday, by a test that ran across midnight.
+bool HojeOuOntem(const QString& data)
+{
+    const QDate hoje = QDate::currentDate();
+    return data == hoje.toString("dd/MM/yyyy") || data == hoje.addDays(-1).toString("dd/MM/yyyy");
+}
+
 TComprovante ComprovanteComposto(const TResultadoImpressao& r, const QString& modelo)
 {
     EXPECT_TRUE(r.Ok) << r.Mensagem.toStdString();
@@ -138,7 +145,8 @@ TEST_F(PatioContraServidorReal, CaminhoDeUmVeiculoDaEntradaAoTicketFechado)
     EXPECT_TRUE(std::none_of(
         patioDepois.Itens.begin(), patioDepois.Itens.end(), [&](const TTicketResumo& t) { return t.Id == e.Id; }));
 
-    const TResultadoFechados fechados = TPatioService::Fechados(QDate::currentDate(), QDate::currentDate());
+    // From yesterday: a test that ran across midnight finds its ticket too.
+    const TResultadoFechados fechados = TPatioService::Fechados(QDate::currentDate().addDays(-1), QDate::currentDate());
     ASSERT_TRUE(fechados.Ok) << fechados.Mensagem.toStdString();
     const auto fechado = std::find_if(
         fechados.Itens.begin(), fechados.Itens.end(), [&](const TTicketFechado& t) { return t.Id == e.Id; });
@@ -222,7 +230,8 @@ TEST_F(PatioContraServidorReal, ComprovantesDeEntradaESaidaTrazemOQueOsModelosIm
     EXPECT_EQ(entrada.Valor("TICKET_PLACA"), "RVD4E56");
     EXPECT_EQ(entrada.Valor("TICKET_MODELO"), "Gol");
     EXPECT_EQ(entrada.Valor("TICKET_COR"), "Prata");
-    EXPECT_EQ(entrada.Valor("TICKET_ENTRADA_DATA"), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_TRUE(HojeOuOntem(entrada.Valor("TICKET_ENTRADA_DATA")))
+        << entrada.Valor("TICKET_ENTRADA_DATA").toStdString();
     EXPECT_FALSE(entrada.Valor("ESTABELECIMENTO_NOME").isEmpty());
     EXPECT_FALSE(entrada.Valor("TICKET_OPERADOR").isEmpty());
     EXPECT_EQ(entrada.Valor("LINHA_VIA"), "");
@@ -240,7 +249,7 @@ TEST_F(PatioContraServidorReal, ComprovantesDeEntradaESaidaTrazemOQueOsModelosIm
     EXPECT_TRUE(saida.Valor("ITENS_TEXTO").contains("R$ 7,50")) << saida.Valor("ITENS_TEXTO").toStdString();
     EXPECT_TRUE(saida.Valor("PAGAMENTOS_TEXTO").contains("Dinheiro"));
     EXPECT_TRUE(saida.Valor("PAGAMENTOS_TEXTO").contains("R$ 50,00")) << saida.Valor("PAGAMENTOS_TEXTO").toStdString();
-    EXPECT_EQ(saida.Valor("TICKET_SAIDA_DATA"), QDate::currentDate().toString("dd/MM/yyyy"));
+    EXPECT_TRUE(HojeOuOntem(saida.Valor("TICKET_SAIDA_DATA"))) << saida.Valor("TICKET_SAIDA_DATA").toStdString();
     EXPECT_FALSE(saida.Valor("TICKET_PERMANENCIA").isEmpty());
 }
 
@@ -314,8 +323,8 @@ TEST_F(PatioContraServidorReal, CaixaDoTurnoFechadoComFalta)
     EXPECT_EQ(pagos.Pagamentos[0].CaixaId, caixa);
     EXPECT_TRUE(pagos.Pagamentos[0].CaixaFechado);
 
-    const QString hoje = QDate::currentDate().toString(Qt::ISODate);
-    const TResultadoHistorico historico = TCaixaService::Historico(hoje, hoje);
+    const TResultadoHistorico historico = TCaixaService::Historico(
+        QDate::currentDate().addDays(-1).toString(Qt::ISODate), QDate::currentDate().toString(Qt::ISODate));
     ASSERT_TRUE(historico.Ok) << historico.Mensagem.toStdString();
     ASSERT_EQ(historico.Lista.size(), 1u);
     EXPECT_EQ(historico.Lista[0].Id, caixa);
