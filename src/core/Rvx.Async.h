@@ -10,10 +10,10 @@
 //   FToken->Cancelar();                                 // in the screen's destructor
 //
 // The work runs on QThreadPool::globalInstance(), which runs at least
-// TAsync::MinimoDeTrabalhosSimultaneos works at once whatever the processor count; its record is delivered on the
-// interface thread (queued on the QCoreApplication object, so it also arrives while a modal dialog or screen runs its
-// own event loop), in the order in which the works finish. After Cancelar the record is dropped silently; the work
-// itself always runs to its end.
+// TAsync::MinimoDeTrabalhosSimultaneos works at once whatever the processor count. Its record is
+// delivered on the interface thread (queued on the QCoreApplication object, so it also arrives
+// while a modal dialog or screen runs its own event loop), in the order in which the works
+// finish. After Cancelar the record is dropped silently; the work itself always runs to its end.
 
 #include <QString>
 

@@ -364,19 +364,22 @@ void TfrmPrincipal::closeEvent(QCloseEvent* evento)
         evento->ignore();
         return;
     }
-    FEncerrando = true;
-    tmrPatio->stop();
-    FFaixaAtualizacao->Parar();
+    PararCargas();
     TAuthService::Sair();
     evento->accept();
 }
 
 void TfrmPrincipal::Encerrar()
 {
+    PararCargas();
+    close();
+}
+
+void TfrmPrincipal::PararCargas()
+{
     FEncerrando = true;
     tmrPatio->stop();
     FFaixaAtualizacao->Parar();
-    close();
 }
 
 void TfrmPrincipal::Sair()
@@ -463,8 +466,7 @@ void TfrmPrincipal::TratarFalhaCarga(const TResultadoPatio& r)
 {
     if (r.SessaoExpirada) {
         // No further loads while the warning waits for someone: each would add another warning.
-        FEncerrando = true;
-        tmrPatio->stop();
+        PararCargas();
         AlertaAviso(QString::fromUtf8(MsgSessaoExpirada));
         Encerrar();
         return;

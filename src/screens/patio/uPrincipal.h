@@ -79,6 +79,8 @@ private:
     QAction* NovaAcao(const char* nome, const char* botao, const QString& legenda, void (TfrmPrincipal::*acao)());
     void AtualizarTitulo();
     void AtualizarRodapeSessao();
+    // The window is ending: no more yard loads or version checks start.
+    void PararCargas();
 
     // Yard.
     void Preencher(const TResultadoPatio& r, const QString& termo);
