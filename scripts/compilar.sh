@@ -6,11 +6,14 @@ set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TARVOLA_BUILD:-$raiz/build}"
 tarefas="${TARVOLA_JOBS:-2}"
-# Test programs are run once at build time to list their tests; they build widgets.
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 exec 9>"${TMPDIR:-/tmp}/tarvola-build.lock"
 flock 9
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$raiz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # A compiler cache, when the machine has one, makes rebuilds of other checkouts cheap.
+  lancador=()
+  if command -v ccache >/dev/null 2>&1; then
+    lancador=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$raiz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lancador[@]}"
 fi
 cmake --build "$build" -j "$tarefas" ${1:+--target "$@"}

@@ -46,6 +46,10 @@ void VigiarModais(QApplication& Aplicacao)
 
 int main(int argc, char** argv)
 {
+    // Screens are tested headless: without a display named, a test program (listing its tests
+    // included) must not depend on one.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication aplicacao(argc, argv);
     // The application adopts the machine's locale; test fixtures write JSON numbers with the C
     // library, which would then write "30,25" on a machine set to Portuguese.
