@@ -1,7 +1,5 @@
 #include "Rvx.Async.h"
 
-#include "Rvx.Http.h"
-
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThreadPool>
@@ -44,13 +42,4 @@ void TAsync::NaInterface(std::function<void()> entrega)
     // no interface thread to deliver to.
     if (QCoreApplication* aplicacao = QCoreApplication::instance())
         QMetaObject::invokeMethod(aplicacao, std::move(entrega), Qt::QueuedConnection);
-}
-
-TResultadoBase FalhaDe(const TApiResposta& resposta, const QString& textoPadrao)
-{
-    TResultadoBase base;
-    base.SemConexao = !resposta.Conectou;
-    base.SessaoExpirada = resposta.Status == 401;
-    base.Mensagem = resposta.Mensagem.empty() ? textoPadrao : QString::fromStdString(resposta.Mensagem);
-    return base;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Background execution of server calls and the result convention of every service.
+// Background execution of server calls.
 //
 // Screens never call a service on the interface thread. They hand the call to TAsync::Run:
 //
@@ -14,10 +14,6 @@
 // delivered on the interface thread (queued on the QCoreApplication object, so it also arrives
 // while a modal dialog or screen runs its own event loop), in the order in which the works
 // finish. After Cancelar the record is dropped silently; the work itself always runs to its end.
-
-#include <QString>
-
-class TApiResposta;
 
 #include <concepts>
 #include <functional>
@@ -74,29 +70,3 @@ private:
     static void NoPool(std::function<void()> tarefa);
     static void NaInterface(std::function<void()> entrega);
 };
-
-// The four fields every service result begins with. Later services hold them as a nested
-// `Base`; earlier records repeat them as leading fields of their own.
-struct TResultadoBase {
-    bool Ok = false;
-    QString Mensagem;
-    bool SemConexao = false;
-    bool SessaoExpirada = false;
-};
-
-// The failure side of the convention for a reply that was not a success: SemConexao when no
-// reply arrived, SessaoExpirada on a 401 that survived the token renewal, and the reply's
-// message or, when it has none, the service's own `textoPadrao`.
-TResultadoBase FalhaDe(const TApiResposta& resposta, const QString& textoPadrao);
-
-// Copies the convention fields into a record that holds them as leading fields; records that
-// lack SemConexao or SessaoExpirada simply do not receive them.
-template <class Registro> void AplicarBase(Registro& registro, const TResultadoBase& base)
-{
-    registro.Ok = base.Ok;
-    registro.Mensagem = base.Mensagem;
-    if constexpr (requires { registro.SemConexao; })
-        registro.SemConexao = base.SemConexao;
-    if constexpr (requires { registro.SessaoExpirada; })
-        registro.SessaoExpirada = base.SessaoExpirada;
-}

@@ -102,11 +102,8 @@ TResultadoSuporteEmpresas TAuthService::SuporteEmpresas()
 {
     TResultadoSuporteEmpresas res;
     const TApiResposta r = Postar("/auth/suporte/empresas", CorpoVazio(), true);
-    if (!r.Sucesso()) {
-        res.SessaoExpirada = r.Status == 401;
-        res.Mensagem = MensagemOu(r, "Não foi possível carregar as empresas. Tente de novo.");
+    if (Falhou(res, r, "Não foi possível carregar as empresas. Tente de novo."))
         return res;
-    }
     const TJson* dados = r.Dados();
     res.Atual = JsonInteiro(dados, "atual");
     if (dados && dados->contains("empresas") && (*dados)["empresas"].is_array()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Rvx.Json.h"
+#include "Rvx.Svc.Resultado.h"
 
 struct TResultadoLogin {
     bool Ok = false;
@@ -29,10 +30,7 @@ struct TEmpresaSuporte {
     QString Status;
 };
 
-struct TResultadoSuporteEmpresas {
-    bool Ok = false;
-    QString Mensagem;
-    bool SessaoExpirada = false;
+struct TResultadoSuporteEmpresas : TResultadoBase {
     int Atual = 0;
     std::vector<TEmpresaSuporte> Empresas;
 };

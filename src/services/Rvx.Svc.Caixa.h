@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Rvx.Svc.Patio.h" // TResultadoImpressao, shared with the ticket receipts
+#include "Rvx.Svc.Resultado.h"
 
 // Movement kinds the client writes; the server may record others.
 inline constexpr char MovimentoSangria[] = "sangria";
@@ -51,20 +52,12 @@ struct TCaixaInfo {
     QString Observacao;
 };
 
-struct TResultadoCaixa {
-    bool Ok = false;
-    QString Mensagem;
-    bool SemConexao = false;
-    bool SessaoExpirada = false;
+struct TResultadoCaixa : TResultadoBase {
     TCaixaInfo Caixa;
     QString Imprimir; // closing print policy; empty when the reply has none
 };
 
-struct TResultadoHistorico {
-    bool Ok = false;
-    QString Mensagem;
-    bool SemConexao = false;
-    bool SessaoExpirada = false;
+struct TResultadoHistorico : TResultadoBase {
     std::vector<TCaixaInfo> Lista;
 };
 

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Rvx.Svc.Resultado.h"
+
 class TApiResposta;
 
 // Ticket statuses and the kind of a car-wash ticket, as the server writes them.
@@ -34,21 +36,13 @@ struct TTicketResumo {
     QDateTime Entrada; // invalid when the server sent none
 };
 
-struct TResultadoPatio {
-    bool Ok = false;
-    QString Mensagem;
-    bool SemConexao = false;
-    bool SessaoExpirada = false;
+struct TResultadoPatio : TResultadoBase {
     std::vector<TTicketResumo> Itens;
     int64_t Ms = 0; // duration of the request, also on failure
 };
 
 // One ticket with the charge the server computes now.
-struct TTicketDetalhe {
-    bool Ok = false;
-    QString Mensagem;
-    bool SemConexao = false;
-    bool SessaoExpirada = false;
+struct TTicketDetalhe : TResultadoBase {
     int32_t Id = 0;
     QString Numero;
     QString Placa;
@@ -69,11 +63,7 @@ struct TTicketDetalhe {
     double Total = 0;
 };
 
-struct TConsultaPlaca {
-    bool Ok = false;
-    QString Mensagem;
-    bool SemConexao = false;
-    bool SessaoExpirada = false;
+struct TConsultaPlaca : TResultadoBase {
     QString Origem; // "cadastro", "consulta" or anything else for an unknown plate
     QString Marca;
     QString Modelo;
@@ -96,11 +86,7 @@ struct TCatalogoVeiculo {
     QStringList Cores;
 };
 
-struct TResultadoEntrada {
-    bool Ok = false;
-    QString Mensagem;
-    bool SemConexao = false;
-    bool SessaoExpirada = false;
+struct TResultadoEntrada : TResultadoBase {
     int32_t Id = 0;
     QString Numero;
     bool Repetido = false; // the server had this entry already under the same key
@@ -114,11 +100,7 @@ struct TPagamentoSaida {
     double Valor = 0;
 };
 
-struct TResultadoSaida {
-    bool Ok = false;
-    QString Mensagem;
-    bool SemConexao = false;
-    bool SessaoExpirada = false;
+struct TResultadoSaida : TResultadoBase {
     int32_t Id = 0;
     QString Numero;
     double Total = 0;
@@ -134,11 +116,7 @@ struct TFormaPagamento {
     bool PermiteTroco = false;
 };
 
-struct TResultadoFormas {
-    bool Ok = false;
-    QString Mensagem;
-    bool SemConexao = false;
-    bool SessaoExpirada = false;
+struct TResultadoFormas : TResultadoBase {
     std::vector<TFormaPagamento> Formas;
 };
 
@@ -153,27 +131,15 @@ struct TPagamentoTicket {
     bool CaixaFechado = false;
 };
 
-struct TResultadoPagamentos {
-    bool Ok = false;
-    QString Mensagem;
-    bool SemConexao = false;
-    bool SessaoExpirada = false;
+struct TResultadoPagamentos : TResultadoBase {
     std::vector<TPagamentoTicket> Pagamentos;
 };
 
-struct TResultadoAjuste {
-    bool Ok = false;
-    QString Mensagem;
-    bool SemConexao = false;
-    bool SessaoExpirada = false;
+struct TResultadoAjuste : TResultadoBase {
     double Total = 0;
 };
 
-struct TResultadoDocumento {
-    bool Ok = false;
-    QString Mensagem;
-    bool SemConexao = false;
-    bool SessaoExpirada = false;
+struct TResultadoDocumento : TResultadoBase {
     QString Documento;
 };
 
@@ -191,19 +157,11 @@ struct TTicketFechado {
     QString Formas; // payment methods used, as one display text
 };
 
-struct TResultadoFechados {
-    bool Ok = false;
-    QString Mensagem;
-    bool SemConexao = false;
-    bool SessaoExpirada = false;
+struct TResultadoFechados : TResultadoBase {
     std::vector<TTicketFechado> Itens;
 };
 
-struct TResultadoImpressao {
-    bool Ok = false;
-    QString Mensagem;
-    bool SemConexao = false;
-    bool SessaoExpirada = false;
+struct TResultadoImpressao : TResultadoBase {
     QString DadosJson; // the reply's data object as compact pure-ASCII JSON
 };
 

@@ -1,14 +1,14 @@
 #pragma once
 // What every service does with a reply: read texts and date-times of the data into its
-// record, and fill the record's convention fields when the reply was not a success.
+// record, and fill the record's base when the reply was not a success.
 
 #include <QDateTime>
 #include <QString>
 
-#include "Rvx.Async.h"
 #include "Rvx.Format.h"
 #include "Rvx.Http.h"
 #include "Rvx.Json.h"
+#include "Rvx.Svc.Resultado.h"
 
 // A key's text (empty when absent) for a record field.
 inline QString LerTexto(const TJson* obj, const char* chave)
@@ -27,11 +27,12 @@ inline QDateTime LerDataHora(const TJson* obj, const char* chave)
     return LerDataHoraIso(LerTexto(obj, chave));
 }
 
-// Fills the convention fields when the reply was not a success; true then.
-template <class Registro> bool Falhou(Registro& registro, const TApiResposta& resposta, const char* textoPadrao)
+// Fills the base of a record when the reply was not a success; true then. The record's own
+// fields are left as they are.
+inline bool Falhou(TResultadoBase& registro, const TApiResposta& resposta, const char* textoPadrao)
 {
     if (resposta.Sucesso())
         return false;
-    AplicarBase(registro, FalhaDe(resposta, QString::fromUtf8(textoPadrao)));
+    registro = FalhaDe(resposta, QString::fromUtf8(textoPadrao));
     return true;
 }

@@ -1,5 +1,4 @@
 #include "Rvx.Async.h"
-#include "Rvx.Http.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -212,70 +211,6 @@ TEST(Async, RegistroChegaInteiroEmCopia)
     ASSERT_TRUE(ProcessarAte([&] { return !itens.empty(); }));
     ASSERT_EQ(itens.size(), 1000u);
     EXPECT_EQ(itens.back(), "999");
-}
-
-struct TCasoFalha {
-    const char* Nome;
-    bool Conectou;
-    int Status;
-    const char* MensagemResposta;
-    bool SemConexao;
-    bool SessaoExpirada;
-    const char* Mensagem;
-};
-
-// Cases print as their names (the listed test names stay readable).
-void PrintTo(const TCasoFalha& Caso, std::ostream* Saida)
-{
-    *Saida << Caso.Nome;
-}
-
-class FalhaDeResposta : public testing::TestWithParam<TCasoFalha> { };
-
-TEST_P(FalhaDeResposta, PreencheAsMarcasEAMensagem)
-{
-    const TCasoFalha& caso = GetParam();
-    TApiResposta resposta;
-    resposta.Conectou = caso.Conectou;
-    resposta.Status = caso.Status;
-    resposta.Mensagem = caso.MensagemResposta;
-
-    TResultadoBase base = FalhaDe(resposta, "Falha ao carregar o pátio.");
-
-    EXPECT_FALSE(base.Ok);
-    EXPECT_EQ(base.SemConexao, caso.SemConexao);
-    EXPECT_EQ(base.SessaoExpirada, caso.SessaoExpirada);
-    EXPECT_EQ(base.Mensagem, QString::fromUtf8(caso.Mensagem));
-}
-
-INSTANTIATE_TEST_SUITE_P(Casos, FalhaDeResposta,
-    testing::Values(
-        TCasoFalha{"SemResposta", false, 0, "Sem conexão com o servidor.", true, false, "Sem conexão com o servidor."},
-        TCasoFalha{"SessaoVencida", true, 401, "Token inválido", false, true, "Token inválido"},
-        TCasoFalha{"ErroDoServidor", true, 422, "Placa inválida", false, false, "Placa inválida"},
-        TCasoFalha{"SemMensagemUsaOPadrao", true, 500, "", false, false, "Falha ao carregar o pátio."}),
-    [](const testing::TestParamInfo<TCasoFalha>& info) { return std::string(info.param.Nome); });
-
-TEST(AplicarBase, CopiaSoOsCamposQueORegistroTem)
-{
-    struct TSoOkEMensagem {
-        bool Ok = true;
-        QString Mensagem;
-        int Outro = 5;
-    };
-    TResultadoBase base{.Ok = false, .Mensagem = "x", .SemConexao = true, .SessaoExpirada = true};
-
-    TSoOkEMensagem curto;
-    AplicarBase(curto, base);
-    EXPECT_FALSE(curto.Ok);
-    EXPECT_EQ(curto.Mensagem, "x");
-    EXPECT_EQ(curto.Outro, 5);
-
-    TResultadoTeste completo = Numerado(0);
-    AplicarBase(completo, base);
-    EXPECT_FALSE(completo.Ok);
-    EXPECT_TRUE(completo.SemConexao);
-    EXPECT_TRUE(completo.SessaoExpirada);
 }
 
 } // namespace
