@@ -1,4 +1,5 @@
 #include "Rvx.Async.h"
+#include "Rvx.Svc.Resultado.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,11 +18,8 @@
 
 namespace {
 
-struct TResultadoTeste {
-    bool Ok = false;
-    QString Mensagem;
-    bool SemConexao = false;
-    bool SessaoExpirada = false;
+// Shaped like a service record.
+struct TResultadoTeste : TResultadoBase {
     int Numero = 0;
     std::vector<QString> Itens;
 };
