@@ -15,12 +15,10 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTableView>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "Rvx.Config.h"
@@ -33,14 +31,12 @@
 #include "Rvx.Svc.Caixa.h"
 #include "Rvx.Tabela.h"
 #include "Rvx.Tela.h"
-#include "uCaixa.h"
-#include "uEntrada.h"
+#include "uAcoes.h"
 #include "uFaixaAtualizacao.h"
 #include "uPrincipalPatio.h"
 #include "uSaida.h"
 #include "uSemConexao.h"
 #include "uSuporteEmpresa.h"
-#include "uTrocarSenha.h"
 
 namespace {
 
@@ -134,8 +130,7 @@ void TfrmPrincipal::MontarTela()
     raiz->addWidget(FFaixaAtualizacao);
     setCentralWidget(central);
 
-    MontarMenuConfig();
-    MontarMenuTicket();
+    MontarMenus();
     MontarRodape();
 
     // Keys seen by the whole window, whatever control has the focus.
@@ -148,63 +143,31 @@ void TfrmPrincipal::MontarTela()
     });
 }
 
-QAction* TfrmPrincipal::NovaAcao(
-    const char* nome, const char* botao, const QString& legenda, void (TfrmPrincipal::*acao)())
-{
-    auto* a = new QAction(legenda, this);
-    a->setObjectName(QString::fromLatin1(nome));
-    connect(a, &QAction::triggered, this, acao);
-    tlbAcoes->addAction(a);
-    tlbAcoes->widgetForAction(a)->setObjectName(QString::fromLatin1(botao));
-    return a;
-}
-
 QToolBar* TfrmPrincipal::MontarAcoes()
 {
+    FAcoes = new TAcoes({this, [this] { Encerrar(); },
+        [this](TRecarga recarga) {
+            if (recarga == TRecarga::PatioECaixa)
+                Carregar();
+            AtualizarCaixa();
+        }});
+    FAcoes->Ligar("actEntrada", [this] { Entrada(); });
+    FAcoes->Ligar("actLavagem", [this] { Lavagem(); });
+    FAcoes->Ligar("actSaida", [this] { Saida(); });
+    FAcoes->Ligar("actReimprimir", [this] { Reimprimir(); });
+    FAcoes->Ligar("actItens", [this] { LancarItens(); });
+    FAcoes->Ligar("actConfig", [this] { MostrarConfig(); });
+    FAcoes->Ligar("actSair", [this] { close(); });
+    FAcoes->Ligar("mniAtualizacao", [this] { ConsultarVersao(true); });
+    FAcoes->Ligar("mniValor", [this] { CorrigirValor(); });
+    FAcoes->Ligar("mniReimprimirTicket", [this] { Reimprimir(); });
+
     tlbAcoes = new QToolBar(this);
     tlbAcoes->setObjectName(QStringLiteral("tlbAcoes"));
     tlbAcoes->setIconSize(QSize(16, 16));
     tlbAcoes->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     tlbAcoes->setMovable(false);
-
-    struct TAcao {
-        const char* Nome;
-        const char* Botao;
-        const char* Legenda;
-        QKeySequence Atalho;
-        QStyle::StandardPixmap Imagem;
-        void (TfrmPrincipal::*Executar)();
-        bool SeparadorDepois;
-    };
-    const TAcao acoes[] = {
-        {"actEntrada", "btnEntrada", "Entrada (F2)", Qt::Key_F2, QStyle::SP_ArrowRight, &TfrmPrincipal::Entrada, false},
-        {"actLavagem", "btnLavagem", "Lavagem (F7)", Qt::Key_F7, QStyle::SP_DriveCDIcon, &TfrmPrincipal::Lavagem,
-            false},
-        {"actSaida", "btnSaida", "Saída (F3)", Qt::Key_F3, QStyle::SP_ArrowLeft, &TfrmPrincipal::Saida, false},
-        {"actCaixa", "btnCaixa", "Caixa (F4)", Qt::Key_F4, QStyle::SP_DriveHDIcon, &TfrmPrincipal::Caixa, false},
-        {"actReimprimir", "btnReimprimir", "Reimprimir (Ctrl+P)", QKeySequence(Qt::CTRL | Qt::Key_P),
-            QStyle::SP_FileIcon, &TfrmPrincipal::Reimprimir, false},
-        {"actItens", "btnItens", "Itens (F5)", Qt::Key_F5, QStyle::SP_FileDialogListView, &TfrmPrincipal::LancarItens,
-            true},
-        {"actMensalistas", "btnMensalistas", "Mensalistas", {}, QStyle::SP_DirHomeIcon, &TfrmPrincipal::Mensalistas,
-            false},
-        {"actProdutos", "btnProdutos", "Produtos", {}, QStyle::SP_FileDialogContentsView, &TfrmPrincipal::Produtos,
-            false},
-        {"actRelatorios", "btnRelatorios", "Relatórios", {}, QStyle::SP_FileDialogDetailedView,
-            &TfrmPrincipal::Relatorios, false},
-        {"actConfig", "btnConfig", "Configurações", {}, QStyle::SP_ComputerIcon, &TfrmPrincipal::MostrarConfig, false},
-        {"actCelular", "btnCelular", "APK Celular", {}, QStyle::SP_DriveNetIcon, &TfrmPrincipal::Celular, true},
-        {"actSair", "btnSair", "Sair", {}, QStyle::SP_DialogCloseButton, &TfrmPrincipal::Sair, false},
-    };
-    for (const TAcao& a : acoes) {
-        QAction* acao = NovaAcao(a.Nome, a.Botao, QString::fromUtf8(a.Legenda), a.Executar);
-        acao->setShortcut(a.Atalho);
-        acao->setIcon(style()->standardIcon(a.Imagem));
-        if (a.SeparadorDepois)
-            tlbAcoes->addSeparator();
-        if (qstrcmp(a.Nome, "actConfig") == 0)
-            actConfig = acao;
-    }
+    FAcoes->Colocar(tlbAcoes, TLugarAcao::Barra);
     return tlbAcoes;
 }
 
@@ -234,7 +197,7 @@ QWidget* TfrmPrincipal::MontarFiltro()
 
     btnFechados = new QPushButton(QStringLiteral("Tickets fechados"), pnlFiltro);
     btnFechados->setObjectName(QStringLiteral("btnFechados"));
-    connect(btnFechados, &QPushButton::clicked, this, &TfrmPrincipal::Fechados);
+    connect(btnFechados, &QPushButton::clicked, FAcoes->Acao("actFechados"), &QAction::trigger);
 
     lblAtualizado = new QLabel(pnlFiltro);
     lblAtualizado->setObjectName(QStringLiteral("lblAtualizado"));
@@ -249,70 +212,16 @@ QWidget* TfrmPrincipal::MontarFiltro()
     return pnlFiltro;
 }
 
-void TfrmPrincipal::MontarMenuConfig()
+void TfrmPrincipal::MontarMenus()
 {
     pmConfig = new QMenu(this);
     pmConfig->setObjectName(QStringLiteral("pmConfig"));
+    FAcoes->Colocar(pmConfig, TLugarAcao::MenuConfig);
 
-    // A settings screen behind the administrator gate (empty refusal: open to everyone).
-    struct TItem {
-        const char* Nome;
-        const char* Legenda;
-        const char* Recusa;
-        int (TfrmPrincipal::*Abrir)();
-    };
-    const TItem itens[] = {
-        {"mniTarifas", "Tarifas", "Somente o administrador altera as tarifas.", &TfrmPrincipal::AbrirTarifas},
-        {"mniEmpresa", "Empresa", "Somente o administrador altera os dados da empresa.", &TfrmPrincipal::AbrirEmpresa},
-        {"mniImpressao", "Impressão do comprovante", "Somente o administrador altera a impressão do comprovante.",
-            &TfrmPrincipal::AbrirImpressaoComprovante},
-        {"mniProdutos", "Produtos e serviços", "Somente o administrador cadastra produtos e serviços.",
-            &TfrmPrincipal::AbrirProdutos},
-        {"mniFormasPagamento", "Formas de pagamento", "Somente o administrador altera as formas de pagamento.",
-            &TfrmPrincipal::AbrirFormasPagamento},
-        {"mniEmail", "Contabilidade e e-mail", "Somente o administrador altera a contabilidade e o e-mail.",
-            &TfrmPrincipal::AbrirEmail},
-        {"mniUsuarios", "Usuários", "Somente o administrador gerencia os usuários.", &TfrmPrincipal::AbrirUsuarios},
-    };
-    for (const TItem& item : itens) {
-        QAction* a = pmConfig->addAction(QString::fromUtf8(item.Legenda));
-        a->setObjectName(QString::fromLatin1(item.Nome));
-        const QString recusa = QString::fromUtf8(item.Recusa);
-        const auto abrir = item.Abrir;
-        connect(a, &QAction::triggered, this, [this, recusa, abrir] {
-            if (Admin(recusa))
-                Seguir((this->*abrir)());
-        });
-    }
-    QAction* senha = pmConfig->addAction(QStringLiteral("Trocar minha senha"));
-    senha->setObjectName(QStringLiteral("mniSenha"));
-    connect(senha, &QAction::triggered, this, &TfrmPrincipal::TrocarSenha);
-    QAction* estacao = pmConfig->addAction(QStringLiteral("Esta estação"));
-    estacao->setObjectName(QStringLiteral("mniEstacao"));
-    connect(estacao, &QAction::triggered, this, &TfrmPrincipal::Estacao);
-    QAction* banco = pmConfig->addAction(QStringLiteral("Banco"));
-    banco->setObjectName(QStringLiteral("mniBanco"));
-    connect(banco, &QAction::triggered, this, [this] {
-        if (Admin(QStringLiteral("Somente o administrador configura o banco.")))
-            Seguir(AbrirBanco());
-    });
-    pmConfig->addSeparator();
-    QAction* versao = pmConfig->addAction(QStringLiteral("Verificar atualização"));
-    versao->setObjectName(QStringLiteral("mniAtualizacao"));
-    connect(versao, &QAction::triggered, this, [this] { ConsultarVersao(true); });
-}
-
-void TfrmPrincipal::MontarMenuTicket()
-{
     pmTicket = new QMenu(this);
     pmTicket->setObjectName(QStringLiteral("pmTicket"));
-    mniValor = pmTicket->addAction(QStringLiteral("Alterar valor (admin)"));
-    mniValor->setObjectName(QStringLiteral("mniValor"));
-    mniValor->setVisible(Sessao().EhAdmin());
-    connect(mniValor, &QAction::triggered, this, &TfrmPrincipal::CorrigirValor);
-    QAction* reimprimir = pmTicket->addAction(QStringLiteral("Reimprimir (Ctrl+P)"));
-    reimprimir->setObjectName(QStringLiteral("mniReimprimirTicket"));
-    connect(reimprimir, &QAction::triggered, this, &TfrmPrincipal::Reimprimir);
+    FAcoes->Colocar(pmTicket, TLugarAcao::MenuTicket);
+    FAcoes->Acao("mniValor")->setVisible(Sessao().EhAdmin());
 }
 
 void TfrmPrincipal::MontarRodape()
@@ -380,11 +289,6 @@ void TfrmPrincipal::PararCargas()
     FEncerrando = true;
     tmrPatio->stop();
     FFaixaAtualizacao->Parar();
-}
-
-void TfrmPrincipal::Sair()
-{
-    close();
 }
 
 bool TfrmPrincipal::eventFilter(QObject* objeto, QEvent* evento)
@@ -587,14 +491,6 @@ void TfrmPrincipal::LimparBusca()
 
 // ------------------------------------------------------------------ actions
 
-bool TfrmPrincipal::Admin(const QString& recusa) const
-{
-    if (Sessao().EhAdmin())
-        return true;
-    AlertaInfo(recusa);
-    return false;
-}
-
 void TfrmPrincipal::Seguir(int resultado)
 {
     if (resultado == mrAbortar)
@@ -603,7 +499,7 @@ void TfrmPrincipal::Seguir(int resultado)
 
 void TfrmPrincipal::Entrada()
 {
-    const TEntradaFeita r = AbrirEntrada(false);
+    const TEntradaFeita r = AbrirEntrada(this, false);
     if (r.Resultado == mrAbortar)
         Encerrar();
     else if (r.Resultado == mrOk)
@@ -612,12 +508,12 @@ void TfrmPrincipal::Entrada()
 
 void TfrmPrincipal::Lavagem()
 {
-    const TEntradaFeita r = AbrirEntrada(true);
+    const TEntradaFeita r = AbrirEntrada(this, true);
     if (r.Resultado == mrAbortar) {
         Encerrar();
         return;
     }
-    if (r.Resultado == mrOk && r.TicketId > 0 && AbrirItens(r.TicketId, r.Numero, r.Placa) == mrAbortar) {
+    if (r.Resultado == mrOk && r.TicketId > 0 && AbrirItens(this, r.TicketId, r.Numero, r.Placa) == mrAbortar) {
         Encerrar();
         return;
     }
@@ -626,7 +522,7 @@ void TfrmPrincipal::Lavagem()
 
 void TfrmPrincipal::Saida()
 {
-    AposSaida(AbrirSaida(0));
+    AposSaida(TfrmSaida::Abrir(0));
 }
 
 void TfrmPrincipal::AposSaida(int resultado)
@@ -639,71 +535,15 @@ void TfrmPrincipal::AposSaida(int resultado)
     }
 }
 
-void TfrmPrincipal::Caixa()
-{
-    const int resultado = AbrirCaixa();
-    Seguir(resultado);
-    if (resultado != mrAbortar)
-        AtualizarCaixa();
-}
-
-void TfrmPrincipal::Mensalistas()
-{
-    const int resultado = AbrirMensalistas();
-    Seguir(resultado);
-    if (resultado != mrAbortar) {
-        Carregar();
-        AtualizarCaixa();
-    }
-}
-
-void TfrmPrincipal::Produtos()
-{
-    if (Admin(QStringLiteral("Somente o administrador cadastra produtos e serviços.")))
-        Seguir(AbrirProdutos());
-}
-
-void TfrmPrincipal::Relatorios()
-{
-    if (Admin(QStringLiteral("Somente o administrador vê os relatórios.")))
-        Seguir(AbrirRelatorios());
-}
-
 void TfrmPrincipal::MostrarConfig()
 {
-    QWidget* botao = tlbAcoes->widgetForAction(actConfig);
+    QWidget* botao = tlbAcoes->widgetForAction(FAcoes->Acao("actConfig"));
     pmConfig->popup(botao->mapToGlobal(QPoint(0, botao->height())));
-}
-
-void TfrmPrincipal::Celular()
-{
-    Seguir(AbrirCelular());
-}
-
-void TfrmPrincipal::Fechados()
-{
-    Seguir(AbrirFechados());
-}
-
-void TfrmPrincipal::Estacao()
-{
-    Seguir(AbrirEstacao());
-}
-
-void TfrmPrincipal::TrocarSenha()
-{
-    TfrmTrocarSenha tela(this);
-    const int resultado = tela.exec();
-    Seguir(resultado);
-    if (resultado == mrOk)
-        AlertaInfo(QStringLiteral("Senha alterada.\r\n\r\nSe você estava conectado em outro computador, ele "
-                                  "precisará entrar de novo."));
 }
 
 void TfrmPrincipal::TrocarEmpresaSuporte()
 {
-    TfrmSuporteEmpresa tela(this);
-    const int resultado = tela.exec();
+    const int resultado = AbrirModal<TfrmSuporteEmpresa>(this);
     Seguir(resultado);
     if (resultado != mrOk)
         return;
@@ -726,8 +566,8 @@ void TfrmPrincipal::LancarItens()
         AlertaInfo(QStringLiteral("Este ticket já foi encerrado: não dá para lançar itens nele."));
         return;
     }
-    const int resultado
-        = AbrirItens(ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket), ValorAtual(CampoPatio::Placa));
+    const int resultado = AbrirItens(
+        this, ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket), ValorAtual(CampoPatio::Placa));
     if (resultado == mrAbortar)
         Encerrar();
     else
@@ -765,7 +605,7 @@ void TfrmPrincipal::CorrigirValor()
         AlertaInfo(QStringLiteral("Selecione um ticket na lista."));
         return;
     }
-    if (!Admin(QStringLiteral("Somente o administrador altera o valor de um ticket.")))
+    if (!SoAdministrador(QStringLiteral("Somente o administrador altera o valor de um ticket.")))
         return;
     const QString situacao = ValorAtual(CampoPatio::Situacao);
     if (situacao == QLatin1String(SituacaoCancelado)) {
@@ -783,7 +623,7 @@ void TfrmPrincipal::AjustarValor(int id, const QString& numero, bool fechado)
         [this, id, numero, fechado](const TTicketDetalhe& d) {
             QApplication::restoreOverrideCursor();
             if (d.Ok) {
-                const int resultado = AbrirAjusteValor(id, numero, d.Total, fechado);
+                const int resultado = AbrirAjusteValor(this, id, numero, d.Total, fechado);
                 if (resultado == mrAbortar)
                     Encerrar();
                 else if (resultado == mrOk)
@@ -807,9 +647,9 @@ void TfrmPrincipal::TrocarFormaPagamento()
                                   "Para achar um fechado, busque pelo número ou placa."));
         return;
     }
-    if (!Admin(QStringLiteral("Somente o administrador troca a forma de pagamento de um ticket.")))
+    if (!SoAdministrador(QStringLiteral("Somente o administrador troca a forma de pagamento de um ticket.")))
         return;
-    const int resultado = AbrirTrocaForma(ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket));
+    const int resultado = AbrirTrocaForma(this, ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket));
     if (resultado == mrAbortar)
         Encerrar();
     else if (resultado == mrOk
@@ -829,9 +669,9 @@ void TfrmPrincipal::CorrigirDocumento()
                                   "informe na saída. Para achar um fechado, busque pelo número ou placa."));
         return;
     }
-    if (!Admin(QStringLiteral("Somente o administrador altera o CPF/CNPJ de um cupom já emitido.")))
+    if (!SoAdministrador(QStringLiteral("Somente o administrador altera o CPF/CNPJ de um cupom já emitido.")))
         return;
-    if (EditarDocumento(ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket))
+    if (EditarDocumento(this, ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket))
         && Confirmar(QStringLiteral("Documento salvo. Reimprimir o comprovante agora?"), QStringLiteral("Reimprimir")))
         Reimprimir();
 }
@@ -842,9 +682,9 @@ void TfrmPrincipal::AbrirLinha(int linha)
         return;
     const QString situacao = FPatio->Valor(linha, QString::fromLatin1(CampoPatio::Situacao)).toString();
     if (Aberto(situacao))
-        AposSaida(AbrirSaida(FPatio->Valor(linha, QString::fromLatin1(CampoPatio::Id)).toInt()));
+        AposSaida(TfrmSaida::Abrir(FPatio->Valor(linha, QString::fromLatin1(CampoPatio::Id)).toInt()));
     else if (Finalizado(situacao))
-        EscolherAcaoFechado(linha);
+        EscolherAcaoFechado(this, FPatio->Valor(linha, QString::fromLatin1(CampoPatio::Id)).toInt());
 }
 
 // ------------------------------------------------------------------ version check
@@ -854,107 +694,7 @@ void TfrmPrincipal::ConsultarVersao(bool manual)
     FFaixaAtualizacao->Consultar(manual);
 }
 
-// ------------------------------------------------------------------ screens opened from here
-
-int TfrmPrincipal::Indisponivel()
-{
-    AlertaInfo(QString::fromUtf8(MsgIndisponivel));
-    return mrCancelar;
-}
-
-TfrmPrincipal::TEntradaFeita TfrmPrincipal::AbrirEntrada(bool soServico)
-{
-    TfrmEntrada tela(this);
-    tela.SoServico = soServico;
-    const int resultado = tela.exec();
-    return {resultado, tela.TicketId, tela.TicketNumero, tela.TicketPlaca};
-}
-
-int TfrmPrincipal::AbrirSaida(int idTicket)
-{
-    return TfrmSaida::Abrir(idTicket);
-}
-int TfrmPrincipal::AbrirItens(int, const QString&, const QString&)
-{
-    return Indisponivel();
-}
-int TfrmPrincipal::AbrirCaixa()
-{
-    TfrmCaixa tela(this);
-    return tela.exec();
-}
-int TfrmPrincipal::AbrirMensalistas()
-{
-    return Indisponivel();
-}
-int TfrmPrincipal::AbrirRelatorios()
-{
-    return Indisponivel();
-}
-int TfrmPrincipal::AbrirCelular()
-{
-    return Indisponivel();
-}
-int TfrmPrincipal::AbrirFechados()
-{
-    return Indisponivel();
-}
-int TfrmPrincipal::AbrirTarifas()
-{
-    return Indisponivel();
-}
-int TfrmPrincipal::AbrirEmpresa()
-{
-    return Indisponivel();
-}
-int TfrmPrincipal::AbrirImpressaoComprovante()
-{
-    return Indisponivel();
-}
-int TfrmPrincipal::AbrirProdutos()
-{
-    return Indisponivel();
-}
-int TfrmPrincipal::AbrirFormasPagamento()
-{
-    return Indisponivel();
-}
-int TfrmPrincipal::AbrirEmail()
-{
-    return Indisponivel();
-}
-int TfrmPrincipal::AbrirUsuarios()
-{
-    return Indisponivel();
-}
-int TfrmPrincipal::AbrirEstacao()
-{
-    return Indisponivel();
-}
-int TfrmPrincipal::AbrirBanco()
-{
-    return Indisponivel();
-}
-int TfrmPrincipal::AbrirAjusteValor(int, const QString&, double, bool)
-{
-    return Indisponivel();
-}
-int TfrmPrincipal::AbrirTrocaForma(int, const QString&)
-{
-    return Indisponivel();
-}
-
-bool TfrmPrincipal::EditarDocumento(int, const QString&)
-{
-    Indisponivel();
-    return false;
-}
-
-// The chooser will hand its answer to CorrigirDocumento, CorrigirValor or TrocarFormaPagamento.
-void TfrmPrincipal::EscolherAcaoFechado(int)
-{
-    Indisponivel();
-}
+// ------------------------------------------------------------------ printing
 
 // The reprint waits for its job here, the window staying live meanwhile. Its own token: the
 // window's one is cancelled only when the window goes, and then nobody would end this wait.

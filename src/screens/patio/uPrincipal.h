@@ -5,8 +5,8 @@
 // the update banner with its version check (TFaixaAtualizacao). Closing it signs
 // the user out.
 //
-// Each screen opened from here has one opener method (Abrir...); a screen that is
-// not in this build yet says so instead of pretending.
+// Its actions, and the screens they open, are registered by name in TAcoes (uAcoes);
+// the window places them and binds its own operations to them.
 
 #include <QMainWindow>
 #include <QString>
@@ -16,8 +16,8 @@
 #include "Rvx.Async.h"
 #include "Rvx.Conexao.h"
 #include "Rvx.Svc.Patio.h"
+#include "uAcoes.h"
 
-class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -28,8 +28,6 @@ class QToolBar;
 class QWidget;
 class TFaixaAtualizacao;
 class TTabelaMemoria;
-
-inline constexpr char MsgIndisponivel[] = "Esta função ainda não está disponível nesta versão.";
 
 class TfrmPrincipal : public QMainWindow {
     Q_OBJECT
@@ -73,10 +71,8 @@ private:
     void MontarTela();
     QToolBar* MontarAcoes();
     QWidget* MontarFiltro();
-    void MontarMenuConfig();
-    void MontarMenuTicket();
+    void MontarMenus();
     void MontarRodape();
-    QAction* NovaAcao(const char* nome, const char* botao, const QString& legenda, void (TfrmPrincipal::*acao)());
     void AtualizarTitulo();
     void AtualizarRodapeSessao();
     // The window is ending: no more yard loads or version checks start.
@@ -96,60 +92,19 @@ private:
     void BuscaMudou(const QString& texto);
     void LimparBusca();
 
-    // Actions and their follow-ups.
+    // The window's own operations behind its actions, and their follow-ups.
     void Entrada();
     void Lavagem();
     void Saida();
-    void Caixa();
-    void Mensalistas();
-    void Produtos();
-    void Relatorios();
     void MostrarConfig();
-    void Celular();
-    void Sair();
-    void Fechados();
-    void TrocarSenha();
-    void Estacao();
     void TrocarEmpresaSuporte();
     void AposSaida(int resultado);
-    // Refuses with `recusa` unless the user is an administrator.
-    bool Admin(const QString& recusa) const;
     // A screen opened for its own sake: an abort ends the session.
     void Seguir(int resultado);
     void ImprimirComprovante(int id, const QString& tipo);
     void AjustarValor(int id, const QString& numero, bool fechado);
-
-    // Screens opened from here.
-    struct TEntradaFeita {
-        int Resultado = 0;
-        int TicketId = 0;
-        QString Numero;
-        QString Placa;
-    };
-    TEntradaFeita AbrirEntrada(bool soServico);
-    int AbrirSaida(int idTicket);
-    int AbrirItens(int id, const QString& numero, const QString& placa);
-    int AbrirCaixa();
-    int AbrirMensalistas();
-    int AbrirRelatorios();
-    int AbrirCelular();
-    int AbrirFechados();
-    int AbrirTarifas();
-    int AbrirEmpresa();
-    int AbrirImpressaoComprovante();
-    int AbrirProdutos();
-    int AbrirFormasPagamento();
-    int AbrirEmail();
-    int AbrirUsuarios();
-    int AbrirEstacao();
-    int AbrirBanco();
-    void EscolherAcaoFechado(int linha);
-    int AbrirAjusteValor(int id, const QString& numero, double total, bool fechado);
-    int AbrirTrocaForma(int id, const QString& numero);
-    bool EditarDocumento(int id, const QString& numero);
     // Runs the print job; the error text, empty when it printed.
     QString ImprimirTicket(int id, const QString& tipo);
-    int Indisponivel();
 
     std::shared_ptr<IToken> FToken;
     TTabelaMemoria* FPatio = nullptr;
@@ -163,6 +118,7 @@ private:
 
     QLabel* lblTitulo = nullptr;
     QLabel* lblSub = nullptr;
+    TAcoes* FAcoes = nullptr;
     QToolBar* tlbAcoes = nullptr;
     QLabel* lblResumo = nullptr;
     QLineEdit* edtBusca = nullptr;
@@ -173,8 +129,6 @@ private:
     TFaixaAtualizacao* FFaixaAtualizacao = nullptr;
     QMenu* pmConfig = nullptr;
     QMenu* pmTicket = nullptr;
-    QAction* actConfig = nullptr;
-    QAction* mniValor = nullptr;
     std::array<QLabel*, 5> FPaineis{};
     QTimer* tmrPatio = nullptr;
 };

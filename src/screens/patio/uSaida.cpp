@@ -20,8 +20,8 @@
 #include "Rvx.Imprimir.h"
 #include "Rvx.Session.h"
 #include "Rvx.Tabela.h"
+#include "uAcoes.h"
 #include "uPagamento.h"
-#include "uPrincipal.h"
 
 namespace {
 
@@ -544,12 +544,10 @@ void TfrmSaida::AlterarValor()
 
 int TfrmSaida::AbrirItens()
 {
-    AlertaInfo(QString::fromUtf8(MsgIndisponivel));
-    return mrCancelar;
+    return TelaIndisponivel(this);
 }
 
 int TfrmSaida::AbrirAjusteValor()
 {
-    AlertaInfo(QString::fromUtf8(MsgIndisponivel));
-    return mrCancelar;
+    return TelaIndisponivel(this);
 }
