@@ -5,6 +5,7 @@
 #include <clocale>
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QPointer>
@@ -56,5 +57,8 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
     VigiarModais(aplicacao);
-    return RUN_ALL_TESTS();
+    const int resultado = RUN_ALL_TESTS();
+    // A server call a test left running must finish before the application it reports to is gone.
+    QThreadPool::globalInstance()->waitForDone();
+    return resultado;
 }

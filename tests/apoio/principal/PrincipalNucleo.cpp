@@ -5,6 +5,7 @@
 #include <clocale>
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 int main(int argc, char** argv)
 {
@@ -13,5 +14,8 @@ int main(int argc, char** argv)
     // library, which would then write "30,25" on a machine set to Portuguese.
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int resultado = RUN_ALL_TESTS();
+    // A server call a test left running must finish before the application it reports to is gone.
+    QThreadPool::globalInstance()->waitForDone();
+    return resultado;
 }
