@@ -34,6 +34,7 @@
 #include "Rvx.Tabela.h"
 #include "Rvx.Tela.h"
 #include "uCaixa.h"
+#include "uCaixaAviso.h"
 #include "uEntrada.h"
 #include "uFaixaAtualizacao.h"
 #include "uPrincipalPatio.h"
@@ -327,6 +328,11 @@ void TfrmPrincipal::MontarRodape()
     }
     FPaineis[pnVagas]->setText(QStringLiteral("Vagas: -"));
     FPaineis[pnCaixa]->setText(QStringLiteral("Caixa: -"));
+    // Whoever learns whether the drawer is open (this window, or the drawer screen as it opens
+    // or closes it) tells the panel at once.
+    connect(&TAvisoCaixa::Instancia(), &TAvisoCaixa::Atualizado, FPaineis[pnCaixa], [this](bool aberto) {
+        FPaineis[pnCaixa]->setText(aberto ? QStringLiteral("Caixa: aberto") : QStringLiteral("Caixa: FECHADO"));
+    });
     FPaineis[pnServidor]->setText(QStringLiteral("Servidor: ..."));
 }
 
@@ -499,8 +505,7 @@ void TfrmPrincipal::AtualizarCaixa()
         FToken, [] { return TCaixaService::Atual(); },
         [this](const TResultadoCaixa& r) {
             if (r.Ok)
-                FPaineis[pnCaixa]->setText(
-                    r.Caixa.Existe ? QStringLiteral("Caixa: aberto") : QStringLiteral("Caixa: FECHADO"));
+                TAvisoCaixa::Instancia().Informar(r.Caixa.Existe);
         });
 }
 
