@@ -28,6 +28,14 @@ if [ ! -f "$demo/empresa.txt" ]; then
 fi
 chave="$(sed -n 's/^Chave da empresa: //p' "$demo/empresa.txt")"
 
+# The demo company gets tariffs that charge and vehicles already in the yard, once (also for a
+# demo created before this step existed).
+if [ ! -f "$demo/dados-preparados" ]; then
+  empresa="$(sed -n 's/^Empresa criada (id \([0-9]*\)).*/\1/p' "$demo/empresa.txt")"
+  "$servidor" preparar-demo --banco "$banco" --empresa "$empresa"
+  touch "$demo/dados-preparados"
+fi
+
 # Writes [Empresa] Chave= into the client's settings, keeping every other section.
 mkdir -p "$(dirname "$ini")"
 touch "$ini"

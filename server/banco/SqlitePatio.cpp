@@ -164,8 +164,10 @@ std::vector<TTicket> TSqliteTickets::Buscar(int64_t EmpresaId, const std::string
         Padrao += C;
     }
     Padrao += "%";
-    return Consultar("WHERE t.empresa_id = ? AND (t.placa LIKE ? ESCAPE '\\' OR CAST(t.numero AS TEXT) = ?) "
-                     "ORDER BY t.id DESC LIMIT "
+    // A number typed with leading zeros (a scanned barcode) is still that ticket's number.
+    return Consultar(
+        "WHERE t.empresa_id = ? AND (t.placa LIKE ? ESCAPE '\\' OR CAST(t.numero AS TEXT) = ltrim(?, '0')) "
+        "ORDER BY t.id DESC LIMIT "
             + std::to_string(Limite),
         {Padrao, Termo}, {EmpresaId});
 }

@@ -18,6 +18,7 @@
 #include "BancoSqlite.h"
 #include "Carteiro.h"
 #include "Contas.h"
+#include "Demonstracao.h"
 #include "Servidor.h"
 #include "Versao.h"
 
@@ -34,6 +35,9 @@ Comandos:
                    Mostra a chave da empresa e a senha provisória do administrador. Com --quantidade,
                    cria as empresas "<nome> 1" a "<nome> n", uma linha por empresa:
                    id, chave, login e senha provisória separados por tabulação.
+  preparar-demo    --empresa <id>
+                   Dá à empresa de demonstração tarifas que cobram, as formas de pagamento usuais
+                   e alguns veículos já no pátio.
   criar-suporte    --login <login> [--nome <nome>] [--email <e-mail>]
                    Mostra a senha provisória do usuário de suporte.
   publicar-versao  --arquivo <build> --versao <x.y.z> [--minima <x.y.z>] [--notas <texto>]
@@ -433,6 +437,8 @@ int ExecutarComando(const std::vector<std::string>& Args, std::ostream& Saida, s
         return Servir(Opcoes, Saida, Erros);
     if (Comando == "criar-empresa")
         return CriarEmpresaCmd(Opcoes, Saida, Erros);
+    if (Comando == "preparar-demo")
+        return PrepararDemoCmd(Opcoes, Saida, Erros);
     if (Comando == "criar-suporte")
         return CriarSuporteCmd(Opcoes, Saida, Erros);
     if (Comando == "publicar-versao")

@@ -8,6 +8,7 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include "Rvx.CampoValor.h"
 #include "Rvx.Dialogs.h"
 #include "Rvx.FaixaTopo.h"
 
@@ -86,6 +87,13 @@ QLineEdit* TTela::CriarCampo(const char* nome, bool senha)
         campo->setEchoMode(QLineEdit::Password);
         campo->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*", not the style's dot
     }
+    return campo;
+}
+
+QLineEdit* TTela::CriarCampoValor(const char* nome)
+{
+    QLineEdit* campo = CriarCampo(nome);
+    SelecionarTudoAoFocar(campo);
     return campo;
 }
 

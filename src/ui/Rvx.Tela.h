@@ -82,6 +82,8 @@ protected:
     // A label and a one-line edit named as given; a password edit shows "*".
     QLabel* CriarRotulo(const char* nome, const QString& texto);
     QLineEdit* CriarCampo(const char* nome, bool senha = false);
+    // A money or quantity edit: taking the focus selects its text, so typing replaces it.
+    QLineEdit* CriarCampoValor(const char* nome);
 
     // A push button; the default one answers Enter, the cancel one Esc (through reject()).
     QPushButton* CriarBotao(const char* nome, const QString& texto, TPapelBotao papel = TPapelBotao::Comum);

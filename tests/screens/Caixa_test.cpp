@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,6 +85,8 @@ protected:
     void Mostrar(TfrmCaixa& tela)
     {
         tela.show();
+        QApplication::setActiveWindow(&tela); // its keys reach it
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
         ASSERT_TRUE(EsperarAte([&] { return Pedidos("GET", "/caixa/atual") >= 1 && !tela.Ocupado(); }));
     }
     // Waits until the drawer has been loaded `vezes` times in all and the screen is idle.
@@ -228,6 +231,40 @@ TEST_F(TelaDoCaixa, UmPedidoPorVezEnquantoOcupada)
 
 // ---- opening ----
 
+// F4 and the amount typed at once: the "0,00" shown is replaced, not appended to; once the drawer
+// is closed again the field offers "0,00" for the next shift, not the last float.
+TEST_F(TelaDoCaixa, AberturaDigitadaSubstituiOZeroEVoltaAZeroDepoisDoFechamento)
+{
+    Atual("null");
+    Atual(CaixaAberto());
+    Atual("null");
+    Servidor.Roteirizar("POST", "/caixa/abrir", {200, EnvelopeOk(CaixaAberto())});
+    Servidor.Roteirizar("POST", "/caixa/12/fechar", {200, EnvelopeOk(Fechamento(0, "nunca"))});
+    Servidor.Roteirizar("GET", "/caixa/12/impressao", {503, EnvelopeErro("impressao", "Sem dados.")});
+    TfrmCaixa tela;
+    Mostrar(tela);
+    auto* abertura = Controle<QLineEdit>(tela, "edtAbertura");
+    ASSERT_EQ(QApplication::focusWidget(), abertura);
+    QTest::keyClicks(abertura, "150");
+    QTest::keyClick(abertura, Qt::Key_Return);
+    ASSERT_TRUE(Recarregou(tela, 2));
+    const auto aberturas = Servidor.Requisicoes("POST", "/caixa/abrir");
+    ASSERT_EQ(aberturas.size(), 1u);
+    EXPECT_EQ(aberturas[0].Corpo, R"({"valor_abertura":150.0})");
+    EXPECT_TRUE(Controle<QPushButton>(tela, "btnFecharCaixa")->isEnabled());
+
+    InformarValor("335,25", "");
+    Clicar(tela, "btnFecharCaixa");
+    ASSERT_TRUE(Recarregou(tela, 3));
+    ASSERT_TRUE(Controle<QWidget>(tela, "pnlFechado")->isVisible());
+    EXPECT_EQ(abertura->text(), "0,00");
+    EXPECT_FALSE(Controle<QPushButton>(tela, "btnFecharCaixa")->isEnabled());
+    QApplication::setActiveWindow(&tela); // as the window manager does once the dialogs closed
+    ASSERT_TRUE(abertura->hasFocus());
+    QTest::keyClicks(abertura, "80");
+    EXPECT_EQ(abertura->text(), "80");
+}
+
 TEST_F(TelaDoCaixa, AberturaAceitaZeroERecusaValorInvalidoSemPedido)
 {
     Atual("null");
@@ -257,40 +294,55 @@ TEST_F(TelaDoCaixa, AberturaAceitaZeroERecusaValorInvalidoSemPedido)
 
 // ---- withdrawal, supply and closing ----
 
-TEST_F(TelaDoCaixa, CadaBotaoPedeOValorComOsSeusTextos)
+// Each action answers its button and its key, both shown on the button.
+TEST_F(TelaDoCaixa, CadaAcaoPedeOValorComOsSeusTextosPeloBotaoOuPelaTecla)
 {
     struct TCaso {
         const char* Botao;
+        QString Legenda;
+        Qt::Key Tecla;
         QString Titulo, Sub, RotuloValor, RotuloDescricao, TextoBotao;
     };
     const std::vector<TCaso> casos = {
-        {"btnSangria", "Sangria", "Retirada de dinheiro do caixa. Fica registrada.", "Valor (em dinheiro)",
-            "Motivo (obrigatório)", "Confirmar sangria"},
-        {"btnSuprimento", "Suprimento", "Dinheiro colocado no caixa (por exemplo, troco).", "Valor (em dinheiro)",
-            "Descrição (opcional)", "Confirmar suprimento"},
-        {"btnFecharCaixa", "Fechar caixa", "Conte o dinheiro da gaveta e informe o valor. A diferença fica registrada.",
-            "Dinheiro contado", "Observação (opcional)", "Fechar o caixa"},
+        {"btnSangria", "Sangria (F6)", Qt::Key_F6, "Sangria", "Retirada de dinheiro do caixa. Fica registrada.",
+            "Valor (em dinheiro)", "Motivo (obrigatório)", "Confirmar sangria"},
+        {"btnSuprimento", "Suprimento (F7)", Qt::Key_F7, "Suprimento",
+            "Dinheiro colocado no caixa (por exemplo, troco).", "Valor (em dinheiro)", "Descrição (opcional)",
+            "Confirmar suprimento"},
+        {"btnFecharCaixa", "Fechar caixa (F8)", Qt::Key_F8, "Fechar caixa",
+            "Conte o dinheiro da gaveta e informe o valor. A diferença fica registrada.", "Dinheiro contado",
+            "Observação (opcional)", "Fechar o caixa"},
     };
     Atual(CaixaAberto());
     TfrmCaixa tela;
     Mostrar(tela);
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.Botao);
-        std::vector<QString> lidos;
-        AoAbrir<TfrmCaixaValor>([&lidos](TfrmCaixaValor& t) {
-            for (const char* nome : {"lblNome", "lblSub", "lblValor", "lblDescricao"})
-                lidos.push_back(Controle<QLabel>(t, nome)->text());
-            lidos.push_back(Controle<QPushButton>(t, "btnOk")->text());
-            t.reject();
-        });
-        Clicar(tela, caso.Botao);
-        EXPECT_EQ(lidos,
-            (std::vector<QString>{caso.Titulo, caso.Sub, caso.RotuloValor, caso.RotuloDescricao, caso.TextoBotao}));
+        EXPECT_EQ(Controle<QPushButton>(tela, caso.Botao)->text(), caso.Legenda);
+        const std::vector<QString> esperados{
+            caso.Titulo, caso.Sub, caso.RotuloValor, caso.RotuloDescricao, caso.TextoBotao};
+        for (const bool pelaTecla : {false, true}) {
+            std::vector<QString> lidos;
+            AoAbrir<TfrmCaixaValor>([&lidos](TfrmCaixaValor& t) {
+                for (const char* nome : {"lblNome", "lblSub", "lblValor", "lblDescricao"})
+                    lidos.push_back(Controle<QLabel>(t, nome)->text());
+                lidos.push_back(Controle<QPushButton>(t, "btnOk")->text());
+                t.reject();
+            });
+            if (pelaTecla) {
+                // Offscreen, nothing gives the activation back to the screen once a dialog closed.
+                QApplication::setActiveWindow(&tela);
+                QTest::keyClick(&tela, caso.Tecla);
+            } else
+                Clicar(tela, caso.Botao);
+            EXPECT_TRUE(EsperarAte([&] { return !lidos.empty(); })) << (pelaTecla ? "tecla" : "botão");
+            EXPECT_EQ(lidos, esperados);
+        }
     }
     EXPECT_EQ(Servidor.Requisicoes().size(), 1u) << "a cancelled dialog sends nothing";
 }
 
-TEST_F(TelaDoCaixa, ComOCaixaFechadoOsBotoesDeValorNadaFazem)
+TEST_F(TelaDoCaixa, SemCaixaAbertoAsAcoesDoCaixaFicamDesabilitadas)
 {
     Atual("null");
     TfrmCaixa tela;
@@ -301,11 +353,15 @@ TEST_F(TelaDoCaixa, ComOCaixaFechadoOsBotoesDeValorNadaFazem)
             abriu = true;
             t.reject();
         },
-        300);
+        500);
     for (const char* botao : {"btnSangria", "btnSuprimento", "btnFecharCaixa"})
-        Controle<QPushButton>(tela, botao)->click();
-    QTest::qWait(400);
+        EXPECT_FALSE(Controle<QPushButton>(tela, botao)->isEnabled()) << botao;
+    for (const Qt::Key tecla : {Qt::Key_F6, Qt::Key_F7, Qt::Key_F8})
+        QTest::keyClick(&tela, tecla);
+    QTest::qWait(600);
     EXPECT_FALSE(abriu);
+    EXPECT_TRUE(Controle<QPushButton>(tela, "btnAtualizar")->isEnabled());
+    EXPECT_TRUE(Controle<QPushButton>(tela, "btnHistorico")->isEnabled());
 }
 
 TEST_F(TelaDoCaixa, SuprimentoSemDescricaoEhAceitoERecarrega)
@@ -631,6 +687,45 @@ TEST_F(TelaDoCaixa, F4AbreOCaixaERepassaOAborto)
     AoAbrir<TfrmCaixa>([](TfrmCaixa& t) { t.done(mrAbortar); });
     caixa->trigger();
     EXPECT_FALSE(janela.isVisible());
+}
+
+// The status bar follows the drawer while the drawer screen is still open over it.
+TEST_F(TelaDoCaixa, RodapeMudaAssimQueATelaDoCaixaAbreEFechaOCaixa)
+{
+    Servidor.Roteirizar("GET", "/patio", {200, EnvelopeOk("[]")});
+    Servidor.Roteirizar("POST", "/auth/logout", {200, EnvelopeOk()});
+    Servidor.Roteirizar("POST", "/caixa/abrir", {200, EnvelopeOk(CaixaAberto())});
+    Servidor.Roteirizar("POST", "/caixa/12/fechar", {200, EnvelopeOk(Fechamento(0, "nunca"))});
+    Servidor.Roteirizar("GET", "/caixa/12/impressao", {503, EnvelopeErro("impressao", "Sem dados.")});
+    Atual("null"); // the main window's first look
+    Atual("null"); // the drawer screen's
+    Atual(CaixaAberto()); // after opening
+    Atual("null"); // after closing, and from then on
+    TfrmPrincipal janela;
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    QLabel* rodape = Controle<QLabel>(janela, "stbRodape3");
+    ASSERT_TRUE(EsperarAte([&] { return rodape->text() == "Caixa: FECHADO"; }));
+
+    QString aposAbrir, aposFechar;
+    AoAbrir<TfrmCaixa>([&](TfrmCaixa& t) {
+        if (Recarregou(t, 2) && Controle<QWidget>(t, "pnlFechado")->isVisible()) {
+            Digitar(t, "edtAbertura", "150");
+            Clicar(t, "btnAbrir");
+            if (Recarregou(t, 3) && Controle<QWidget>(t, "pnlAberto")->isVisible())
+                aposAbrir = rodape->text();
+            InformarValor("335,25", "");
+            Clicar(t, "btnFecharCaixa");
+            if (Recarregou(t, 4) && Controle<QWidget>(t, "pnlFechado")->isVisible())
+                aposFechar = rodape->text();
+        }
+        t.reject();
+    });
+    QTest::keyClick(&janela, Qt::Key_F4);
+    ASSERT_TRUE(EsperarAte([&] { return !aposFechar.isEmpty(); }));
+    EXPECT_EQ(aposAbrir, "Caixa: aberto");
+    EXPECT_EQ(aposFechar, "Caixa: FECHADO");
 }
 
 } // namespace

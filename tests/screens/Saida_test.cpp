@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QRegularExpression>
@@ -193,6 +194,10 @@ TEST_F(TelaDeSaida, BuscaCarregaDiretoOAbertoQueCombina)
             {Resumo(5, "000120", "ABC1D23", "aberto"), Resumo(8, "000124", "ABC1D24", "aberto")}, 8},
         {"número igual entre vários", "000120",
             {Resumo(8, "000124", "ABC1D24", "aberto"), Resumo(5, "000120", "ABC1D23", "aberto")}, 5},
+        {"número com zeros à esquerda", "004521",
+            {Resumo(9, "4600", "FGH4521", "aberto"), Resumo(6, "4521", "ABC1D23", "aberto")}, 6},
+        {"número sem os zeros que o servidor escreve", "4521",
+            {Resumo(9, "004600", "FGH4521", "aberto"), Resumo(10, "004521", "ABC1D23", "aberto")}, 10},
     };
     for (const TCaso& caso : casos) {
         Ticket({.Id = caso.Esperado}, caso.Esperado);
@@ -207,6 +212,27 @@ TEST_F(TelaDeSaida, BuscaCarregaDiretoOAbertoQueCombina)
         EXPECT_EQ(Servidor.Requisicoes("GET", "/patio/" + std::to_string(caso.Esperado)).size(), 1u);
         EXPECT_EQ(Botao("btnConfirmar")->text(), "Receber e confirmar saída");
     }
+}
+
+// A USB scanner types the receipt's barcode, leading zeros and all, then Enter, into whatever
+// has the focus; a plate holding the same digits comes along in the search.
+TEST_F(TelaDeSaida, NumeroLidoPeloLeitorAbreOTicketDeUmaVez)
+{
+    Servidor.Roteirizar("GET", "/patio/buscar",
+        {200, EnvelopeOk(Lista({Resumo(9, "4600", "FGH4521", "aberto"), Resumo(7, "4521", "ABC1D23", "aberto")}))});
+    Ticket({});
+    Abrir();
+    QApplication::setActiveWindow(Tela.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Tela.get()));
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_EQ(foco, Controle<QLineEdit>(*Tela, "edtBusca"));
+    QTest::keyClicks(foco, "004521");
+    QTest::keyClick(foco, Qt::Key_Return);
+    ASSERT_TRUE(EsperarAte([&] { return Carregado() && !Tela->Ocupado(); }));
+    EXPECT_EQ(Servidor.Requisicoes("GET", "/patio/buscar").at(0).Consulta, "q=004521");
+    EXPECT_EQ(Servidor.Requisicoes("GET", "/patio/7").size(), 1u);
+    EXPECT_TRUE(Servidor.Requisicoes("GET", "/patio/9").empty());
+    EXPECT_TRUE(Controle<QTableView>(*Tela, "dbgOpcoes")->isHidden());
 }
 
 TEST_F(TelaDeSaida, VariosAbertosVaoParaAListaSemOsFechados)

@@ -139,6 +139,27 @@ TEST_F(Patio, PagamentosRecusados)
     EXPECT_EQ(Certo.Status, 200) << Certo.Bruto;
 }
 
+// By part of the plate or by the ticket's number, also typed with the leading zeros a barcode
+// scanner sends.
+TEST_F(Patio, BuscaPorParteDaPlacaOuPeloNumeroComZeros)
+{
+    const int64_t Primeiro = Entrar("ABC1D23");
+    const int64_t Segundo = Entrar("XYZ9E87");
+    const struct {
+        std::string Termo;
+        std::vector<int64_t> Ids;
+    } Casos[] = {{"1D2", {Primeiro}}, {"0001", {Primeiro}}, {"002", {Segundo}}, {"2", {Segundo, Primeiro}}, {"0", {}},
+        {"ZZZ", {}}};
+    for (const auto& Caso : Casos) {
+        const auto R = S.Get("/patio/buscar?q=" + Caso.Termo, O());
+        ASSERT_EQ(R.Status, 200) << Caso.Termo << ": " << R.Bruto;
+        std::vector<int64_t> Ids;
+        for (const auto& T : R.Corpo["data"])
+            Ids.push_back(T["id"].get<int64_t>());
+        EXPECT_EQ(Ids, Caso.Ids) << Caso.Termo;
+    }
+}
+
 TEST_F(Patio, DuasEstacoesFechamOMesmoTicketUmaVence)
 {
     const int64_t Id = Entrar("DUP1234");

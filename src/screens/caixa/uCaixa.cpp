@@ -17,6 +17,7 @@
 #include "Rvx.Imprimir.h"
 #include "Rvx.Session.h"
 #include "Rvx.Tabela.h"
+#include "uCaixaAviso.h"
 #include "uCaixaGrade.h"
 #include "uCaixaHistorico.h"
 #include "uCaixaValor.h"
@@ -111,6 +112,9 @@ TPedidoValor PedidoMovimento(
     return p;
 }
 
+// What the float field shows until the cashier types the amount counted into the drawer.
+const QString AberturaInicial = QStringLiteral("0,00");
+
 QFrame* Painel(QWidget* dono, const char* nome)
 {
     auto* painel = new QFrame(dono);
@@ -143,8 +147,8 @@ void TfrmCaixa::MontarFechado()
     lblFechado->setStyleSheet(QStringLiteral("font-size: 27px; font-weight: bold;"));
     auto* lblAbertura = new QLabel(QStringLiteral("Valor de abertura (dinheiro que está na gaveta)"), pnlFechado);
     lblAbertura->setObjectName(QStringLiteral("lblAbertura"));
-    edtAbertura = CriarCampo("edtAbertura");
-    edtAbertura->setText(QStringLiteral("0,00"));
+    edtAbertura = CriarCampoValor("edtAbertura");
+    edtAbertura->setText(AberturaInicial);
     edtAbertura->setMaximumWidth(260);
     QFont grande = edtAbertura->font();
     grande.setPixelSize(24);
@@ -202,9 +206,12 @@ void TfrmCaixa::MontarAberto()
 void TfrmCaixa::MontarBotoes()
 {
     QFrame* pnlBotoes = Painel(this, "pnlBotoes");
-    btnSangria = CriarBotao("btnSangria", QStringLiteral("Sangria"));
-    btnSuprimento = CriarBotao("btnSuprimento", QStringLiteral("Suprimento"));
-    btnFecharCaixa = CriarBotao("btnFecharCaixa", QStringLiteral("Fechar caixa"));
+    btnSangria = CriarBotao("btnSangria", QStringLiteral("Sangria (F6)"));
+    btnSuprimento = CriarBotao("btnSuprimento", QStringLiteral("Suprimento (F7)"));
+    btnFecharCaixa = CriarBotao("btnFecharCaixa", QStringLiteral("Fechar caixa (F8)"));
+    btnSangria->setShortcut(Qt::Key_F6);
+    btnSuprimento->setShortcut(Qt::Key_F7);
+    btnFecharCaixa->setShortcut(Qt::Key_F8);
     QFont negrito = btnFecharCaixa->font();
     negrito.setBold(true);
     btnFecharCaixa->setFont(negrito);
@@ -241,6 +248,14 @@ void TfrmCaixa::MontarBotoes()
     connect(btnFecharCaixa, &QPushButton::clicked, this, &TfrmCaixa::FecharCaixa);
     connect(btnAtualizar, &QPushButton::clicked, this, &TfrmCaixa::Recarregar);
     connect(btnHistorico, &QPushButton::clicked, this, &TfrmCaixa::Historico);
+    HabilitarAcoesDoCaixa(false);
+}
+
+// Withdrawal, supply and closing act on an open drawer only; their keys follow the buttons.
+void TfrmCaixa::HabilitarAcoesDoCaixa(bool aberto)
+{
+    for (QPushButton* botao : {btnSangria, btnSuprimento, btnFecharCaixa})
+        botao->setEnabled(aberto);
 }
 
 void TfrmCaixa::showEvent(QShowEvent* evento)
@@ -282,6 +297,8 @@ void TfrmCaixa::Recarregar()
 void TfrmCaixa::Mostrar(const TCaixaInfo& caixa)
 {
     FCaixa = caixa;
+    TAvisoCaixa::Instancia().Informar(caixa.Existe);
+    HabilitarAcoesDoCaixa(caixa.Existe);
     pnlFechado->setVisible(!caixa.Existe);
     pnlAberto->setVisible(caixa.Existe);
     if (!caixa.Existe) {
@@ -318,11 +335,17 @@ void TfrmCaixa::Abrir()
     if (!LerMoeda(edtAbertura->text(), valor)) {
         MostrarMensagem(QStringLiteral("Informe um valor válido para a abertura, por exemplo 100,00. Pode ser zero."));
         edtAbertura->setFocus();
+        edtAbertura->selectAll();
         return;
     }
     const QString chave = FChave.Para(Assinatura(QStringLiteral("abrir"), 0, valor, QString()));
     Rodar([valor, chave] { return TCaixaService::Abrir(valor, chave); },
-        [this](const TResultadoCaixa&) { Recarregar(); }, true);
+        [this](const TResultadoCaixa&) {
+            // This float is in the drawer now; the next shift counts its own.
+            edtAbertura->setText(AberturaInicial);
+            Recarregar();
+        },
+        true);
 }
 
 void TfrmCaixa::Movimentar(const char* tipo, const TPedidoValor& pedido)
@@ -363,6 +386,8 @@ void TfrmCaixa::FecharCaixa()
 
 void TfrmCaixa::Fechado(int32_t id, const TResultadoCaixa& r)
 {
+    // The summary and the receipt come before the reload: the status bar need not wait for them.
+    TAvisoCaixa::Instancia().Informar(false);
     const QString texto = TextoFechamento(r.Caixa);
     if (SemDiferenca(r.Caixa.Diferenca))
         AlertaInfo(texto);

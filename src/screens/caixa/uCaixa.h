@@ -32,6 +32,7 @@ private:
     void MontarFechado();
     void MontarAberto();
     void MontarBotoes();
+    void HabilitarAcoesDoCaixa(bool aberto);
 
     // One drawer request at a time; `aoConcluir` sees only successes. A money write
     // (`escrita`) settles the idempotency key with its reply.

@@ -22,7 +22,7 @@ TfrmCaixaValor::TfrmCaixaValor(QWidget* dono)
     Subtitulo()->setWordWrap(true);
 
     lblValor = CriarRotulo("lblValor", QString());
-    edtValor = CriarCampo("edtValor");
+    edtValor = CriarCampoValor("edtValor");
     QFont grande = edtValor->font();
     grande.setPixelSize(24);
     grande.setBold(true);
@@ -84,11 +84,13 @@ void TfrmCaixaValor::Confirmar()
     if (!LerMoeda(edtValor->text(), valor)) {
         MostrarMensagem(QStringLiteral("Informe um valor válido, por exemplo 50,00."));
         edtValor->setFocus();
+        edtValor->selectAll();
         return;
     }
     if (FPedido.ValorMaiorQueZero && valor <= 0) {
         MostrarMensagem(QStringLiteral("Informe um valor maior que zero."));
         edtValor->setFocus();
+        edtValor->selectAll();
         return;
     }
     const QString descricao = edtDescricao->text().trimmed();

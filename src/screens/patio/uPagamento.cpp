@@ -83,7 +83,7 @@ TfrmPagamento::TfrmPagamento(QWidget* dono)
     cmbForma = new QComboBox(this);
     cmbForma->setObjectName(QStringLiteral("cmbForma"));
     cmbForma->setEditable(false);
-    edtValor = CriarCampo("edtValor");
+    edtValor = CriarCampoValor("edtValor");
     QFont negrito = edtValor->font();
     negrito.setBold(true);
     edtValor->setFont(negrito);
@@ -219,6 +219,7 @@ void TfrmPagamento::Adicionar()
     if (!LerMoeda(edtValor->text(), valor) || valor <= 0) {
         MostrarMensagem(QStringLiteral("Informe um valor maior que zero, por exemplo 10,00."));
         edtValor->setFocus();
+        edtValor->selectAll();
         return;
     }
     const TFormaPagamento& forma = FFormas[static_cast<size_t>(indice)];
@@ -228,10 +229,13 @@ void TfrmPagamento::Adicionar()
     TornarAtual(FPag->Linhas() - 1);
     LimparMensagem();
     Recalcular();
-    if (btnConfirmar->isEnabled())
+    if (btnConfirmar->isEnabled()) {
         btnConfirmar->setFocus();
-    else
+    } else {
+        // Still in the field: the proposal of what is missing is there, ready to be typed over.
         edtValor->setFocus();
+        edtValor->selectAll();
+    }
 }
 
 void TfrmPagamento::Remover()

@@ -32,6 +32,7 @@
 #include "Rvx.Tabela.h"
 #include "Rvx.Tela.h"
 #include "uAcoes.h"
+#include "uCaixaAviso.h"
 #include "uFaixaAtualizacao.h"
 #include "uPrincipalPatio.h"
 #include "uSaida.h"
@@ -236,6 +237,11 @@ void TfrmPrincipal::MontarRodape()
     }
     FPaineis[pnVagas]->setText(QStringLiteral("Vagas: -"));
     FPaineis[pnCaixa]->setText(QStringLiteral("Caixa: -"));
+    // Whoever learns whether the drawer is open (this window, or the drawer screen as it opens
+    // or closes it) tells the panel at once.
+    connect(&TAvisoCaixa::Instancia(), &TAvisoCaixa::Atualizado, FPaineis[pnCaixa], [this](bool aberto) {
+        FPaineis[pnCaixa]->setText(aberto ? QStringLiteral("Caixa: aberto") : QStringLiteral("Caixa: FECHADO"));
+    });
     FPaineis[pnServidor]->setText(QStringLiteral("Servidor: ..."));
 }
 
@@ -403,8 +409,7 @@ void TfrmPrincipal::AtualizarCaixa()
         FToken, [] { return TCaixaService::Atual(); },
         [this](const TResultadoCaixa& r) {
             if (r.Ok)
-                FPaineis[pnCaixa]->setText(
-                    r.Caixa.Existe ? QStringLiteral("Caixa: aberto") : QStringLiteral("Caixa: FECHADO"));
+                TAvisoCaixa::Instancia().Informar(r.Caixa.Existe);
         });
 }
 

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "Rvx.CampoValor.h"
 #include "Rvx.Dialogs.h"
 #include "Rvx.Format.h"
 #include "Rvx.Imprimir.h"
@@ -41,6 +42,30 @@ QLabel* Valor(QWidget* dono, const char* nome)
     rotulo->setObjectName(QString::fromLatin1(nome));
     rotulo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return rotulo;
+}
+
+bool SoNumero(const QString& texto)
+{
+    return !texto.isEmpty() && SomenteDigitos(texto) == texto;
+}
+
+QString SemZerosAEsquerda(const QString& numero)
+{
+    qsizetype inicio = 0;
+    while (inicio < numero.size() - 1 && numero[inicio] == QLatin1Char('0'))
+        ++inicio;
+    return numero.mid(inicio);
+}
+
+// The vehicle the term names: its plate, or its ticket number read as a number, since a
+// scanner types the receipt's barcode with leading zeros ("004521" is ticket 4521).
+bool Nomeia(const TTicketResumo& ticket, const QString& termo)
+{
+    if (ticket.Placa.compare(termo, Qt::CaseInsensitive) == 0)
+        return true;
+    if (SoNumero(termo) && SoNumero(ticket.Numero))
+        return SemZerosAEsquerda(ticket.Numero) == SemZerosAEsquerda(termo);
+    return ticket.Numero.compare(termo, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -79,6 +104,8 @@ TfrmSaida::TfrmSaida(int32_t idTicket, QWidget* dono)
 
     edtBusca = CriarCampo("edtBusca");
     ForcarMaiusculas(edtBusca);
+    // Back in the box after a search, the next plate or scan replaces the last one.
+    SelecionarTudoAoFocar(edtBusca);
     edtBusca->setPlaceholderText(QStringLiteral("ABC1D23 ou 12"));
     QFont fixa = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixa.setBold(true);
@@ -309,7 +336,7 @@ void TfrmSaida::MostrarBusca(const QString& termo, const TResultadoPatio& r)
         return;
     }
     for (const TTicketResumo& t : abertos)
-        if (t.Numero.compare(termo, Qt::CaseInsensitive) == 0 || t.Placa.compare(termo, Qt::CaseInsensitive) == 0) {
+        if (Nomeia(t, termo)) {
             CarregarTicket(t.Id);
             return;
         }

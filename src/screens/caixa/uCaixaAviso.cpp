@@ -1,0 +1,7 @@
+#include "uCaixaAviso.h"
+
+TAvisoCaixa& TAvisoCaixa::Instancia()
+{
+    static TAvisoCaixa aviso;
+    return aviso;
+}
