@@ -1,12 +1,15 @@
 #include "Comandos.h"
 
+#include <elf.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -41,8 +44,10 @@ Comandos:
   criar-suporte    --login <login> [--nome <nome>] [--email <e-mail>]
                    Mostra a senha provisória do usuário de suporte.
   publicar-versao  --arquivo <build> --versao <x.y.z> [--minima <x.y.z>] [--notas <texto>]
-                   [--chave-assinatura <arquivo>]
+                   [--chave-assinatura <arquivo>] [--forcar]
                    Publica um build: calcula tamanho e SHA-256 e, com a chave, a assinatura Ed25519.
+                   O build deve ser um executável ELF desta arquitetura, e a versão maior que a
+                   última publicada (--forcar aceita uma versão igual ou menor).
   gerar-chave-assinatura --saida <arquivo>
                    Grava uma chave Ed25519 secreta (modo 0600) e mostra a chave pública.
   ajustar          <nome> <valor>
@@ -57,11 +62,17 @@ Todos os comandos aceitam --banco <arquivo> (padrão: tarvola.db). Ao lado do ba
 
 using TOpcoes = std::map<std::string, std::string>;
 
-// Splits "--nome valor" pairs and loose words; false on an option without value.
+// Options that take no value; present means "1".
+const std::array<std::string, 1> Bandeiras{"forcar"};
+
+// Splits "--nome valor" pairs, bare flags and loose words; false on an option without value.
 bool LerOpcoes(const std::vector<std::string>& Args, TOpcoes& Opcoes, std::vector<std::string>& Soltos)
 {
     for (size_t I = 1; I < Args.size(); ++I) {
-        if (Args[I].rfind("--", 0) == 0) {
+        if (Args[I].rfind("--", 0) == 0
+            && std::find(Bandeiras.begin(), Bandeiras.end(), Args[I].substr(2)) != Bandeiras.end()) {
+            Opcoes[Args[I].substr(2)] = "1";
+        } else if (Args[I].rfind("--", 0) == 0) {
             if (I + 1 >= Args.size())
                 return false;
             Opcoes[Args[I].substr(2)] = Args[I + 1];
@@ -302,6 +313,46 @@ std::optional<std::vector<unsigned char>> LerArquivo(const std::string& Caminho)
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(Entrada)), std::istreambuf_iterator<char>());
 }
 
+// The identifying part of an ELF header: class, byte order, file type and machine.
+struct TCabecalhoElf {
+    unsigned char Classe = 0;
+    unsigned char Ordem = 0;
+    uint16_t Tipo = 0;
+    uint16_t Maquina = 0;
+};
+
+std::optional<TCabecalhoElf> LerCabecalhoElf(const std::vector<unsigned char>& Bytes)
+{
+    // e_type and e_machine sit at the same offsets in 32- and 64-bit headers.
+    constexpr size_t Minimo = offsetof(Elf64_Ehdr, e_machine) + sizeof(Elf64_Half);
+    if (Bytes.size() < Minimo || !std::equal(Bytes.begin(), Bytes.begin() + SELFMAG, ELFMAG))
+        return std::nullopt;
+    TCabecalhoElf C;
+    C.Classe = Bytes[EI_CLASS];
+    C.Ordem = Bytes[EI_DATA];
+    const auto Meia = [&](size_t Posicao) {
+        const uint16_t Baixo = Bytes[Posicao], Alto = Bytes[Posicao + 1];
+        return static_cast<uint16_t>(C.Ordem == ELFDATA2MSB ? (Baixo << 8) | Alto : (Alto << 8) | Baixo);
+    };
+    C.Tipo = Meia(offsetof(Elf64_Ehdr, e_type));
+    C.Maquina = Meia(offsetof(Elf64_Ehdr, e_machine));
+    return C;
+}
+
+// A program the workstations can run: an ELF executable (position-independent ones are
+// ET_DYN) of the same class, byte order and machine as this server's own program.
+bool EhExecutavelDestaArquitetura(const std::vector<unsigned char>& Bytes)
+{
+    const auto Build = LerCabecalhoElf(Bytes);
+    std::vector<unsigned char> Proprio(sizeof(Elf64_Ehdr));
+    std::ifstream Programa("/proc/self/exe", std::ios::binary);
+    Programa.read(reinterpret_cast<char*>(Proprio.data()), static_cast<std::streamsize>(Proprio.size()));
+    Proprio.resize(static_cast<size_t>(Programa.gcount()));
+    const auto Este = LerCabecalhoElf(Proprio);
+    return Build && Este && (Build->Tipo == ET_EXEC || Build->Tipo == ET_DYN) && Build->Classe == Este->Classe
+        && Build->Ordem == Este->Ordem && Build->Maquina == Este->Maquina;
+}
+
 int PublicarVersaoCmd(const TOpcoes& O, std::ostream& Saida, std::ostream& Erros)
 {
     const std::string Arquivo = Opcao(O, "arquivo"), Versao = Opcao(O, "versao"), Minima = Opcao(O, "minima");
@@ -312,6 +363,20 @@ int PublicarVersaoCmd(const TOpcoes& O, std::ostream& Saida, std::ostream& Erros
     const auto Bytes = LerArquivo(Arquivo);
     if (!Bytes || Bytes->empty()) {
         Erros << "Não foi possível ler o build " << Arquivo << ".\n";
+        return 1;
+    }
+    if (!EhExecutavelDestaArquitetura(*Bytes)) {
+        Erros << "O arquivo " << Arquivo << " não é um programa executável (ELF) para esta arquitetura.\n";
+        return 1;
+    }
+    auto Base = AbrirBase(O, Erros, true);
+    if (!Base)
+        return 1;
+    // Workstations only take a newer version; publishing an older one needs saying so.
+    const auto Ultima = Base->Banco->Versoes().Ultima();
+    if (Ultima && CompararVersoes(Versao, Ultima->Versao) <= 0 && Opcao(O, "forcar").empty()) {
+        Erros << "A versão " << Versao << " não é maior que a última publicada (" << Ultima->Versao
+              << "). Use --forcar para publicá-la mesmo assim.\n";
         return 1;
     }
     TVersaoPublicada V;
@@ -330,9 +395,6 @@ int PublicarVersaoCmd(const TOpcoes& O, std::ostream& Saida, std::ostream& Erros
         }
         V.Assinatura = *Assinatura;
     }
-    auto Base = AbrirBase(O, Erros, true);
-    if (!Base)
-        return 1;
     std::error_code Falhou;
     fs::create_directories(Base->PastaVersoes, Falhou);
     V.Arquivo = V.Sha256;

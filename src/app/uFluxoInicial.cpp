@@ -5,9 +5,11 @@
 #include "Rvx.Conexao.h"
 #include "Rvx.Dialogs.h"
 #include "Rvx.Ini.h"
+#include "Rvx.Programa.h"
 #include "Rvx.Retomada.h"
 #include "Rvx.Session.h"
 #include "Rvx.Svc.Auth.h"
+#include "Rvx.Troca.h"
 #include "uAtualizando.h"
 #include "uLogin.h"
 #include "uSemConexao.h"
@@ -42,7 +44,9 @@ TDesfechoAtualizacao Atualizar(const TValidacao& v)
 {
     const TResultadoAtualizacao r = TfrmAtualizando::Executar(v);
     if (r.Ok) {
-        ReiniciarPrograma();
+        // Whichever build starts (the new one, or the previous one put back) takes over from here.
+        if (ReiniciarPrograma() == TDesfechoReinicio::Falhou)
+            AlertaErro(QString::fromUtf8(MsgReinicioFalhou));
         return TDesfechoAtualizacao::Reiniciado;
     }
     if (v.AtualizacaoObrigatoria) {
@@ -88,6 +92,10 @@ bool FluxoInicial()
 {
     Sessao().Limpar();
     DefinirChaveEmpresa("");
+    // Reaching this point is what confirms a freshly swapped-in build.
+    const QString aviso = RegistrarInicio(CaminhoPrograma(), QString::fromLatin1(VersaoApp));
+    if (!aviso.isEmpty())
+        AlertaAviso(aviso);
 
     TValidacao v;
     if (!ValidarOuAguardar(v))

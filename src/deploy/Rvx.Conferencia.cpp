@@ -32,13 +32,10 @@ bool DigestoConfere(const QString& arquivo, const TConferencia& c)
     return !calculado.isEmpty() && calculado.compare(c.Sha.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-bool AssinaturaConfere(const QString& arquivo, const TConferencia& c)
+bool AssinaturaConfere(const QString& arquivo, const QByteArray& chave, const QString& assinaturaHex)
 {
-    if (c.ChavePublica.trimmed().isEmpty())
-        return true;
-    const QByteArray chave = HexExato(c.ChavePublica, crypto_sign_PUBLICKEYBYTES);
-    const QByteArray assinatura = HexExato(c.Assinatura, crypto_sign_BYTES);
-    if (chave.isEmpty() || assinatura.isEmpty() || sodium_init() < 0)
+    const QByteArray assinatura = HexExato(assinaturaHex, crypto_sign_BYTES);
+    if (assinatura.isEmpty() || sodium_init() < 0)
         return false;
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
@@ -77,8 +74,16 @@ QString Sha256Arquivo(const QString& arquivo)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-bool PacoteIntegro(const QString& arquivo, const TConferencia& conferencia)
+TVereditoPacote ConferirPacote(const QString& arquivo, const TConferencia& conferencia)
 {
-    return TamanhoConfere(arquivo, conferencia.Tamanho) && DigestoConfere(arquivo, conferencia)
-        && AssinaturaConfere(arquivo, conferencia) && EhExecutavel(arquivo);
+    if (!TamanhoConfere(arquivo, conferencia.Tamanho) || !DigestoConfere(arquivo, conferencia))
+        return TVereditoPacote::Corrompido;
+    if (!conferencia.ChavePublica.trimmed().isEmpty()) {
+        const QByteArray chave = HexExato(conferencia.ChavePublica, crypto_sign_PUBLICKEYBYTES);
+        if (chave.isEmpty())
+            return TVereditoPacote::ChaveInvalida;
+        if (!AssinaturaConfere(arquivo, chave, conferencia.Assinatura))
+            return TVereditoPacote::SemAssinaturaValida;
+    }
+    return EhExecutavel(arquivo) ? TVereditoPacote::Integro : TVereditoPacote::Corrompido;
 }

@@ -18,10 +18,15 @@ struct TConferencia {
     QString ChavePublica; // hex public key from the settings; empty: no signature check
 };
 
-// True when the file passes, in this order: size, digest, signature, executable
-// (an ELF image). A configured key that is not valid hex of the right length fails
-// every download rather than silently skipping the check.
-bool PacoteIntegro(const QString& arquivo, const TConferencia& conferencia);
+// Why a download may not be used. A damaged transfer (size, digest, not an ELF image)
+// may mend with another try; a missing or foreign signature and a bad key in the
+// settings will not, and each asks someone else to act.
+enum class TVereditoPacote { Integro, Corrompido, SemAssinaturaValida, ChaveInvalida };
+
+// Checks, in this order: size, digest, key, signature, executable (an ELF image). A
+// configured key that is not valid hex of the right length refuses every download
+// rather than silently skipping the check.
+TVereditoPacote ConferirPacote(const QString& arquivo, const TConferencia& conferencia);
 
 // SHA-256 of the file as 64 lowercase hex digits; empty when it cannot be read.
 QString Sha256Arquivo(const QString& arquivo);

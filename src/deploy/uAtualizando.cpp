@@ -110,8 +110,8 @@ void TfrmAtualizando::Iniciar()
             },
             Qt::QueuedConnection);
     };
-    TTela::Executar([atualizador = FAtualizador, v = FValidacao,
-                        progresso] { return atualizador.BaixarETrocar(v.Sha256, progresso, v.Tamanho, v.Assinatura); },
+    TTela::Executar(
+        [atualizador = FAtualizador, v = FValidacao, progresso] { return atualizador.BaixarETrocar(v, progresso); },
         [this](const TResultadoAtualizacao& resultado) { Concluir(resultado); });
 }
 

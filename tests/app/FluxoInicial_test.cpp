@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,11 +10,14 @@
 #include <QTimer>
 
 #include "DialogosFalsos.h"
+#include "Rvx.Atualizador.h"
 #include "Rvx.Config.h"
 #include "Rvx.Http.h"
 #include "Rvx.Ini.h"
 #include "Rvx.Retomada.h"
+#include "Rvx.Programa.h"
 #include "Rvx.Session.h"
+#include "Rvx.Troca.h"
 #include "ServidorFalso.h"
 #include "Telas.h"
 #include "uFluxoInicial.h"
@@ -49,6 +53,7 @@ protected:
     }
     void TearDown() override
     {
+        QFile::remove(ArquivoMarcaTroca(CaminhoPrograma()));
         QFile::remove(QString::fromStdString(ArquivoIni()));
         Sessao().Limpar();
         DefinirChaveEmpresa("");
@@ -161,6 +166,48 @@ TEST_F(SequenciaInicial, AtualizacaoQueFalhaEncerraSoQuandoObrigatoria)
             << dialogos.Pedidos().front().Texto.toStdString();
         Sessao().Limpar();
     }
+}
+
+// The published build carries no signature from the configured key: no retry mends that, and a
+// mandatory update says who must act before the program refuses to open.
+TEST_F(SequenciaInicial, BuildSemAssinaturaValidaPedeUmBuildAssinado)
+{
+    ComChaveDaEmpresa();
+    GravarIni("Atualizacao", "ChavePublica", std::string(64, 'a'));
+    const std::string build = std::string("\x7F"
+                                          "ELF",
+                                  4)
+        + "build sem assinatura";
+    const QString sha = QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray::fromStdString(build), QCryptographicHash::Sha256).toHex());
+    Servidor.Roteirizar("GET", "/ping", {200, PingOk});
+    Servidor.Roteirizar("GET", "/versao",
+        {200,
+            EnvelopeOk(R"({"atualizacao_disponivel": true, "atualizacao_obrigatoria": true, "versao_atual": "1.6.0",
+                "sha256": ")"
+                + sha.toStdString() + R"(", "assinatura": ")" + std::string(128, '0') + R"("})")});
+    Servidor.Roteirizar("GET", "/app/download", {200, build, {}, false, "application/octet-stream"});
+    EXPECT_FALSE(FluxoInicial());
+    ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
+    EXPECT_EQ(Dialogos.Ultimo().Tipo, taErro);
+    EXPECT_EQ(Dialogos.Ultimo().Texto,
+        QString::fromUtf8(MsgAtualizacaoSemAssinatura)
+            + "\r\nEsta atualização é obrigatória: sem ela o programa não abre.");
+}
+
+// The previous start put the former build back after a new one failed to start: this start says so.
+TEST_F(SequenciaInicial, InicioDepoisDeTrocaDesfeitaAvisaUmaVez)
+{
+    ASSERT_TRUE(GravarMarcaTroca(CaminhoPrograma(), {"ff00", "1.6.0", TEstadoTroca::Desfeita}));
+    Servidor.Roteirizar("GET", "/ping", {200, PingOk});
+    Servidor.Roteirizar("POST", "/auth/login", {200, SessaoReply(false)});
+    EntrarNaTelaDeLogin();
+    EXPECT_TRUE(FluxoInicial());
+    ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
+    EXPECT_EQ(Dialogos.Ultimo().Tipo, taAviso);
+    EXPECT_EQ(Dialogos.Ultimo().Texto,
+        "A versão 1.6.0 não abriu neste computador. O programa voltou para a versão anterior (1.5.4).");
+    EXPECT_EQ(LerMarcaTroca(CaminhoPrograma()).Estado, TEstadoTroca::Recusada);
 }
 
 TEST_F(SequenciaInicial, RetomadaAceitaEntraSemTelaDeLogin)

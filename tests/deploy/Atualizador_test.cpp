@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "BuildsDeTeste.h"
 #include "Rvx.Atualizador.h"
 #include "Rvx.Conferencia.h"
 #include "Rvx.Config.h"
 #include "Rvx.Session.h"
+#include "Rvx.Troca.h"
 #include "ServidorFalso.h"
 
 namespace {
@@ -49,6 +51,19 @@ QString Sha(const std::string& dados)
 {
     return QString::fromLatin1(
         QCryptographicHash::hash(QByteArray::fromStdString(dados), QCryptographicHash::Sha256).toHex());
+}
+
+// What the server announces for `corpo`.
+TValidacao Anuncio(const QString& sha, qint64 tamanho = 0, const QString& assinatura = QString(),
+    const QString& versao = QStringLiteral("1.6.0"))
+{
+    TValidacao v;
+    v.AtualizacaoDisponivel = true;
+    v.VersaoAtual = versao;
+    v.Sha256 = sha;
+    v.Tamanho = tamanho;
+    v.Assinatura = assinatura;
+    return v;
 }
 
 std::string Conteudo(const QString& arquivo)
@@ -89,6 +104,7 @@ protected:
         EXPECT_EQ(Conteudo(FPrograma), ProgramaAntigo);
         EXPECT_FALSE(QFileInfo::exists(FPrograma + ".novo"));
         EXPECT_FALSE(QFileInfo::exists(FPrograma + ".old"));
+        EXPECT_FALSE(QFileInfo::exists(FPrograma + ".troca"));
     }
 
     TServidorFalso FServidor;
@@ -102,19 +118,22 @@ TEST_F(AtualizadorTest, DownloadAssinadoTrocaOProgramaEGuardaOAntigo)
     Publicar(ProgramaNovo);
     std::vector<std::pair<qint64, qint64>> avisos;
     const auto tamanho = static_cast<qint64>(ProgramaNovo.size());
-    const TResultadoAtualizacao r = TAtualizador(FPrograma, FChaves.PublicaHex())
-                                        .BaixarETrocar(
-                                            Sha(ProgramaNovo),
-                                            [&](qint64 t, qint64 n) {
-                                                avisos.push_back({t, n});
-                                            },
-                                            tamanho, FChaves.Assinar(ProgramaNovo));
+    const TResultadoAtualizacao r
+        = TAtualizador(FPrograma, FChaves.PublicaHex())
+              .BaixarETrocar(
+                  Anuncio(Sha(ProgramaNovo), tamanho, FChaves.Assinar(ProgramaNovo)), [&](qint64 t, qint64 n) {
+                      avisos.push_back({t, n});
+                  });
     EXPECT_TRUE(r.Ok) << r.Mensagem.toStdString();
     EXPECT_TRUE(r.Mensagem.isEmpty());
     EXPECT_EQ(Conteudo(FPrograma), ProgramaNovo);
     EXPECT_EQ(Conteudo(FPrograma + ".old"), ProgramaAntigo);
     EXPECT_FALSE(QFileInfo::exists(FPrograma + ".novo"));
     EXPECT_TRUE(QFileInfo(FPrograma).isExecutable());
+    const TMarcaTroca marca = LerMarcaTroca(FPrograma);
+    EXPECT_EQ(marca.Sha256, Sha(ProgramaNovo));
+    EXPECT_EQ(marca.Versao, "1.6.0");
+    EXPECT_EQ(marca.Estado, TEstadoTroca::Pendente);
     ASSERT_FALSE(avisos.empty());
     EXPECT_EQ(avisos.back(), std::make_pair(tamanho, tamanho));
     for (size_t i = 1; i < avisos.size(); ++i)
@@ -125,7 +144,7 @@ TEST_F(AtualizadorTest, PedidoLevaIdentificacaoSemToken)
 {
     Sessao().DefinirTokens("", "");
     Publicar(ProgramaNovo);
-    TAtualizador(FPrograma).BaixarETrocar(Sha(ProgramaNovo), {}, 0);
+    TAtualizador(FPrograma).BaixarETrocar(Anuncio(Sha(ProgramaNovo)), {});
     const auto pedidos = FServidor.Requisicoes("GET", "/app/download");
     ASSERT_EQ(pedidos.size(), 1u);
     EXPECT_EQ(pedidos[0].Cabecalho("User-Agent"), "Tarvola/1.5.4");
@@ -140,7 +159,7 @@ struct TCasoConferencia {
     qint64 Tamanho;
     enum { ShaCerto, ShaMaiusculo, ShaErrado, SemSha } Digesto;
     enum { SemChave, AssinaturaCerta, AssinaturaDeOutro, SemAssinatura, ChaveInvalida } Assinatura;
-    bool Aceito;
+    const char* Mensagem; // empty when accepted
 };
 
 // Cases print as their names (the listed test names stay readable).
@@ -187,14 +206,14 @@ TEST_P(ConferenciaTest, SoTrocaQuandoTudoConfere)
         chave.chop(2);
         break;
     }
-    const TResultadoAtualizacao r = TAtualizador(FPrograma, chave).BaixarETrocar(sha, {}, c.Tamanho, assinatura);
-    EXPECT_EQ(r.Ok, c.Aceito) << r.Mensagem.toStdString();
-    if (c.Aceito) {
+    const TResultadoAtualizacao r
+        = TAtualizador(FPrograma, chave).BaixarETrocar(Anuncio(sha, c.Tamanho, assinatura), {});
+    EXPECT_EQ(r.Mensagem.toStdString(), c.Mensagem);
+    EXPECT_EQ(r.Ok, std::string(c.Mensagem).empty());
+    if (r.Ok)
         EXPECT_EQ(Conteudo(FPrograma), c.Corpo);
-    } else {
-        EXPECT_EQ(r.Mensagem.toStdString(), MsgAtualizacaoCorrompida);
+    else
         EsperarDiscoNormal();
-    }
 }
 
 const std::string PaginaDeErro = "<html>502 Bad Gateway</html>";
@@ -202,29 +221,29 @@ const qint64 TamanhoNovo = static_cast<qint64>(ProgramaNovo.size());
 
 INSTANTIATE_TEST_SUITE_P(Casos, ConferenciaTest,
     ::testing::Values(TCasoConferencia{"TudoCerto", ProgramaNovo, TamanhoNovo, TCasoConferencia::ShaCerto,
-                          TCasoConferencia::AssinaturaCerta, true},
+                          TCasoConferencia::AssinaturaCerta, ""},
         TCasoConferencia{"DigestoEmMaiusculas", ProgramaNovo, TamanhoNovo, TCasoConferencia::ShaMaiusculo,
-            TCasoConferencia::SemChave, true},
+            TCasoConferencia::SemChave, ""},
         TCasoConferencia{
-            "TamanhoZeroNaoConfere", ProgramaNovo, 0, TCasoConferencia::ShaCerto, TCasoConferencia::SemChave, true},
+            "TamanhoZeroNaoConfere", ProgramaNovo, 0, TCasoConferencia::ShaCerto, TCasoConferencia::SemChave, ""},
         TCasoConferencia{
-            "AssinaturaSemDigesto", ProgramaNovo, 0, TCasoConferencia::SemSha, TCasoConferencia::AssinaturaCerta, true},
+            "AssinaturaSemDigesto", ProgramaNovo, 0, TCasoConferencia::SemSha, TCasoConferencia::AssinaturaCerta, ""},
         TCasoConferencia{"TamanhoErrado", ProgramaNovo, TamanhoNovo + 1, TCasoConferencia::ShaCerto,
-            TCasoConferencia::AssinaturaCerta, false},
+            TCasoConferencia::AssinaturaCerta, MsgAtualizacaoCorrompida},
         TCasoConferencia{"DigestoErrado", ProgramaNovo, TamanhoNovo, TCasoConferencia::ShaErrado,
-            TCasoConferencia::AssinaturaCerta, false},
+            TCasoConferencia::AssinaturaCerta, MsgAtualizacaoCorrompida},
         TCasoConferencia{"NemChaveNemDigesto", ProgramaNovo, TamanhoNovo, TCasoConferencia::SemSha,
-            TCasoConferencia::SemChave, false},
+            TCasoConferencia::SemChave, MsgAtualizacaoCorrompida},
         TCasoConferencia{"AssinadoPorOutraChave", ProgramaNovo, TamanhoNovo, TCasoConferencia::ShaCerto,
-            TCasoConferencia::AssinaturaDeOutro, false},
+            TCasoConferencia::AssinaturaDeOutro, MsgAtualizacaoSemAssinatura},
         TCasoConferencia{"ChaveConfiguradaSemAssinatura", ProgramaNovo, TamanhoNovo, TCasoConferencia::ShaCerto,
-            TCasoConferencia::SemAssinatura, false},
+            TCasoConferencia::SemAssinatura, MsgAtualizacaoSemAssinatura},
         TCasoConferencia{"ChaveMalFormada", ProgramaNovo, TamanhoNovo, TCasoConferencia::ShaCerto,
-            TCasoConferencia::ChaveInvalida, false},
+            TCasoConferencia::ChaveInvalida, MsgChaveAtualizacaoInvalida},
         TCasoConferencia{"PaginaDeErroComStatus200", PaginaDeErro, 0, TCasoConferencia::ShaCerto,
-            TCasoConferencia::AssinaturaCerta, false},
-        TCasoConferencia{
-            "ArquivoVazio", std::string(), 0, TCasoConferencia::ShaCerto, TCasoConferencia::AssinaturaCerta, false}),
+            TCasoConferencia::AssinaturaCerta, MsgAtualizacaoCorrompida},
+        TCasoConferencia{"ArquivoVazio", std::string(), 0, TCasoConferencia::ShaCerto,
+            TCasoConferencia::AssinaturaCerta, MsgAtualizacaoCorrompida}),
     [](const ::testing::TestParamInfo<TCasoConferencia>& info) { return std::string(info.param.Nome); });
 
 TEST_F(AtualizadorTest, FalhasDeTransferenciaDeixamODiscoNormal)
@@ -242,7 +261,7 @@ TEST_F(AtualizadorTest, FalhasDeTransferenciaDeixamODiscoNormal)
         SCOPED_TRACE(caso.Nome);
         Gravar(FPrograma + ".novo", "sobra de uma tentativa anterior");
         FServidor.Roteirizar("GET", "/app/download", caso.Resposta);
-        const TResultadoAtualizacao r = TAtualizador(FPrograma).BaixarETrocar(Sha(ProgramaNovo), {}, 0);
+        const TResultadoAtualizacao r = TAtualizador(FPrograma).BaixarETrocar(Anuncio(Sha(ProgramaNovo)), {});
         EXPECT_FALSE(r.Ok);
         EXPECT_EQ(r.Mensagem.toStdString(), MsgAtualizacaoSemInternet);
         EsperarDiscoNormal();
@@ -253,7 +272,7 @@ TEST_F(AtualizadorTest, SobraDeNovoEhApagadaAntesDeBaixar)
 {
     Gravar(FPrograma + ".novo", std::string(500000, 'x')); // longer than the new build
     Publicar(ProgramaNovo);
-    const TResultadoAtualizacao r = TAtualizador(FPrograma).BaixarETrocar(Sha(ProgramaNovo), {}, TamanhoNovo);
+    const TResultadoAtualizacao r = TAtualizador(FPrograma).BaixarETrocar(Anuncio(Sha(ProgramaNovo), TamanhoNovo), {});
     EXPECT_TRUE(r.Ok);
     EXPECT_EQ(Conteudo(FPrograma), ProgramaNovo);
 }
@@ -263,7 +282,7 @@ TEST_F(AtualizadorTest, PastaQueNaoAceitaONovoPedeOutraPasta)
     // ".novo" cannot be created: a non-empty folder sits on its name.
     ASSERT_TRUE(QDir().mkpath(FPrograma + ".novo/ocupado"));
     Publicar(ProgramaNovo);
-    const TResultadoAtualizacao r = TAtualizador(FPrograma).BaixarETrocar(Sha(ProgramaNovo), {}, 0);
+    const TResultadoAtualizacao r = TAtualizador(FPrograma).BaixarETrocar(Anuncio(Sha(ProgramaNovo)), {});
     EXPECT_FALSE(r.Ok);
     EXPECT_EQ(r.Mensagem.toStdString(), MsgAtualizacaoSemTroca);
     EXPECT_EQ(Conteudo(FPrograma), ProgramaAntigo);
@@ -284,33 +303,188 @@ TEST_F(AtualizadorTest, TrocaQueFalhaDevolveOProgramaAntigo)
             return ++renomeacao != caso.FalhaNaRenomeacao && RenomearArquivo(de, para);
         };
         const TResultadoAtualizacao r
-            = TAtualizador(FPrograma, QString(), renomear).BaixarETrocar(Sha(ProgramaNovo), {}, TamanhoNovo);
+            = TAtualizador(FPrograma, QString(), renomear).BaixarETrocar(Anuncio(Sha(ProgramaNovo), TamanhoNovo), {});
         EXPECT_FALSE(r.Ok);
         EXPECT_EQ(r.Mensagem.toStdString(), MsgAtualizacaoSemTroca);
         EsperarDiscoNormal();
     }
 }
 
-TEST_F(AtualizadorTest, LimparSobrasApagaNovoEOldEIgnoraAusentes)
+TEST_F(AtualizadorTest, LimparSobrasApagaONovoEGuardaOAnterior)
 {
     Gravar(FPrograma + ".old", "velho");
     Gravar(FPrograma + ".novo", "meio baixado");
     const TAtualizador atualizador(FPrograma);
     atualizador.LimparSobras();
-    EsperarDiscoNormal();
     atualizador.LimparSobras();
-    EsperarDiscoNormal();
+    EXPECT_EQ(Conteudo(FPrograma), ProgramaAntigo);
+    EXPECT_FALSE(QFileInfo::exists(FPrograma + ".novo"));
+    EXPECT_EQ(Conteudo(FPrograma + ".old"), "velho");
 }
 
-TEST_F(AtualizadorTest, ReiniciarAbreOProgramaNaPastaDeleSemArgumentos)
+TEST_F(AtualizadorTest, ReiniciarAbreOProgramaNaPastaDeleComOsMesmosArgumentos)
 {
     const QString registro = FPasta.filePath(QStringLiteral("registro.txt"));
-    Gravar(FPrograma, "#!/bin/sh\nprintf '%s|%s' \"$PWD\" \"$#\" > '" + registro.toStdString() + "'\n");
+    Gravar(FPrograma,
+        "#!/bin/sh\nprintf '%s|%s|%s' \"$PWD\" \"$#\" \"$*\" > '" + registro.toStdString() + ".tmp'\nmv '"
+            + registro.toStdString() + ".tmp' '" + registro.toStdString() + "'\n");
     QFile::setPermissions(FPrograma, QFile::permissions(FPrograma) | QFile::ExeOwner | QFile::ExeUser);
-    ASSERT_TRUE(TAtualizador(FPrograma).Reiniciar());
-    for (int espera = 0; espera < 100 && Conteudo(registro).find('|') == std::string::npos; ++espera)
+    ASSERT_EQ(TAtualizador(FPrograma).Reiniciar({"visualizar", "dois termos"}), TDesfechoReinicio::Iniciado);
+    for (int espera = 0; espera < 100 && !QFileInfo::exists(registro); ++espera)
         QThread::msleep(50);
-    EXPECT_EQ(Conteudo(registro), QFileInfo(FPasta.path()).canonicalFilePath().toStdString() + "|0");
+    EXPECT_EQ(
+        Conteudo(registro), QFileInfo(FPasta.path()).canonicalFilePath().toStdString() + "|2|visualizar dois termos");
+}
+
+// A build published as 1.5.5 that still reports 1.5.4: the first start swaps it in, and the
+// restarted build, offered the same thing again, stops instead of swapping once more.
+TEST_F(AtualizadorTest, BuildQueNaoCorrespondeAVersaoEhTrocadoUmaVezSo)
+{
+    const std::string mesmaVersao = ProgramaNovo + "ainda 1.5.4";
+    const QString naoCorresponde = QString::fromUtf8(MsgVersaoNaoCorresponde).arg("1.5.4", "1.5.5");
+    struct TCaso {
+        const char* Nome;
+        TValidacao Anuncio;
+        QString Chave;
+    };
+    const std::vector<TCaso> casos = {
+        {"com digesto", Anuncio(Sha(mesmaVersao), 0, QString(), "1.5.5"), QString()},
+        {"so assinado", Anuncio(QString(), 0, FChaves.Assinar(mesmaVersao), "1.5.5"), FChaves.PublicaHex()},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        TServidorFalso servidor;
+        ApontarClientePara(servidor);
+        Gravar(FPrograma, ProgramaAntigo);
+        QFile::remove(FPrograma + ".old");
+        QFile::remove(ArquivoMarcaTroca(FPrograma));
+        servidor.Roteirizar("GET", "/app/download", {200, mesmaVersao, {}, false, "application/octet-stream"});
+        const TAtualizador estacao(FPrograma, caso.Chave, RenomearArquivo, "1.5.4");
+
+        ASSERT_TRUE(estacao.BaixarETrocar(caso.Anuncio, {}).Ok);
+        RegistrarInicio(FPrograma, "1.5.4"); // the restarted build reaches its start-up checks
+        const TResultadoAtualizacao segunda = estacao.BaixarETrocar(caso.Anuncio, {});
+        EXPECT_FALSE(segunda.Ok);
+        EXPECT_EQ(segunda.Mensagem, naoCorresponde);
+        EXPECT_EQ(Conteudo(FPrograma), mesmaVersao);
+        EXPECT_EQ(Conteudo(FPrograma + ".old"), ProgramaAntigo);
+        EXPECT_FALSE(QFileInfo::exists(FPrograma + ".novo"));
+        EXPECT_EQ(servidor.Requisicoes("GET", "/app/download").size(), 1u); // refused before downloading
+    }
+    ApontarClientePara(FServidor);
+}
+
+TEST_F(AtualizadorTest, BuildIgualAoQueRodaNuncaEhTrocado)
+{
+    Publicar(ProgramaAntigo);
+    for (const QString& sha : {Sha(ProgramaAntigo), QString()}) {
+        const TResultadoAtualizacao r = TAtualizador(FPrograma, FChaves.PublicaHex(), RenomearArquivo, "1.5.4")
+                                            .BaixarETrocar(Anuncio(sha, 0, FChaves.Assinar(ProgramaAntigo)), {});
+        EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.Mensagem, QString::fromUtf8(MsgVersaoNaoCorresponde).arg("1.5.4", "1.6.0"));
+        EsperarDiscoNormal();
+    }
+}
+
+// The workstation runs a small build (1.5.4) and swaps in another one; the restart passes the
+// arguments on and waits for the new build to reach its start-up checks.
+class ReinicioTest : public AtualizadorTest {
+protected:
+    void SetUp() override
+    {
+        AtualizadorTest::SetUp();
+        FAnterior = BuildDeTeste("1.5.4", "confirmar");
+        ASSERT_TRUE(GravarExecutavel(FPrograma, FAnterior));
+        FEstacao = TAtualizador(FPrograma, QString(), RenomearArquivo, "1.5.4");
+    }
+    void TearDown() override
+    {
+        EncerrarBuilds(FPrograma);
+        AtualizadorTest::TearDown();
+    }
+
+    // Publishes `build` on `servidor` (a fresh one: the last scripted answer keeps being served)
+    // and lets the workstation take it.
+    TResultadoAtualizacao TrocarPor(TServidorFalso& servidor, const QByteArray& build)
+    {
+        ApontarClientePara(servidor);
+        servidor.Roteirizar("GET", "/app/download", {200, build.toStdString(), {}, false, "application/octet-stream"});
+        return FEstacao.BaixarETrocar(Anuncio(Sha(build.toStdString()), build.size()), {});
+    }
+
+    QByteArray FAnterior;
+    TAtualizador FEstacao{QString()};
+};
+
+TEST_F(ReinicioTest, BuildNovaQueConfirmaFicaRodandoComOsArgumentos)
+{
+    const QByteArray nova = BuildDeTeste("1.6.0", "confirmar");
+    const TResultadoAtualizacao troca = TrocarPor(FServidor, nova);
+    ASSERT_TRUE(troca.Ok) << troca.Mensagem.toStdString();
+    EXPECT_EQ(FEstacao.Reiniciar({"visualizar"}), TDesfechoReinicio::Iniciado);
+    const auto inicios = AguardarInicios(FPrograma, 1);
+    ASSERT_EQ(inicios.size(), 1u);
+    EXPECT_EQ(inicios[0].Versao, "1.6.0");
+    EXPECT_EQ(inicios[0].Argumentos, "visualizar");
+    EXPECT_TRUE(inicios[0].Aviso.isEmpty());
+    EXPECT_TRUE(BuildRodando(FPasta.path(), inicios[0].Pid));
+    EXPECT_EQ(LerMarcaTroca(FPrograma).Estado, TEstadoTroca::Confirmada);
+    EXPECT_EQ(Conteudo(FPrograma), nova.toStdString());
+    EXPECT_EQ(Conteudo(FPrograma + ".old"), FAnterior.toStdString());
+}
+
+// A new build that ends at once, never reaches its start-up checks, or cannot even be run:
+// the previous build is put back and started with the same arguments, says so, and refuses
+// that build from then on.
+TEST_F(ReinicioTest, BuildNovaQueNaoIniciaVoltaParaAAnterior)
+{
+    struct TCaso {
+        const char* Nome;
+        QByteArray Build;
+        bool Registra; // the failed build got as far as recording its start
+    };
+    const std::vector<TCaso> casos = {
+        {"termina de imediato", BuildDeTeste("1.6.0", "sair"), true},
+        {"nunca confirma", BuildDeTeste("1.6.0", "calar"), true},
+        {"nem executa",
+            QByteArray("\x7F"
+                       "ELF",
+                4)
+                + QByteArray(4096, '\0'),
+            false},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        EncerrarBuilds(FPrograma);
+        QFile::remove(FPrograma + ".registro");
+        QFile::remove(ArquivoMarcaTroca(FPrograma));
+        ASSERT_TRUE(GravarExecutavel(FPrograma, FAnterior));
+
+        TServidorFalso servidor;
+        const TResultadoAtualizacao troca = TrocarPor(servidor, caso.Build);
+        ASSERT_TRUE(troca.Ok) << troca.Mensagem.toStdString();
+        EXPECT_EQ(FEstacao.Reiniciar({"visualizar"}, std::chrono::seconds(2)), TDesfechoReinicio::Desfeito);
+        EXPECT_EQ(Conteudo(FPrograma), FAnterior.toStdString());
+        EXPECT_FALSE(QFileInfo::exists(FPrograma + ".old"));
+
+        const auto inicios = AguardarInicios(FPrograma, caso.Registra ? 2 : 1);
+        ASSERT_EQ(inicios.size(), caso.Registra ? 2u : 1u);
+        if (caso.Registra) {
+            EXPECT_FALSE(BuildRodando(FPasta.path(), inicios.front().Pid)) << "a build que falhou foi encerrada";
+        }
+        const TInicioRegistrado& anterior = inicios.back();
+        EXPECT_EQ(anterior.Versao, "1.5.4");
+        EXPECT_EQ(anterior.Argumentos, "visualizar");
+        EXPECT_EQ(anterior.Aviso, QString::fromUtf8(MsgVoltouParaAnterior).arg("1.6.0", "1.5.4"));
+        EXPECT_TRUE(BuildRodando(FPasta.path(), anterior.Pid));
+        EXPECT_EQ(LerMarcaTroca(FPrograma).Estado, TEstadoTroca::Recusada);
+
+        const TResultadoAtualizacao denovo = TrocarPor(servidor, caso.Build);
+        EXPECT_FALSE(denovo.Ok);
+        EXPECT_EQ(denovo.Mensagem, QString::fromUtf8(MsgVersaoDesfeita).arg("1.6.0"));
+        EXPECT_EQ(servidor.Requisicoes("GET", "/app/download").size(), 1u);
+        EXPECT_EQ(Conteudo(FPrograma), FAnterior.toStdString());
+    }
 }
 
 TEST(Sha256Arquivo, DaHexMinusculoOuVazio)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "BancoSqlite.h"
@@ -81,6 +82,91 @@ TEST_F(ComandosTeste, LoteRecusadoFalhaSemLinhas)
     EXPECT_EQ(Rodar({"criar-empresa", "--nome", "Carga", "--login", "nome com espaço", "--quantidade", "4"}), 1);
     EXPECT_TRUE(FSaida.str().empty()) << FSaida.str();
     EXPECT_NE(FErros.str().find("Login inválido"), std::string::npos) << FErros.str();
+}
+
+// A small executable of this machine, and variants of it that no workstation could run.
+class PublicarVersaoTeste : public ComandosTeste {
+protected:
+    void SetUp() override
+    {
+        ComandosTeste::SetUp();
+        FBuild = (FPasta / "build").string();
+        fs::copy_file("/bin/true", FBuild);
+    }
+
+    std::string Variante(const std::string& Nome, size_t Posicao, const std::string& Bytes) const
+    {
+        std::string Conteudo;
+        {
+            std::ifstream Entrada(FBuild, std::ios::binary);
+            Conteudo.assign(std::istreambuf_iterator<char>(Entrada), std::istreambuf_iterator<char>());
+        }
+        Conteudo.replace(Posicao, Bytes.size(), Bytes);
+        const std::string Caminho = (FPasta / Nome).string();
+        std::ofstream(Caminho, std::ios::binary) << Conteudo;
+        return Caminho;
+    }
+
+    int Publicar(const std::string& Arquivo, const std::string& Versao, bool Forcar = false)
+    {
+        std::vector<std::string> Args{"publicar-versao", "--arquivo", Arquivo, "--versao", Versao};
+        if (Forcar)
+            Args.push_back("--forcar");
+        return Rodar(Args);
+    }
+
+    std::string UltimaPublicada() const
+    {
+        TBancoSqlite Banco(FBanco);
+        Banco.Migrar();
+        const auto Ultima = Banco.Versoes().Ultima();
+        return Ultima ? Ultima->Versao : "";
+    }
+
+    std::string FBuild;
+};
+
+TEST_F(PublicarVersaoTeste, SoAceitaExecutavelDestaArquitetura)
+{
+    const std::string Texto = (FPasta / "notas.txt").string();
+    std::ofstream(Texto) << "#!/bin/sh\necho nao sou um programa\n";
+    const std::string Cortado = Variante("cortado", 0, "");
+    fs::resize_file(Cortado, 10); // the start of a header, cut before its machine field
+    struct TCaso {
+        const char* Nome;
+        std::string Arquivo;
+    };
+    const std::vector<TCaso> Casos{
+        {"texto", Texto},
+        {"outra maquina", Variante("arm", 18, std::string("\xB7\x00", 2))}, // EM_AARCH64
+        {"outra classe", Variante("32bits", 4, "\x01")},
+        {"objeto relocavel", Variante("objeto", 16, std::string("\x01\x00", 2))}, // ET_REL
+        {"cabecalho cortado", Cortado},
+    };
+    for (const auto& Caso : Casos) {
+        EXPECT_EQ(Publicar(Caso.Arquivo, "1.6.0"), 1) << Caso.Nome;
+        EXPECT_NE(FErros.str().find("não é um programa executável (ELF) para esta arquitetura"), std::string::npos)
+            << Caso.Nome << ": " << FErros.str();
+    }
+    EXPECT_EQ(UltimaPublicada(), "");
+    EXPECT_EQ(Publicar(FBuild, "1.6.0"), 0) << FErros.str();
+    EXPECT_EQ(UltimaPublicada(), "1.6.0");
+}
+
+TEST_F(PublicarVersaoTeste, VersaoPrecisaSerMaiorQueAUltimaSalvoComForcar)
+{
+    ASSERT_EQ(Publicar(FBuild, "1.6.0"), 0) << FErros.str();
+    for (const std::string Versao : {"1.6.0", "1.5.9", "1.6", "1.5.10"}) {
+        EXPECT_EQ(Publicar(FBuild, Versao), 1) << Versao;
+        EXPECT_NE(FErros.str().find("não é maior que a última publicada (1.6.0)"), std::string::npos)
+            << Versao << ": " << FErros.str();
+        EXPECT_EQ(UltimaPublicada(), "1.6.0") << Versao;
+    }
+    EXPECT_EQ(Publicar(FBuild, "1.10.0"), 0) << FErros.str();
+    EXPECT_EQ(UltimaPublicada(), "1.10.0");
+    // Going back to an older build is an operator's decision, made explicit.
+    EXPECT_EQ(Publicar(FBuild, "1.6.0", true), 0) << FErros.str();
+    EXPECT_EQ(UltimaPublicada(), "1.6.0");
 }
 
 TEST_F(ComandosTeste, SemQuantidadeMantemOAvisoDeUmaEmpresa)

@@ -119,6 +119,24 @@ std::string TServidorReal::UrlBase() const
     return "http://127.0.0.1:" + std::to_string(FPorta) + "/api/v1";
 }
 
+int TServidorReal::Comando(std::vector<std::string> Args, std::string& Saida) const
+{
+    Args.insert(Args.begin(), TARVOLA_SERVIDOR_EXE);
+    Args.insert(Args.end(), {"--banco", FPasta + "/tarvola.db"});
+    int Leitura = -1;
+    const pid_t Pid = Lancar(Args, Leitura);
+    if (Pid < 0)
+        return -1;
+    Saida.clear();
+    FILE* Fluxo = fdopen(Leitura, "r");
+    for (int C = fgetc(Fluxo); C != EOF; C = fgetc(Fluxo))
+        Saida += static_cast<char>(C);
+    fclose(Fluxo);
+    int Estado = 0;
+    waitpid(Pid, &Estado, 0);
+    return WIFEXITED(Estado) ? WEXITSTATUS(Estado) : -1;
+}
+
 bool TServidorReal::Iniciar(std::string& Erro)
 {
     if (FPasta.empty()) {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 class TServidorReal {
 public:
@@ -23,6 +24,10 @@ public:
     const std::string& Login() const { return FLogin; }
     const std::string& SenhaProvisoria() const { return FSenha; }
     const std::string& Pasta() const { return FPasta; }
+
+    // Runs a sub-command of the server program on this server's database (as an operator
+    // would, beside the running server); its exit code, with what it printed in Saida.
+    int Comando(std::vector<std::string> Args, std::string& Saida) const;
 
 private:
     std::string FPasta, FChave, FLogin, FSenha;

@@ -138,6 +138,7 @@ void TFaixaAtualizacao::AtualizarAgora()
     }
     // The new build signs the same user in with this one-time code.
     SalvarRetomada(TAuthService::PedirRetomada().toStdString());
-    ReiniciarPrograma();
+    if (ReiniciarPrograma() == TDesfechoReinicio::Falhou)
+        AlertaErro(QString::fromUtf8(MsgReinicioFalhou));
     emit ReinicioPedido();
 }
