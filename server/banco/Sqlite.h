@@ -5,18 +5,13 @@
 #include <mutex>
 #include <unordered_map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Banco.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
-
-// An unexpected database failure; the HTTP layer answers it as "banco indisponível".
-class TErroBanco : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class TSqlite;
 

@@ -3,8 +3,6 @@
 #include <fstream>
 #include <memory>
 
-#include "Sqlite.h"
-
 namespace {
 const size_t TamanhoMaxChave = 100;
 
