@@ -1,7 +1,5 @@
 #include "SqliteTickets.h"
 
-#include "Cripto.h"
-
 namespace {
 const char* const ColunasTicket
     = "t.id, t.empresa_id, t.numero, t.placa, t.marca, t.modelo, t.cor, t.tipo_ticket, t.is_mensalista, t.is_cortesia, "
@@ -76,7 +74,6 @@ TDesfecho TSqliteTickets::Entrar(TTicket& T)
     Proximo.Ligar(T.EmpresaId);
     Proximo.Passo();
     T.Numero = Proximo.Inteiro(0);
-    T.Link = TokenAleatorio(18);
     FDb.Preparar(
            "INSERT INTO tickets (empresa_id, numero, placa, marca, modelo, cor, tipo_ticket, is_mensalista, "
            "is_cortesia, entrada, estacao, operador_entrada, link) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")

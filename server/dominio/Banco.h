@@ -144,7 +144,7 @@ enum class TDesfecho { Feito, NaoEncontrado, Conflito };
 class ITickets {
 public:
     virtual ~ITickets() = default;
-    // Numbers the ticket; Conflito when the plate already has an open ticket.
+    // Numbers the ticket (its public link comes filled in); Conflito when the plate already has an open ticket.
     virtual TDesfecho Entrar(TTicket& Ticket) = 0;
     virtual std::optional<TTicket> PorId(int64_t EmpresaId, int64_t Id) = 0;
     virtual std::optional<TTicket> PorLink(const std::string& Link) = 0;
