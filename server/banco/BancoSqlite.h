@@ -1,7 +1,20 @@
 #pragma once
 #include <memory>
 
-#include "SqliteAreas.h"
+#include "SqliteAjustes.h"
+#include "SqliteCaixas.h"
+#include "SqliteCodigos.h"
+#include "SqliteCorreio.h"
+#include "SqliteEmpresas.h"
+#include "SqliteEstacoes.h"
+#include "SqliteFormasPagamento.h"
+#include "SqliteIdempotencia.h"
+#include "SqliteSessoes.h"
+#include "SqliteTarifas.h"
+#include "SqliteTentativasLogin.h"
+#include "SqliteTickets.h"
+#include "SqliteUsuarios.h"
+#include "SqliteVersoes.h"
 
 // The embedded default storage: one SQLite file in WAL mode.
 class TBancoSqlite : public IBanco {

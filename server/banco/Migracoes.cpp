@@ -227,9 +227,7 @@ void AplicarMigracoes(TSqlite& Db)
             continue;
         TTransacao Tx(Db);
         Db.Executar(Sql);
-        Db.Preparar("INSERT INTO schema_versao (numero, aplicada_em) VALUES (?, unixepoch())")
-            .Ligar(1, int64_t{Numero})
-            .Executar();
+        Db.Preparar("INSERT INTO schema_versao (numero, aplicada_em) VALUES (?, unixepoch())").Ligar(Numero).Executar();
         Tx.Confirmar();
     }
 }

@@ -35,37 +35,25 @@ TComando::~TComando()
         FDono.Devolver(FSql, FStmt);
 }
 
-TComando& TComando::Ligar(int Indice, int64_t Valor)
+void TComando::LigarProximo(int64_t Valor)
 {
-    if (sqlite3_bind_int64(FStmt, Indice, Valor) != SQLITE_OK)
+    if (sqlite3_bind_int64(FStmt, FProximo++, Valor) != SQLITE_OK)
         Falhar(FDb, "ligar");
-    return *this;
 }
 
-TComando& TComando::Ligar(int Indice, const std::string& Valor)
+void TComando::LigarProximo(const std::string& Valor)
 {
-    if (sqlite3_bind_text(FStmt, Indice, Valor.data(), static_cast<int>(Valor.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    if (sqlite3_bind_text(FStmt, FProximo++, Valor.data(), static_cast<int>(Valor.size()), SQLITE_TRANSIENT)
+        != SQLITE_OK)
         Falhar(FDb, "ligar");
-    return *this;
 }
 
-TComando& TComando::Ligar(int Indice, const std::optional<int64_t>& Valor)
+void TComando::LigarProximo(const std::optional<int64_t>& Valor)
 {
-    return Valor ? Ligar(Indice, *Valor) : LigarNulo(Indice);
-}
-
-TComando& TComando::LigarBlob(int Indice, const std::vector<unsigned char>& Valor)
-{
-    if (sqlite3_bind_blob(FStmt, Indice, Valor.data(), static_cast<int>(Valor.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    if (Valor)
+        LigarProximo(*Valor);
+    else if (sqlite3_bind_null(FStmt, FProximo++) != SQLITE_OK)
         Falhar(FDb, "ligar");
-    return *this;
-}
-
-TComando& TComando::LigarNulo(int Indice)
-{
-    if (sqlite3_bind_null(FStmt, Indice) != SQLITE_OK)
-        Falhar(FDb, "ligar");
-    return *this;
 }
 
 bool TComando::Passo()

@@ -5,18 +5,13 @@
 #include <mutex>
 #include <unordered_map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Banco.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
-
-// An unexpected database failure; the HTTP layer answers it as "banco indisponível".
-class TErroBanco : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class TSqlite;
 
@@ -27,11 +22,12 @@ public:
     TComando(const TComando&) = delete;
     TComando& operator=(const TComando&) = delete;
 
-    TComando& Ligar(int Indice, int64_t Valor);
-    TComando& Ligar(int Indice, const std::string& Valor);
-    TComando& Ligar(int Indice, const std::optional<int64_t>& Valor);
-    TComando& LigarBlob(int Indice, const std::vector<unsigned char>& Valor);
-    TComando& LigarNulo(int Indice);
+    // Binds the values to the next parameters in order: Ligar(a, b) then Ligar(c) fills ?1, ?2, ?3.
+    template <typename... TValores> TComando& Ligar(const TValores&... Valores)
+    {
+        (LigarProximo(Valores), ...);
+        return *this;
+    }
 
     // Advances to the next row; false when the statement is done.
     bool Passo();
@@ -45,10 +41,17 @@ public:
     bool Nulo(int Coluna) const;
 
 private:
+    void LigarProximo(int64_t Valor);
+    void LigarProximo(int Valor) { LigarProximo(int64_t{Valor}); }
+    void LigarProximo(bool Valor) { LigarProximo(int64_t{Valor}); }
+    void LigarProximo(const std::string& Valor);
+    void LigarProximo(const std::optional<int64_t>& Valor);
+
     TSqlite& FDono;
     sqlite3* FDb;
     std::string FSql;
     sqlite3_stmt* FStmt = nullptr;
+    int FProximo = 1;
 };
 
 class TSqlite {

@@ -1,4 +1,4 @@
-#include "SqliteAreas.h"
+#include "SqliteCaixas.h"
 
 namespace {
 const char* const ColunasCaixa
@@ -25,16 +25,12 @@ TCaixa LerCaixa(const TComando& C)
 }
 } // namespace
 
-std::vector<TCaixa> TSqliteCaixas::Consultar(
-    const std::string& Filtro, const std::vector<int64_t>& Numeros, const std::string& Texto)
+template <typename... TValores>
+std::vector<TCaixa> TSqliteCaixas::Consultar(const std::string& Filtro, const TValores&... Valores)
 {
     auto Trava = FDb.Travar();
     auto Cmd = FDb.Preparar(std::string("SELECT ") + ColunasCaixa + Filtro);
-    int I = 1;
-    for (const auto N : Numeros)
-        Cmd.Ligar(I++, N);
-    if (!Texto.empty())
-        Cmd.Ligar(I, Texto);
+    Cmd.Ligar(Valores...);
     std::vector<TCaixa> Lista;
     while (Cmd.Passo())
         Lista.push_back(LerCaixa(Cmd));
@@ -48,11 +44,7 @@ TDesfecho TSqliteCaixas::Abrir(TCaixa& X)
         return TDesfecho::Conflito;
     FDb.Preparar(
            "INSERT INTO caixas (empresa_id, estacao, aberto_por, aberto_em, valor_abertura) VALUES (?, ?, ?, ?, ?)")
-        .Ligar(1, X.EmpresaId)
-        .Ligar(2, X.Estacao)
-        .Ligar(3, X.AbertoPor)
-        .Ligar(4, X.AbertoEm)
-        .Ligar(5, X.Abertura)
+        .Ligar(X.EmpresaId, X.Estacao, X.AbertoPor, X.AbertoEm, X.Abertura)
         .Executar();
     X.Id = FDb.UltimoId();
     return TDesfecho::Feito;
@@ -60,7 +52,7 @@ TDesfecho TSqliteCaixas::Abrir(TCaixa& X)
 
 std::optional<TCaixa> TSqliteCaixas::Aberto(int64_t EmpresaId, const std::string& Estacao)
 {
-    auto L = Consultar("WHERE empresa_id = ? AND status = 'aberto' AND estacao = ?", {EmpresaId}, Estacao);
+    auto L = Consultar("WHERE empresa_id = ? AND status = 'aberto' AND estacao = ?", EmpresaId, Estacao);
     if (L.empty())
         return std::nullopt;
     return L.front();
@@ -68,7 +60,7 @@ std::optional<TCaixa> TSqliteCaixas::Aberto(int64_t EmpresaId, const std::string
 
 std::optional<TCaixa> TSqliteCaixas::PorId(int64_t EmpresaId, int64_t Id)
 {
-    auto L = Consultar("WHERE empresa_id = ? AND id = ?", {EmpresaId, Id}, "");
+    auto L = Consultar("WHERE empresa_id = ? AND id = ?", EmpresaId, Id);
     if (L.empty())
         return std::nullopt;
     return L.front();
@@ -77,7 +69,7 @@ std::optional<TCaixa> TSqliteCaixas::PorId(int64_t EmpresaId, int64_t Id)
 std::vector<TCaixa> TSqliteCaixas::Listar(int64_t EmpresaId, int64_t De, int64_t Ate)
 {
     return Consultar(
-        "WHERE empresa_id = ? AND aberto_em >= ? AND aberto_em < ? ORDER BY aberto_em DESC", {EmpresaId, De, Ate}, "");
+        "WHERE empresa_id = ? AND aberto_em >= ? AND aberto_em < ? ORDER BY aberto_em DESC", EmpresaId, De, Ate);
 }
 
 TDesfecho TSqliteCaixas::Movimentar(int64_t EmpresaId, const TMovimento& M)
@@ -89,11 +81,7 @@ TDesfecho TSqliteCaixas::Movimentar(int64_t EmpresaId, const TMovimento& M)
     if (X->Status != "aberto")
         return TDesfecho::Conflito;
     FDb.Preparar("INSERT INTO caixa_movimentos (caixa_id, tipo, descricao, valor, criado_em) VALUES (?, ?, ?, ?, ?)")
-        .Ligar(1, M.CaixaId)
-        .Ligar(2, M.Tipo)
-        .Ligar(3, M.Descricao)
-        .Ligar(4, M.Valor)
-        .Ligar(5, M.Quando)
+        .Ligar(M.CaixaId, M.Tipo, M.Descricao, M.Valor, M.Quando)
         .Executar();
     return TDesfecho::Feito;
 }
@@ -104,14 +92,7 @@ TDesfecho TSqliteCaixas::Fechar(const TCaixa& X)
     FDb.Preparar(
            "UPDATE caixas SET status = 'fechado', fechado_por = ?, fechado_em = ?, valor_informado = ?, "
            "valor_calculado = ?, diferenca = ?, observacao = ? WHERE id = ? AND empresa_id = ? AND status = 'aberto'")
-        .Ligar(1, X.FechadoPor)
-        .Ligar(2, X.FechadoEm)
-        .Ligar(3, X.Informado)
-        .Ligar(4, X.Calculado)
-        .Ligar(5, X.Diferenca)
-        .Ligar(6, X.Observacao)
-        .Ligar(7, X.Id)
-        .Ligar(8, X.EmpresaId)
+        .Ligar(X.FechadoPor, X.FechadoEm, X.Informado, X.Calculado, X.Diferenca, X.Observacao, X.Id, X.EmpresaId)
         .Executar();
     return FDb.Alteradas() == 1 ? TDesfecho::Feito : TDesfecho::Conflito;
 }
@@ -121,7 +102,7 @@ std::vector<TMovimento> TSqliteCaixas::Movimentos(int64_t CaixaId)
     auto Trava = FDb.Travar();
     auto Cmd = FDb.Preparar(
         "SELECT id, caixa_id, tipo, descricao, valor, criado_em FROM caixa_movimentos WHERE caixa_id = ? ORDER BY id");
-    Cmd.Ligar(1, CaixaId);
+    Cmd.Ligar(CaixaId);
     std::vector<TMovimento> Lista;
     while (Cmd.Passo())
         Lista.push_back(
@@ -135,7 +116,7 @@ std::vector<TPagamento> TSqliteCaixas::Pagamentos(int64_t CaixaId)
     auto Cmd = FDb.Preparar(
         "SELECT id, ticket_id, forma_pagamento_id, forma, tipo, valor, recebido, pix_integrado FROM pagamentos "
         "WHERE caixa_id = ? ORDER BY id");
-    Cmd.Ligar(1, CaixaId);
+    Cmd.Ligar(CaixaId);
     std::vector<TPagamento> Lista;
     while (Cmd.Passo())
         Lista.push_back(TPagamento{Cmd.Inteiro(0), Cmd.Inteiro(1), Cmd.Inteiro(2), Cmd.Texto(3), Cmd.Texto(4),
@@ -148,7 +129,7 @@ std::vector<TTicket> TSqliteCaixas::Tickets(int64_t CaixaId)
     auto Trava = FDb.Travar();
     auto Cmd = FDb.Preparar("SELECT t.numero, t.placa, t.valor_total, t.saida, t.id FROM tickets t WHERE t.id IN "
                             "(SELECT ticket_id FROM pagamentos WHERE caixa_id = ?) ORDER BY t.saida");
-    Cmd.Ligar(1, CaixaId);
+    Cmd.Ligar(CaixaId);
     std::vector<TTicket> Lista;
     while (Cmd.Passo()) {
         TTicket T;

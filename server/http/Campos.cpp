@@ -51,7 +51,12 @@ std::optional<bool> TCampos::Booleano(const char* Chave, bool Obrigatorio)
     return Ler<bool>(Chave, Obrigatorio, &nlohmann::json::is_boolean);
 }
 
+TRecusa TCampos::Recusa() const
+{
+    return ::Invalido(FProblema);
+}
+
 TResposta TCampos::Falha() const
 {
-    return ::Falha(422, "dados_invalidos", FProblema);
+    return ::Falha(Recusa());
 }

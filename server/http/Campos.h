@@ -20,6 +20,7 @@ public:
     void Recusar(const std::string& Mensagem);
     bool Ok() const { return FProblema.empty(); }
     TResposta Falha() const;
+    TRecusa Recusa() const;
 
 private:
     template <typename T>

@@ -15,6 +15,19 @@ TResposta Falha(int Status, const std::string& Codigo, const std::string& Mensag
     return TResposta{Status, Envelope(Codigo, Mensagem), {}};
 }
 
+TResposta Falha(const TRecusa& Recusa)
+{
+    switch (Recusa.Tipo) {
+    case TRecusa::TTipo::NaoEncontrado:
+        return Falha(404, Recusa.Codigo, Recusa.Mensagem);
+    case TRecusa::TTipo::Conflito:
+        return Falha(409, Recusa.Codigo, Recusa.Mensagem);
+    case TRecusa::TTipo::Invalido:
+        break;
+    }
+    return Falha(422, Recusa.Codigo, Recusa.Mensagem);
+}
+
 std::string EscreverJson(const nlohmann::json& Valor)
 {
     // Stored text that is not valid UTF-8 must not break the reply.

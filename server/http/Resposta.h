@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "Resultado.h"
+
 struct TResposta {
     int Status = 200;
     nlohmann::json Corpo;
@@ -12,5 +14,13 @@ struct TResposta {
 
 TResposta Ok(nlohmann::json Dados, int Status = 200);
 TResposta Falha(int Status, const std::string& Codigo, const std::string& Mensagem);
+// A domain refusal: not found 404, conflict 409, invalid data 422.
+TResposta Falha(const TRecusa& Recusa);
+// The value turned into the reply's data by Converter, or the refusal.
+template <typename T, typename TConversor>
+TResposta Responder(const TResultado<T>& Resultado, TConversor&& Converter, int Status = 200)
+{
+    return Resultado.Ok() ? Ok(Converter(Resultado.Valor()), Status) : Falha(Resultado.Recusa());
+}
 nlohmann::json Envelope(const std::string& Codigo, const std::string& Mensagem);
 std::string EscreverJson(const nlohmann::json& Valor);

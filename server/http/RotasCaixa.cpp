@@ -1,26 +1,17 @@
 #include "Campos.h"
-#include "Patio.h"
+#include "PatioJson.h"
 #include "Rotas.h"
 #include "Tempo.h"
 
 namespace {
-std::string Nome(const TPedido& P)
-{
-    return P.Usuario->Nome.empty() ? P.Usuario->Login : P.Usuario->Nome;
-}
-
 std::optional<int64_t> Dinheiro(const TPedido& P, const char* Chave)
 {
     return P.Corpo.contains(Chave) ? LerCentavos(P.Corpo[Chave]) : std::nullopt;
 }
 
-TResposta NaoEncontrado()
+TResposta ComCaixa(const TResultado<TSituacaoCaixa>& Resultado, int Status = 200)
 {
-    return Falha(404, "nao_encontrado", "Caixa não encontrado.");
-}
-TResposta JaFechado()
-{
-    return Falha(409, "caixa_fechado", "Este caixa já está fechado.");
+    return Responder(Resultado, CaixaJson, Status);
 }
 
 TResposta Movimentar(TAmbiente& A, TPedido& P, const char* Tipo)
@@ -29,19 +20,23 @@ TResposta Movimentar(TAmbiente& A, TPedido& P, const char* Tipo)
     if (!Valor || *Valor <= 0)
         return Falha(422, "dados_invalidos", "Informe um valor maior que zero.");
     TCampos C(P.Corpo);
-    std::string Descricao = C.Texto("descricao", false).value_or("");
+    const std::string Descricao = C.Texto("descricao", false).value_or("");
     if (!C.Ok())
         return C.Falha();
-    TMovimento M{0, std::stoll(P.Parametro(1)), Tipo, Descricao.substr(0, 200), *Valor, A.Relogio.Agora()};
-    switch (A.Banco.Caixas().Movimentar(P.Sessao->EmpresaId, M)) {
-    case TDesfecho::NaoEncontrado:
-        return NaoEncontrado();
-    case TDesfecho::Conflito:
-        return JaFechado();
-    default:
-        break;
-    }
-    return Ok(CaixaJson(A, *A.Banco.Caixas().PorId(P.Sessao->EmpresaId, M.CaixaId)));
+    return ComCaixa(::Movimentar(A, P.Sessao->EmpresaId, std::stoll(P.Parametro(1)), Tipo, *Valor, Descricao));
+}
+
+// The closing's body: the cash counted and a note.
+TResultado<TContagem> LerContagem(const TPedido& P)
+{
+    const auto Informado = Dinheiro(P, "valor_informado");
+    if (!Informado || *Informado < 0)
+        return Invalido("Informe o valor contado em dinheiro.");
+    TCampos C(P.Corpo);
+    const std::string Observacao = C.Texto("observacao", false).value_or("");
+    if (!C.Ok())
+        return C.Recusa();
+    return TContagem{*Informado, Observacao};
 }
 } // namespace
 
@@ -52,24 +47,14 @@ void RegistrarRotasCaixa(TRoteador& Rotas)
 
     Rotas.Get(Api + "/caixa/atual", TAcesso::Sessao, [&A](TPedido& P) {
         const auto X = A.Banco.Caixas().Aberto(P.Sessao->EmpresaId, P.Estacao);
-        return Ok(X ? CaixaJson(A, *X) : nlohmann::json());
+        return Ok(X ? CaixaJson(Situacao(A, *X)) : nlohmann::json());
     });
 
     Rotas.Post(Api + "/caixa/abrir", TAcesso::Sessao, [&A](TPedido& P) {
         const auto Valor = Dinheiro(P, "valor_abertura");
         if (!Valor || *Valor < 0)
             return Falha(422, "dados_invalidos", "Informe o valor de abertura.");
-        if (P.Estacao.empty())
-            return Falha(422, "sem_estacao", "Esta estação não se identificou.");
-        TCaixa X;
-        X.EmpresaId = P.Sessao->EmpresaId;
-        X.Estacao = P.Estacao;
-        X.AbertoPor = Nome(P);
-        X.AbertoEm = A.Relogio.Agora();
-        X.Abertura = *Valor;
-        if (A.Banco.Caixas().Abrir(X) == TDesfecho::Conflito)
-            return Falha(409, "caixa_aberto", "Já existe um caixa aberto nesta estação.");
-        return Ok(CaixaJson(A, X), 201);
+        return ComCaixa(AbrirCaixa(A, P.Sessao->EmpresaId, P.Estacao, *P.Usuario, *Valor), 201);
     });
 
     Rotas.Post(
@@ -78,29 +63,13 @@ void RegistrarRotasCaixa(TRoteador& Rotas)
         [&A](TPedido& P) { return Movimentar(A, P, "suprimento"); });
 
     Rotas.Post(Api + "/caixa/" + Id + "/fechar", TAcesso::Sessao, [&A](TPedido& P) {
-        auto X = A.Banco.Caixas().PorId(P.Sessao->EmpresaId, std::stoll(P.Parametro(1)));
-        if (!X)
-            return NaoEncontrado();
-        if (X->Status != "aberto")
-            return JaFechado();
-        const auto Informado = Dinheiro(P, "valor_informado");
-        if (!Informado || *Informado < 0)
-            return Falha(422, "dados_invalidos", "Informe o valor contado em dinheiro.");
-        TCampos C(P.Corpo);
-        X->Observacao = C.Texto("observacao", false).value_or("").substr(0, 500);
-        if (!C.Ok())
-            return C.Falha();
-        X->Informado = *Informado;
-        X->Calculado = Resumir(A, *X).EsperadoDinheiro;
-        X->Diferenca = *Informado - *X->Calculado;
-        X->FechadoPor = Nome(P);
-        X->FechadoEm = A.Relogio.Agora();
-        if (A.Banco.Caixas().Fechar(*X) == TDesfecho::Conflito)
-            return JaFechado();
-        X->Status = "fechado";
-        nlohmann::json Dados = CaixaJson(A, *X);
-        Dados["imprimir"] = A.Banco.Empresas().PorId(X->EmpresaId)->Cfg.ImpFechamentoCaixa;
-        return Ok(Dados);
+        const auto Fechado
+            = FecharCaixa(A, P.Sessao->EmpresaId, std::stoll(P.Parametro(1)), *P.Usuario, LerContagem(P));
+        return Responder(Fechado, [](const TCaixaFechado& F) {
+            nlohmann::json Dados = CaixaJson(F.Situacao);
+            Dados["imprimir"] = F.Imprimir;
+            return Dados;
+        });
     });
 
     Rotas.Get(Api + "/caixa", TAcesso::Admin, [&A](TPedido& P) {
@@ -111,12 +80,12 @@ void RegistrarRotasCaixa(TRoteador& Rotas)
         const int64_t Inicio = De ? *De : Agora - 30 * 86400, Fim = Ate ? *Ate + 86400 : Agora + 1;
         nlohmann::json Lista = nlohmann::json::array();
         for (const auto& X : A.Banco.Caixas().Listar(P.Sessao->EmpresaId, Inicio, Fim))
-            Lista.push_back(CaixaJson(A, X));
+            Lista.push_back(CaixaJson(Situacao(A, X)));
         return Ok(Lista);
     });
 
     Rotas.Get(Api + "/caixa/" + Id, TAcesso::Sessao, [&A](TPedido& P) {
         const auto X = A.Banco.Caixas().PorId(P.Sessao->EmpresaId, std::stoll(P.Parametro(1)));
-        return X ? Ok(CaixaJson(A, *X)) : NaoEncontrado();
+        return X ? Ok(CaixaJson(Situacao(A, *X))) : Falha(404, "nao_encontrado", "Caixa não encontrado.");
     });
 }

@@ -1,4 +1,4 @@
-#include "Patio.h"
+#include "PatioJson.h"
 #include "Rotas.h"
 #include "Tempo.h"
 
@@ -8,7 +8,7 @@ namespace {
 nlohmann::json Base(TAmbiente& A, TPedido& P, const char* Tipo)
 {
     const auto E = A.Banco.Empresas().PorId(P.Sessao->EmpresaId);
-    const auto Estacao = A.Banco.Estacoes().Registrar(P.Sessao->EmpresaId, P.Estacao, A.Relogio.Agora());
+    const TEstacao Estacao = P.EstacaoAtual.value_or(TEstacao{});
     const auto& Cfg = E->Cfg;
     std::string Endereco = Cfg.Logradouro;
     if (!Cfg.Numero.empty())

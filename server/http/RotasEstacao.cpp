@@ -18,13 +18,13 @@ void RegistrarRotasEstacao(TRoteador& Rotas)
     TAmbiente& A = Rotas.Ambiente();
 
     Rotas.Get(Api + "/estacao", TAcesso::Sessao, [&A](TPedido& P) {
-        if (P.Estacao.empty())
+        if (!P.EstacaoAtual)
             return SemEstacao();
-        return Ok(EstacaoJson(A.Banco.Estacoes().Registrar(P.Sessao->EmpresaId, P.Estacao, A.Relogio.Agora())));
+        return Ok(EstacaoJson(*P.EstacaoAtual));
     });
 
     Rotas.Put(Api + "/estacao", TAcesso::Sessao, [&A](TPedido& P) {
-        if (P.Estacao.empty())
+        if (!P.EstacaoAtual)
             return SemEstacao();
         TCampos C(P.Corpo);
         const auto Apelido = C.Texto("apelido", false);
@@ -38,7 +38,7 @@ void RegistrarRotasEstacao(TRoteador& Rotas)
             C.Recusar("O papel deve ser \"80\" ou \"58\".");
         if (!C.Ok())
             return C.Falha();
-        TEstacao E = A.Banco.Estacoes().Registrar(P.Sessao->EmpresaId, P.Estacao, A.Relogio.Agora());
+        TEstacao E = *P.EstacaoAtual;
         E.Apelido = Apelido.value_or(E.Apelido);
         E.Impressora = Impressora.value_or(E.Impressora);
         E.Papel = Papel.value_or(E.Papel);

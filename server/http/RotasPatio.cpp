@@ -1,8 +1,7 @@
 #include <algorithm>
-#include <cctype>
 
 #include "Campos.h"
-#include "Patio.h"
+#include "PatioJson.h"
 #include "Rotas.h"
 #include "Tempo.h"
 
@@ -12,35 +11,9 @@ const char* const ModelosPadrao[] = {"Gol", "Onix", "HB20", "Argo", "Kwid", "Mob
 const char* const CoresPadrao[] = {"Branco", "Preto", "Prata", "Cinza", "Vermelho", "Azul", "Marrom", "Bege", "Verde",
     "Amarelo", "Dourado", "Laranja", "Vinho"};
 
-// Plates are kept in capitals without separators ("ABC-1D23" is "ABC1D23").
-std::string NormalizarPlaca(const std::string& Texto)
-{
-    std::string Placa;
-    for (unsigned char C : Texto)
-        if (std::isalnum(C))
-            Placa += static_cast<char>(std::toupper(C));
-    return Placa;
-}
-
-std::string Aparado(std::string Texto, size_t Maximo)
-{
-    const auto Inicio = Texto.find_first_not_of(" \t\r\n");
-    if (Inicio == std::string::npos)
-        return {};
-    Texto = Texto.substr(Inicio, Texto.find_last_not_of(" \t\r\n") - Inicio + 1);
-    return Texto.substr(0, Maximo);
-}
-
 TResposta NaoEncontrado()
 {
     return Falha(404, "nao_encontrado", "Ticket não encontrado.");
-}
-
-std::string Politica(const TConfigEmpresa& Cfg, const TTicket& T, bool Saida)
-{
-    if (Saida)
-        return T.Mensalista ? Cfg.ImpMensalistaSaida : Cfg.ImpAvulsoSaida;
-    return T.Mensalista ? Cfg.ImpMensalistaEntrada : Cfg.ImpAvulsoEntrada;
 }
 
 nlohmann::json Lista(const httplib::Request& Req, const std::vector<TTicket>& Tickets)
@@ -58,87 +31,29 @@ std::optional<TTicket> Ticket(TAmbiente& A, TPedido& P)
 
 nlohmann::json Detalhe(TAmbiente& A, TPedido& P, const TTicket& T)
 {
-    return {{"ticket", TicketJson(T, LinkPublico(P.Req, T))},
-        {"calculo", CalculoJson(T, Calcular(A, T, A.Relogio.Agora()))}};
+    return DetalheJson(P.Req, Detalhar(A, T));
 }
 
-// Spreads the change over the payments that allow it, last first; false when they cannot hold it.
-bool DescontarTroco(std::vector<TPagamento>& Pagamentos, const std::vector<bool>& PermiteTroco, int64_t Troco)
+// The closing's body: the payments as they came and the customer's document.
+TResultado<TDadosFechamento> LerFechamento(const nlohmann::json& Corpo)
 {
-    for (size_t I = Pagamentos.size(); I-- > 0 && Troco > 0;) {
-        if (!PermiteTroco[I])
-            continue;
-        const int64_t Parte = std::min(Troco, Pagamentos[I].Valor);
-        Pagamentos[I].Valor -= Parte;
-        Troco -= Parte;
-    }
-    return Troco == 0;
-}
-
-TResposta Fechar(TAmbiente& A, TPedido& P)
-{
-    const auto T = Ticket(A, P);
-    if (!T)
-        return NaoEncontrado();
-    if (T->Status != "aberto")
-        return Falha(409, "ticket_fechado", "Este ticket já foi fechado.");
-    const auto Empresa = A.Banco.Empresas().PorId(T->EmpresaId);
-    if (Empresa->Cfg.ExigirCaixaAberto && !A.Banco.Caixas().Aberto(T->EmpresaId, P.Estacao))
-        return Falha(409, "caixa_fechado", "Abra o caixa antes de registrar a saída.");
-    if (!P.Corpo.contains("pagamentos") || !P.Corpo["pagamentos"].is_array())
-        return Falha(422, "dados_invalidos", "Informe os pagamentos.");
-    TCampos C(P.Corpo);
-    const std::string Documento = Aparado(C.Texto("cpf", false).value_or(""), 20);
+    if (!Corpo.contains("pagamentos") || !Corpo["pagamentos"].is_array())
+        return Invalido("Informe os pagamentos.");
+    TCampos C(Corpo);
+    TDadosFechamento Dados;
+    Dados.Documento = C.Texto("cpf", false).value_or("");
     if (!C.Ok())
-        return C.Falha();
-
-    TFechamento F;
-    F.EmpresaId = T->EmpresaId;
-    F.TicketId = T->Id;
-    F.Saida = A.Relogio.Agora();
-    F.Estacao = P.Estacao;
-    F.Operador = P.Usuario->Nome.empty() ? P.Usuario->Login : P.Usuario->Nome;
-    F.Documento = Documento.empty() ? T->Documento : Documento;
-    const TCalculo Calculo = Calcular(A, *T, F.Saida);
-    F.ValorEstacionamento = Calculo.Cobranca.Valor;
-    F.ValorTotal = Calculo.Total;
-
-    std::vector<bool> PermiteTroco;
-    int64_t Pago = 0;
-    for (const auto& Item : P.Corpo["pagamentos"]) {
-        const int64_t FormaId
-            = Item.is_object() && Item.contains("forma_pagamento_id") && Item["forma_pagamento_id"].is_number_integer()
-            ? Item["forma_pagamento_id"].get<int64_t>()
-            : 0;
+        return C.Recusa();
+    for (const auto& Item : Corpo["pagamentos"]) {
+        TPagamentoInformado Pg;
+        if (Item.is_object() && Item.contains("forma_pagamento_id") && Item["forma_pagamento_id"].is_number_integer())
+            Pg.FormaId = Item["forma_pagamento_id"].get<int64_t>();
         // Amounts arrive in reais; rounding to the centavo absorbs what floating point adds.
-        const auto Valor = Item.is_object() && Item.contains("valor") ? LerCentavos(Item["valor"]) : std::nullopt;
-        const int64_t Centavos = Valor.value_or(0);
-        if (FormaId <= 0 || Centavos <= 0)
-            return Falha(422, "dados_invalidos", "Pagamento inválido.");
-        const auto Forma = A.Banco.FormasPagamento().PorId(T->EmpresaId, FormaId);
-        if (!Forma || !Forma->Ativo)
-            return Falha(422, "forma_invalida", "Forma de pagamento não encontrada.");
-        TPagamento Pg;
-        Pg.FormaId = Forma->Id;
-        Pg.Forma = Forma->Nome;
-        Pg.Tipo = Forma->Tipo;
-        Pg.Valor = Pg.Recebido = Centavos;
-        F.Pagamentos.push_back(Pg);
-        PermiteTroco.push_back(Forma->PermiteTroco);
-        Pago += Centavos;
+        if (Item.is_object() && Item.contains("valor"))
+            Pg.Valor = LerCentavos(Item["valor"]).value_or(0);
+        Dados.Pagamentos.push_back(Pg);
     }
-    if (Pago < F.ValorTotal)
-        return Falha(422, "pagamento_insuficiente", "Os pagamentos não cobrem o total de " + Moeda(F.ValorTotal) + ".");
-    const int64_t Troco = Pago - F.ValorTotal;
-    if (!DescontarTroco(F.Pagamentos, PermiteTroco, Troco))
-        return Falha(422, "troco_invalido", "Troco só pode ser dado em forma de pagamento que permite troco.");
-    if (A.Banco.Tickets().Fechar(F) == TDesfecho::Conflito)
-        return Falha(409, "ticket_fechado", "Este ticket já foi fechado.");
-    const auto Fechado = A.Banco.Tickets().PorId(T->EmpresaId, T->Id);
-    nlohmann::json Dados = Detalhe(A, P, *Fechado);
-    Dados["troco"] = EmReais(Troco);
-    Dados["imprimir"] = Politica(Empresa->Cfg, *Fechado, true);
-    return Ok(Dados);
+    return Dados;
 }
 
 // Corrections are recorded with who made them; only closed tickets are corrected.
@@ -207,31 +122,40 @@ void RegistrarRotasPatio(TRoteador& Rotas)
 
     Rotas.Post(Api + "/patio", TAcesso::Sessao, [&A](TPedido& P) {
         TCampos C(P.Corpo);
-        TTicket T;
-        T.EmpresaId = P.Sessao->EmpresaId;
-        T.Placa = NormalizarPlaca(C.Texto("placa").value_or(""));
-        T.Marca = Aparado(C.Texto("marca", false).value_or(""), 60);
-        T.Modelo = Aparado(C.Texto("modelo", false).value_or(""), 60);
-        T.Cor = Aparado(C.Texto("cor", false).value_or(""), 40);
-        const auto Tipo = C.Texto("tipo_ticket", false);
-        if (C.Ok() && (T.Placa.size() < 5 || T.Placa.size() > 10))
-            C.Recusar("Placa inválida.");
-        if (Tipo && *Tipo != "servico" && *Tipo != "avulso")
-            C.Recusar("Tipo de ticket desconhecido.");
+        TNovaEntrada Nova;
+        Nova.EmpresaId = P.Sessao->EmpresaId;
+        Nova.Placa = C.Texto("placa").value_or("");
+        Nova.Marca = C.Texto("marca", false).value_or("");
+        Nova.Modelo = C.Texto("modelo", false).value_or("");
+        Nova.Cor = C.Texto("cor", false).value_or("");
+        Nova.Tipo = C.Texto("tipo_ticket", false);
         if (!C.Ok())
             return C.Falha();
-        T.Tipo = Tipo.value_or("avulso");
-        T.Entrada = A.Relogio.Agora();
-        T.Estacao = P.Estacao;
-        T.OperadorEntrada = P.Usuario->Nome.empty() ? P.Usuario->Login : P.Usuario->Nome;
-        if (A.Banco.Tickets().Entrar(T) == TDesfecho::Conflito)
-            return Falha(409, "ja_no_patio", "Este veículo já está no pátio.");
-        const auto Empresa = A.Banco.Empresas().PorId(T.EmpresaId);
-        return Ok(
-            {{"ticket", TicketJson(T, LinkPublico(P.Req, T))}, {"imprimir", Politica(Empresa->Cfg, T, false)}}, 201);
+        Nova.Estacao = P.Estacao;
+        Nova.Operador = *P.Usuario;
+        return Responder(
+            Entrar(A, Nova),
+            [&P](const TEntradaFeita& E) {
+                return nlohmann::json{
+                    {"ticket", TicketJson(E.Ticket, LinkPublico(P.Req, E.Ticket))}, {"imprimir", E.Imprimir}};
+            },
+            201);
     });
 
-    Rotas.Post(Api + "/patio/" + Id + "/fechar", TAcesso::Sessao, [&A](TPedido& P) { return Fechar(A, P); });
+    Rotas.Post(Api + "/patio/" + Id + "/fechar", TAcesso::Sessao, [&A](TPedido& P) {
+        TPedidoFechamento Pedido;
+        Pedido.EmpresaId = P.Sessao->EmpresaId;
+        Pedido.TicketId = std::stoll(P.Parametro(1));
+        Pedido.Estacao = P.Estacao;
+        Pedido.Operador = *P.Usuario;
+        Pedido.Dados = LerFechamento(P.Corpo);
+        return Responder(Fechar(A, Pedido), [&P](const TTicketFechado& F) {
+            nlohmann::json Dados = DetalheJson(P.Req, F.Fechado);
+            Dados["troco"] = EmReais(F.Troco);
+            Dados["imprimir"] = F.Imprimir;
+            return Dados;
+        });
+    });
 
     Rotas.Get(Api + "/patio/" + Id + "/pagamentos", TAcesso::Sessao, [&A](TPedido& P) {
         const auto T = Ticket(A, P);

@@ -3,8 +3,6 @@
 #include <fstream>
 #include <memory>
 
-#include "Sqlite.h"
-
 namespace {
 const size_t TamanhoMaxChave = 100;
 
@@ -129,7 +127,7 @@ TResposta TRoteador::Atender(TPedido& Pedido, TAcesso Acesso, const TTratador& T
     if (auto Recusa = Autenticar(Pedido, Acesso))
         return *Recusa;
     if (const auto Empresa = Pedido.EmpresaId(); Empresa && !Pedido.Estacao.empty())
-        FAmbiente.Banco.Estacoes().Registrar(*Empresa, Pedido.Estacao, FAmbiente.Relogio.Agora());
+        Pedido.EstacaoAtual = FAmbiente.Banco.Estacoes().Registrar(*Empresa, Pedido.Estacao, FAmbiente.Relogio.Agora());
     if (Pedido.Req.method == "POST" && !Cabecalho(Pedido.Req, "Idempotency-Key").empty())
         return ComIdempotencia(Pedido, Tratador);
     return Tratador(Pedido);

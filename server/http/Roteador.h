@@ -27,6 +27,8 @@ struct TPedido {
     nlohmann::json Corpo = nlohmann::json::object();
     std::optional<TEmpresa> EmpresaDaChave;
     std::string Estacao;
+    // The workstation's row, registered once per request when the request names one.
+    std::optional<TEstacao> EstacaoAtual;
     std::optional<TSessao> Sessao;
     std::optional<TUsuario> Usuario;
 

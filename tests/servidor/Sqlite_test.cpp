@@ -25,7 +25,7 @@ protected:
     static std::vector<std::string> Nomes(TSqlite& Db, int64_t DesdeId)
     {
         auto Cmd = Db.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
-        Cmd.Ligar(1, DesdeId);
+        Cmd.Ligar(DesdeId);
         std::vector<std::string> Lista;
         while (Cmd.Passo())
             Lista.push_back(Cmd.Texto(0));
@@ -50,7 +50,7 @@ TEST_F(SqliteTeste, MesmoTextoAninhadoTemSuaPropriaExecucao)
 {
     TSqlite Db(FCaminho);
     auto Fora = Db.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
-    Fora.Ligar(1, int64_t{1});
+    Fora.Ligar(int64_t{1});
     ASSERT_TRUE(Fora.Passo());
     EXPECT_EQ(Nomes(Db, 2), (std::vector<std::string>{"b"}));
     EXPECT_EQ(Fora.Texto(0), "a");
@@ -63,10 +63,10 @@ TEST_F(SqliteTeste, LeituraInterrompidaNaoPrendeUmInstantaneoAntigo)
     TSqlite Leitor(FCaminho), Escritor(FCaminho);
     {
         auto Cmd = Leitor.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
-        Cmd.Ligar(1, int64_t{1});
+        Cmd.Ligar(int64_t{1});
         ASSERT_TRUE(Cmd.Passo()); // left before the end
     }
-    Escritor.Preparar("INSERT INTO t (nome) VALUES (?)").Ligar(1, std::string("c")).Executar();
+    Escritor.Preparar("INSERT INTO t (nome) VALUES (?)").Ligar(std::string("c")).Executar();
     EXPECT_EQ(Nomes(Leitor, 1), (std::vector<std::string>{"a", "b", "c"}));
 }
 } // namespace

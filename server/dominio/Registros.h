@@ -1,5 +1,5 @@
 #pragma once
-// Plain records exchanged between the routes and the storage.
+// Plain records exchanged between the domain and its storage.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -1,14 +1,21 @@
 #pragma once
-// The storage seen by the routes: one narrow interface per area. Every method is
+// The storage port of the domain: one narrow interface per area. Every method is
 // atomic on its own, so another engine (PostgreSQL) can implement these without
-// the routes noticing. Unexpected failures raise TErroBanco.
+// the rules noticing. Unexpected failures raise TErroBanco.
 #include <array>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Registros.h"
 #include "Tarifa.h"
+
+// An unexpected storage failure, whatever the engine; the HTTP layer answers it as "banco indisponível".
+class TErroBanco : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class IEmpresas {
 public:
@@ -137,7 +144,7 @@ enum class TDesfecho { Feito, NaoEncontrado, Conflito };
 class ITickets {
 public:
     virtual ~ITickets() = default;
-    // Numbers the ticket; Conflito when the plate already has an open ticket.
+    // Numbers the ticket (its public link comes filled in); Conflito when the plate already has an open ticket.
     virtual TDesfecho Entrar(TTicket& Ticket) = 0;
     virtual std::optional<TTicket> PorId(int64_t EmpresaId, int64_t Id) = 0;
     virtual std::optional<TTicket> PorLink(const std::string& Link) = 0;

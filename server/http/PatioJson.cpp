@@ -1,23 +1,6 @@
-#include "Patio.h"
-
-#include <httplib.h>
-
-#include <algorithm>
+#include "PatioJson.h"
 
 #include "Tempo.h"
-
-TCalculo Calcular(TAmbiente& A, const TTicket& T, int64_t Ate)
-{
-    TCalculo C;
-    const auto Modalidade = T.Tipo == "servico" ? TModalidade::Servico
-        : T.Cortesia                            ? TModalidade::Cortesia
-        : T.Mensalista                          ? TModalidade::Mensalista
-                                                : TModalidade::Avulso;
-    const int64_t Fim = T.Saida.value_or(Ate);
-    C.Cobranca = Cobrar(A.Banco.Tarifas().Semana(T.EmpresaId), ParaLocal(T.Entrada), ParaLocal(Fim), Modalidade);
-    C.Total = T.Status == "aberto" ? C.Cobranca.Valor - T.Desconto + T.ValorProdutos + T.ValorServicos : T.ValorTotal;
-    return C;
-}
 
 std::string LinkPublico(const httplib::Request& Req, const TTicket& T)
 {
@@ -47,59 +30,21 @@ nlohmann::json CalculoJson(const TTicket& T, const TCalculo& C)
         {"valor_total", EmReais(C.Total)}};
 }
 
-TResumoCaixa Resumir(TAmbiente& A, const TCaixa& X)
+nlohmann::json DetalheJson(const httplib::Request& Req, const TTicketCalculado& D)
 {
-    TResumoCaixa R;
-    int64_t Dinheiro = 0;
-    for (const auto& P : A.Banco.Caixas().Pagamentos(X.Id)) {
-        R.Entradas += P.Valor;
-        if (P.Tipo == "dinheiro")
-            Dinheiro += P.Valor;
-        auto It = std::find_if(R.PorForma.begin(), R.PorForma.end(), [&](const auto& F) { return F.first == P.Forma; });
-        if (It == R.PorForma.end())
-            R.PorForma.push_back({P.Forma, P.Valor});
-        else
-            It->second += P.Valor;
-    }
-    for (const auto& M : A.Banco.Caixas().Movimentos(X.Id)) {
-        if (M.Tipo == "suprimento")
-            R.Suprimentos += M.Valor;
-        else if (M.Tipo == "sangria")
-            R.Sangrias += M.Valor;
-        else
-            R.Saidas += M.Valor;
-    }
-    R.EsperadoDinheiro = X.Abertura + Dinheiro + R.Suprimentos - R.Sangrias - R.Saidas;
-    return R;
+    return {
+        {"ticket", TicketJson(D.Ticket, LinkPublico(Req, D.Ticket))}, {"calculo", CalculoJson(D.Ticket, D.Calculo)}};
 }
 
-// What the counter lists as the drawer's movements: its withdrawals, supplies and other
-// outflows, and the money received for each ticket as an "entrada", in time order.
-std::vector<TMovimento> MovimentosDoCaixa(TAmbiente& A, const TCaixa& X)
+nlohmann::json CaixaJson(const TSituacaoCaixa& S)
 {
-    std::vector<TMovimento> Lista = A.Banco.Caixas().Movimentos(X.Id);
-    const std::vector<TTicket> Tickets = A.Banco.Caixas().Tickets(X.Id);
-    for (const auto& P : A.Banco.Caixas().Pagamentos(X.Id)) {
-        const auto T
-            = std::find_if(Tickets.begin(), Tickets.end(), [&](const TTicket& T) { return T.Id == P.TicketId; });
-        const std::string Ticket
-            = T == Tickets.end() ? "" : "Ticket " + std::to_string(T->Numero) + " " + T->Placa + " - ";
-        const int64_t Quando = T == Tickets.end() ? X.AbertoEm : T->Saida.value_or(X.AbertoEm);
-        Lista.push_back({P.Id, X.Id, "entrada", Ticket + P.Forma, P.Valor, Quando});
-    }
-    std::stable_sort(
-        Lista.begin(), Lista.end(), [](const TMovimento& L, const TMovimento& R) { return L.Quando < R.Quando; });
-    return Lista;
-}
-
-nlohmann::json CaixaJson(TAmbiente& A, const TCaixa& X)
-{
-    const TResumoCaixa R = Resumir(A, X);
+    const TCaixa& X = S.Caixa;
+    const TResumoCaixa& R = S.Resumo;
     nlohmann::json Formas = nlohmann::json::array();
     for (const auto& [Forma, Total] : R.PorForma)
         Formas.push_back({{"forma", Forma}, {"total", EmReais(Total)}});
     nlohmann::json Movimentos = nlohmann::json::array();
-    for (const auto& M : MovimentosDoCaixa(A, X))
+    for (const auto& M : S.Movimentos)
         Movimentos.push_back({{"id", M.Id}, {"tipo", M.Tipo}, {"descricao", M.Descricao}, {"valor", EmReais(M.Valor)},
             {"criado_em", Iso(M.Quando)}});
     const auto Opcional

@@ -1,0 +1,17 @@
+#pragma once
+// SQLite storage of published builds of the client.
+#include "Banco.h"
+#include "Sqlite.h"
+
+class TSqliteVersoes : public IVersoes {
+public:
+    explicit TSqliteVersoes(TSqlite& Db)
+        : FDb(Db)
+    {
+    }
+    void Publicar(const TVersaoPublicada& Versao) override;
+    std::optional<TVersaoPublicada> Ultima() override;
+
+private:
+    TSqlite& FDb;
+};

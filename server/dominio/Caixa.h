@@ -1,0 +1,43 @@
+#pragma once
+// The drawer's rules: opening, withdrawals and supplies, what it should hold and its closing.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Ambiente.h"
+#include "Resultado.h"
+
+struct TResumoCaixa {
+    int64_t Entradas = 0, Suprimentos = 0, Sangrias = 0, Saidas = 0, EsperadoDinheiro = 0;
+    std::vector<std::pair<std::string, int64_t>> PorForma; // in the order the methods were first paid with
+};
+// Expected cash = float + net cash payments + supplies - withdrawals - other outflows.
+TResumoCaixa Resumir(TAmbiente& A, const TCaixa& X);
+// The drawer's own movements and the money received for each ticket as an "entrada", in time order.
+std::vector<TMovimento> MovimentosDoCaixa(TAmbiente& A, const TCaixa& X);
+
+struct TSituacaoCaixa {
+    TCaixa Caixa;
+    TResumoCaixa Resumo;
+    std::vector<TMovimento> Movimentos;
+};
+TSituacaoCaixa Situacao(TAmbiente& A, const TCaixa& X);
+
+TResultado<TSituacaoCaixa> AbrirCaixa(
+    TAmbiente& A, int64_t EmpresaId, const std::string& Estacao, const TUsuario& Operador, int64_t Abertura);
+// Tipo is "sangria" or "suprimento".
+TResultado<TSituacaoCaixa> Movimentar(TAmbiente& A, int64_t EmpresaId, int64_t CaixaId, const std::string& Tipo,
+    int64_t Valor, const std::string& Descricao);
+
+struct TContagem {
+    int64_t Informado = 0; // cash counted in the drawer
+    std::string Observacao;
+};
+struct TCaixaFechado {
+    TSituacaoCaixa Situacao;
+    std::string Imprimir; // the company's print policy for the closing
+};
+// Contagem is the body as read; a refusal there is reported once the drawer is known to be open.
+TResultado<TCaixaFechado> FecharCaixa(
+    TAmbiente& A, int64_t EmpresaId, int64_t CaixaId, const TUsuario& Operador, const TResultado<TContagem>& Contagem);

@@ -1,0 +1,66 @@
+#pragma once
+// The yard's rules: what a vehicle's entry records, what a ticket is charged and
+// how its closing is paid.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Ambiente.h"
+#include "Cobranca.h"
+#include "Resultado.h"
+
+// Plates are kept in capitals without separators ("ABC-1D23" is "ABC1D23").
+std::string NormalizarPlaca(const std::string& Texto);
+// Without surrounding blanks, cut at Maximo bytes.
+std::string Aparado(std::string Texto, size_t Maximo);
+
+struct TCalculo {
+    TCobranca Cobranca;
+    int64_t Total = 0;
+};
+// Open tickets are charged up to Ate; closed ones keep what was charged.
+TCalculo Calcular(TAmbiente& A, const TTicket& T, int64_t Ate);
+
+// A ticket with what it is charged now.
+struct TTicketCalculado {
+    TTicket Ticket;
+    TCalculo Calculo;
+};
+TTicketCalculado Detalhar(TAmbiente& A, const TTicket& T);
+
+struct TNovaEntrada {
+    int64_t EmpresaId = 0;
+    std::string Placa, Marca, Modelo, Cor;
+    std::optional<std::string> Tipo; // "avulso" when absent
+    std::string Estacao;
+    TUsuario Operador;
+};
+struct TEntradaFeita {
+    TTicket Ticket;
+    std::string Imprimir; // the company's print policy for this entry
+};
+TResultado<TEntradaFeita> Entrar(TAmbiente& A, const TNovaEntrada& Nova);
+
+// One payment as it arrived; 0 stands for a missing or unreadable id or amount.
+struct TPagamentoInformado {
+    int64_t FormaId = 0, Valor = 0;
+};
+struct TDadosFechamento {
+    std::vector<TPagamentoInformado> Pagamentos;
+    std::string Documento; // blank keeps the ticket's
+};
+struct TPedidoFechamento {
+    int64_t EmpresaId = 0, TicketId = 0;
+    std::string Estacao;
+    TUsuario Operador;
+    // The body as read; a refusal here is reported once the ticket is known to be closable.
+    TResultado<TDadosFechamento> Dados = TDadosFechamento{};
+};
+struct TTicketFechado {
+    TTicketCalculado Fechado;
+    int64_t Troco = 0;
+    std::string Imprimir;
+};
+// Charges the ticket now, spreads the change over the methods that allow it and books
+// the payments into the workstation's open drawer.
+TResultado<TTicketFechado> Fechar(TAmbiente& A, const TPedidoFechamento& Pedido);
