@@ -13,6 +13,11 @@ PACOTES=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
 )
+# Not needed by the program: with TARVOLA_FONTES_EXTRAS=1 (CI sets it) the machine also gets fonts
+# that fontconfig prefers to the ones the program pins, so the tests show receipts lay out the same.
+if [ "${TARVOLA_FONTES_EXTRAS:-0}" = 1 ]; then
+  PACOTES+=(fonts-noto-mono fonts-urw-base35)
+fi
 
 faltando=()
 for p in "${PACOTES[@]}"; do

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "Rvx.Config.h"
+#include "Rvx.Fontes.h"
 #include "Rvx.GridOrdem.h"
 #include "Rvx.Instalador.h"
 #include "Rvx.Programa.h"
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     QApplication aplicacao(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(NomeApp));
     QApplication::setApplicationVersion(QString::fromUtf8(VersaoApp));
+    FixarFontes();
 
     // Only the first argument is a switch; letter case does not matter.
     const QStringList argumentos = QApplication::arguments();

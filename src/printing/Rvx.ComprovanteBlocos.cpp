@@ -1,6 +1,6 @@
 #include "Rvx.ComprovanteBlocos.h"
 
-#include "Rvx.Impressao.h"
+#include "Rvx.Imagens.h"
 
 #include <algorithm>
 #include <cmath>

@@ -33,8 +33,3 @@ private:
     QString FTipo, FPapel, FImpressora;
     QString FPasta;
 };
-
-// QR code of Texto as a black-on-white picture about Tamanho pixels wide; null for blank text.
-QImage QrParaBitmap(const QString& Texto, int Tamanho);
-// Decodes a Base64 image of any format Qt reads onto a white background.
-bool CarregarImagemBase64(const QString& Texto, QImage& Imagem);

@@ -1,6 +1,7 @@
 // Receipt composition: values from the server's data, template lookup, logo, hidden
 // blocks, QR block and the failure texts.
 #include "AmostrasComprovante.h"
+#include "Rvx.Imagens.h"
 #include "Rvx.Impressao.h"
 #include "Rvx.LogoPadrao.h"
 #include "Rvx.TemplatesPadrao.h"

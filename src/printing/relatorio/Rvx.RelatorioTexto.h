@@ -15,6 +15,6 @@ struct TTextoQuebrado {
 };
 
 // Tamanho is the character height in units (pixels at 96 dpi); the font is set in points,
-// so it keeps its physical size on any device.
+// so it keeps its physical size on any device. Pinned families resolve to their installed font.
 QFont FonteRelatorio(const QString& Familia, double Tamanho, bool Negrito);
 TTextoQuebrado QuebrarTexto(const QString& Texto, const QString& Familia, double Tamanho, bool Negrito, double Largura);

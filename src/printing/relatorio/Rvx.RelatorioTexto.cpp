@@ -1,5 +1,7 @@
 #include "Rvx.RelatorioTexto.h"
 
+#include "Rvx.Fontes.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QTextLayout>
@@ -31,7 +33,8 @@ QString SemEspacoFinal(QString Linha)
 
 QFont FonteRelatorio(const QString& Familia, double Tamanho, bool Negrito)
 {
-    QFont Fonte(Familia);
+    FixarFontes();
+    QFont Fonte(FamiliaFixada(Familia));
     Fonte.setPointSizeF(Tamanho * 0.75);
     Fonte.setBold(Negrito);
     Fonte.setHintingPreference(QFont::PreferNoHinting);

@@ -1,5 +1,5 @@
 #pragma once
-// Loads report templates written in our text format (see FORMATO.md).
+// Loads report templates written in our text format (see ../FORMATO.md).
 #include "Rvx.Relatorio.h"
 
 // Both clear the report first; they return empty text on success, else what is

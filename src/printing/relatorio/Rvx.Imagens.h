@@ -1,0 +1,9 @@
+#pragma once
+// Pictures that reports place: QR codes drawn from zint's matrix, and images sent as Base64 text.
+#include <QImage>
+#include <QString>
+
+// QR code of Texto as a black-on-white picture about Tamanho pixels wide; null for blank text.
+QImage QrParaBitmap(const QString& Texto, int Tamanho);
+// Decodes a Base64 image of any format Qt reads onto a white background.
+bool CarregarImagemBase64(const QString& Texto, QImage& Imagem);
