@@ -1,6 +1,7 @@
 #include "Rvx.Impressora.h"
 
 #include "Rvx.Impressao.h"
+#include "Rvx.Json.h"
 #include "Rvx.Programa.h"
 #include "Rvx.RelatorioDesenho.h"
 #include "Rvx.Visualizacao.h"
@@ -136,13 +137,13 @@ TTrocaImpressoras::~TTrocaImpressoras()
     GAtuais = FAnterior;
 }
 
-QString ImprimirComprovante(const QString& DadosJson)
+namespace {
+
+// `texto` is the data as kept in preview mode.
+QString ComporEImprimir(const nlohmann::ordered_json& Dados, const QString& texto)
 {
-    const nlohmann::ordered_json Dados = nlohmann::ordered_json::parse(DadosJson.toStdString(), nullptr, false);
-    if (DadosJson.trimmed().isEmpty() || Dados.is_discarded() || !Dados.is_object())
-        return QString::fromUtf8(MsgFormatoInesperado);
     if (ModoVisualizar())
-        GuardarUltimoComprovante(DadosJson);
+        GuardarUltimoComprovante(texto);
     try {
         const TComprovante Comprovante(Dados);
         TRelatorio Relatorio;
@@ -155,6 +156,23 @@ QString ImprimirComprovante(const QString& DadosJson)
     } catch (const std::exception& Erro) {
         return Falha(QString::fromUtf8(Erro.what()));
     }
+}
+
+} // namespace
+
+QString ImprimirComprovante(const nlohmann::ordered_json& dados)
+{
+    if (!dados.is_object())
+        return QString::fromUtf8(MsgFormatoInesperado);
+    return ComporEImprimir(dados, ModoVisualizar() ? QString::fromStdString(JsonAscii(dados)) : QString());
+}
+
+QString ImprimirComprovante(const QString& dadosJson)
+{
+    const nlohmann::ordered_json dados = nlohmann::ordered_json::parse(dadosJson.toStdString(), nullptr, false);
+    if (dadosJson.trimmed().isEmpty() || dados.is_discarded() || !dados.is_object())
+        return QString::fromUtf8(MsgFormatoInesperado);
+    return ComporEImprimir(dados, dadosJson);
 }
 
 QString ResolverImpressora(const QString& Nome)

@@ -4,6 +4,8 @@
 // for long receipts. Printers are reached through IImpressoras, which a test replaces.
 #include "Rvx.Relatorio.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QPageSize>
 #include <QString>
 
@@ -38,10 +40,12 @@ private:
     IImpressoras* FAnterior;
 };
 
-// Composes the receipt data object (JSON text) and prints it, or previews it when the program
-// runs in preview mode. Empty text when printed or previewed, else the message for the user.
+// Composes the receipt data object and prints it, or previews it when the program runs in
+// preview mode. Empty text when printed or previewed, else the message for the user.
 // Interface thread only.
-QString ImprimirComprovante(const QString& DadosJson);
+QString ImprimirComprovante(const nlohmann::ordered_json& dados);
+// The same from the object's JSON text.
+QString ImprimirComprovante(const QString& dadosJson);
 
 // Nome itself, unless it is empty or "Default" (any case): then the default printer, or empty.
 QString ResolverImpressora(const QString& Nome);

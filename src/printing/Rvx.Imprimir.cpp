@@ -12,7 +12,7 @@ void Concluir(const TResultadoImpressao& Dados, const TAoImprimir& AoTerminar)
 {
     QString Erro;
     if (Dados.Ok)
-        Erro = ImprimirComprovante(Dados.DadosJson);
+        Erro = ImprimirComprovante(Dados.Dados);
     else
         // A fetch that broke down without a message must still not read as printed.
         Erro = Dados.Mensagem.isEmpty() ? QStringLiteral("Não foi possível obter os dados do comprovante.")

@@ -172,6 +172,7 @@ TResultadoImpressao TCaixaService::Impressao(int32_t Id, bool Reimpressao, bool 
         r.Mensagem = QString::fromUtf8("O servidor devolveu os dados do fechamento em formato inesperado.");
         return r;
     }
+    r.Dados = *dados;
     r.DadosJson = QString::fromStdString(JsonAscii(*dados));
     r.Ok = true;
     return r;

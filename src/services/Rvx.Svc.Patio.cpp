@@ -319,6 +319,7 @@ TResultadoImpressao TPatioService::Impressao(int32_t Id, const QString& Tipo, bo
         i.Mensagem = QString::fromUtf8("O servidor devolveu os dados do comprovante em formato inesperado.");
         return i;
     }
+    i.Dados = *dados;
     i.DadosJson = QString::fromStdString(JsonAscii(*dados));
     i.Ok = true;
     return i;

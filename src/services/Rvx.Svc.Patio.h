@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Rvx.Json.h"
 #include "Rvx.Svc.Resultado.h"
 
 class TApiResposta;
@@ -162,7 +163,8 @@ struct TResultadoFechados : TResultadoBase {
 };
 
 struct TResultadoImpressao : TResultadoBase {
-    QString DadosJson; // the reply's data object as compact pure-ASCII JSON
+    TJson Dados; // the reply's data object, parsed once for the composition
+    QString DadosJson; // the same object as compact pure-ASCII JSON
 };
 
 class TPatioService {
