@@ -69,6 +69,12 @@ TTicketCalculado Detalhar(TAmbiente& A, const TTicket& T)
     return {T, Calcular(A, T, A.Relogio.Agora())};
 }
 
+std::string NovoLinkPublico()
+{
+    // The secret part of the public page's address: 144 random bits.
+    return TokenAleatorio(18);
+}
+
 TResultado<TEntradaFeita> Entrar(TAmbiente& A, const TNovaEntrada& Nova)
 {
     TTicket T;
@@ -85,8 +91,7 @@ TResultado<TEntradaFeita> Entrar(TAmbiente& A, const TNovaEntrada& Nova)
     T.Entrada = A.Relogio.Agora();
     T.Estacao = Nova.Estacao;
     T.OperadorEntrada = NomeDoOperador(Nova.Operador);
-    // The secret part of the public page's address: 144 random bits.
-    T.Link = TokenAleatorio(18);
+    T.Link = NovoLinkPublico();
     if (A.Banco.Tickets().Entrar(T) == TDesfecho::Conflito)
         return Conflito("ja_no_patio", "Este veículo já está no pátio.");
     const auto Empresa = A.Banco.Empresas().PorId(T.EmpresaId);

@@ -39,6 +39,8 @@ struct TEntradaFeita {
     TTicket Ticket;
     std::string Imprimir; // the company's print policy for this entry
 };
+// The secret of a new ticket's public page (every ticket needs its own).
+std::string NovoLinkPublico();
 TResultado<TEntradaFeita> Entrar(TAmbiente& A, const TNovaEntrada& Nova);
 
 // One payment as it arrived; 0 stands for a missing or unreadable id or amount.
