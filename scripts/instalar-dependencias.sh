@@ -12,6 +12,8 @@ PACOTES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
+  # Only the checking builds (scripts/sanitizadores.sh): clang with its sanitizer and fuzzer runtimes.
+  clang libclang-rt-14-dev
 )
 
 faltando=()
