@@ -16,8 +16,8 @@ export no_proxy="127.0.0.1,localhost${no_proxy:+,$no_proxy}" NO_PROXY="127.0.0.1
 export TZ=UTC QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-export LSAN_OPTIONS="suppressions=$raiz/tests/fuzz/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$raiz/scripts/verificacao/tsan.supp"
+export LSAN_OPTIONS="suppressions=$raiz/scripts/verificacao/lsan.supp:print_suppressions=0"
 
 relatar() { printf '== %s: %d min %02d s\n' "$1" $(($2 / 60)) $(($2 % 60)); }
 
