@@ -12,6 +12,8 @@ PACOTES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
+  # Only the checking builds (scripts/sanitizadores.sh): clang with its sanitizer and fuzzer runtimes.
+  clang libclang-rt-14-dev
 )
 # Not needed by the program: with TARVOLA_FONTES_EXTRAS=1 (CI sets it) the machine also gets fonts
 # that fontconfig prefers to the ones the program pins, so the tests show receipts lay out the same.

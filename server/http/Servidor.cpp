@@ -3,9 +3,9 @@
 #include "Rotas.h"
 
 TServidor::TServidor(TAmbiente& Ambiente, size_t CorpoMaximo)
-    : FRotas(FHttp, Ambiente)
+    : FHttp(TLimitesConexao{.CorpoMaximo = CorpoMaximo})
+    , FRotas(FHttp, Ambiente)
 {
-    FHttp.set_payload_max_length(CorpoMaximo);
     RegistrarRotasSaude(FRotas);
     RegistrarRotasAuth(FRotas);
     RegistrarRotasEstacao(FRotas);
@@ -15,6 +15,11 @@ TServidor::TServidor(TAmbiente& Ambiente, size_t CorpoMaximo)
     RegistrarRotasPatio(FRotas);
     RegistrarRotasCaixa(FRotas);
     RegistrarRotasComprovantes(FRotas);
+}
+
+TServidor::~TServidor()
+{
+    Parar();
 }
 
 int TServidor::Ligar(const std::string& Endereco, int Porta)
@@ -31,5 +36,5 @@ bool TServidor::Ouvir()
 
 void TServidor::Parar()
 {
-    FHttp.stop();
+    FHttp.Parar();
 }

@@ -1,21 +1,22 @@
 #pragma once
 // The HTTP server with every area's routes registered.
-#include <httplib.h>
-
 #include "Ambiente.h"
 #include "Roteador.h"
+#include "ServidorHttp.h"
 
 class TServidor {
 public:
     static constexpr size_t CorpoMaximoPadrao = 4 * 1024 * 1024;
     explicit TServidor(TAmbiente& Ambiente, size_t CorpoMaximo = CorpoMaximoPadrao);
+    ~TServidor(); // stops first: no request may outlive the routes
     // Binds; port 0 picks a free one. Returns the port, or -1 when it cannot bind.
     int Ligar(const std::string& Endereco, int Porta);
     // Serves until Parar(); blocks.
     bool Ouvir();
+    // Returns once no request is in progress any more.
     void Parar();
 
 private:
-    httplib::Server FHttp;
+    TServidorHttp FHttp;
     TRoteador FRotas;
 };

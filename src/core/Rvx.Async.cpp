@@ -5,7 +5,25 @@
 #include <QThreadPool>
 #include <algorithm>
 
+// ThreadSanitizer cannot see the locks inside Qt's thread pool (Qt is not built with it), so a
+// work's hand-off to its pool thread is announced to it by hand; other builds have no such step.
+#if defined(__SANITIZE_THREAD__)
+#define TARVOLA_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TARVOLA_TSAN 1
+#endif
+#endif
+#ifdef TARVOLA_TSAN
+extern "C" void __tsan_acquire(void* Endereco);
+extern "C" void __tsan_release(void* Endereco);
+#endif
+
 namespace {
+
+#ifdef TARVOLA_TSAN
+char PassagemAoPool; // the sync point of every hand-off
+#endif
 
 class TToken final : public IToken {
 public:
@@ -32,7 +50,16 @@ void TAsync::NoPool(std::function<void()> tarefa)
         pool->setMaxThreadCount(std::max(TAsync::MinimoDeTrabalhosSimultaneos, pool->maxThreadCount()));
         return pool;
     }();
+#ifdef TARVOLA_TSAN
+    std::function<void()> anunciada = [tarefa = std::move(tarefa)] {
+        __tsan_acquire(&PassagemAoPool);
+        tarefa();
+    };
+    __tsan_release(&PassagemAoPool);
+    Pool->start(std::move(anunciada));
+#else
     Pool->start(std::move(tarefa));
+#endif
 }
 
 void TAsync::NaInterface(std::function<void()> entrega)

@@ -161,7 +161,8 @@ TEST_F(Empresa, UmaEmpresaNaoLeNemMudaADaOutra)
 
     ASSERT_EQ(S.Put("/configuracoes", json{{"nome_fantasia", "Beta Nova"}}, B()).Status, 200);
     EXPECT_EQ(S.Get("/configuracoes", A()).Corpo["data"]["nome_fantasia"], "alfa");
-    for (const auto& F : S.Get("/formas-pagamento?todas=1", B()).Corpo["data"])
+    const auto FormasBeta = S.Get("/formas-pagamento?todas=1", B());
+    for (const auto& F : FormasBeta.Corpo["data"])
         EXPECT_EQ(S.Banco->FormasPagamento().PorId(Beta.EmpresaId, F["id"]).has_value(), true);
     // Beta's token with Alfa's key is refused, not served from either company.
     EXPECT_EQ(S.Get("/configuracoes", S.Com(Alfa.Chave, AdminBeta)).Status, 403);
