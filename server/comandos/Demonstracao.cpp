@@ -7,6 +7,7 @@
 #include "BancoSqlite.h"
 #include "Contas.h"
 #include "Cobranca.h"
+#include "Cripto.h"
 #include "Relogio.h"
 
 namespace {
@@ -94,6 +95,8 @@ TDemonstracaoPreparada PrepararDemonstracao(IBanco& Banco, int64_t EmpresaId, in
         T.Cor = V.Cor;
         T.Entrada = Agora - V.MinutosNoPatio * 60;
         T.OperadorEntrada = "Administrador";
+        // Each ticket's public page has its own secret address, as at a counter entry.
+        T.Link = TokenAleatorio(18);
         if (Banco.Tickets().Entrar(T) == TDesfecho::Conflito)
             Feito.JaNoPatio.push_back(V.Placa);
         else
