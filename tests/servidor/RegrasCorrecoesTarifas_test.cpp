@@ -28,6 +28,15 @@ template <typename T> std::string Desfecho(const TResultado<T>& R)
     return R.Ok() ? "ok" : R.Recusa().Codigo + ": " + R.Recusa().Mensagem;
 }
 
+TNovoValor NovoValor(int64_t Valor, const std::string& Motivo, std::optional<int64_t> FormaId = std::nullopt)
+{
+    TNovoValor Novo;
+    Novo.Valor = Valor;
+    Novo.Motivo = Motivo;
+    Novo.FormaId = FormaId;
+    return Novo;
+}
+
 class Regras : public ::testing::Test {
 protected:
     void SetUp() override
@@ -113,17 +122,12 @@ TEST_F(Regras, CorrecoesRecusadasNaoGravamNada)
     const std::string FormaInvalida = "forma_invalida: Forma de pagamento não encontrada.";
     const std::vector<std::pair<std::string, std::function<std::string()>>> Casos{
         {Aberta, [&] { return Desfecho(CorrigirForma(*Ambiente, Pedido(Aberto.Id, TResultado(ParaPix)))); }},
-        {Aberta,
-            [&] {
-                return Desfecho(CorrigirValor(*Ambiente, Pedido(Aberto.Id, TResultado(TNovoValor{1, "x"}))));
-            }},
+        {Aberta, [&] { return Desfecho(CorrigirValor(*Ambiente, Pedido(Aberto.Id, TResultado(NovoValor(1, "x"))))); }},
         // The ticket is checked before the body: an unreadable body on an open ticket is still "open".
         {Aberta,
             [&] { return Desfecho(CorrigirDocumento(*Ambiente, Pedido<std::string>(Aberto.Id, Invalido("corpo")))); }},
         {"nao_encontrado: Ticket não encontrado.",
-            [&] {
-                return Desfecho(CorrigirValor(*Ambiente, Pedido(987654, TResultado(TNovoValor{1, "x"}))));
-            }},
+            [&] { return Desfecho(CorrigirValor(*Ambiente, Pedido(987654, TResultado(NovoValor(1, "x"))))); }},
         {"dados_invalidos: corpo",
             [&] { return Desfecho(CorrigirDocumento(*Ambiente, Pedido<std::string>(Fechado.Id, Invalido("corpo")))); }},
         {"nao_encontrado: Pagamento não encontrado.",
@@ -137,17 +141,15 @@ TEST_F(Regras, CorrecoesRecusadasNaoGravamNada)
                     CorrigirForma(*Ambiente, Pedido(Fechado.Id, TResultado(TNovaForma{Pagamento.Id, Inativa.Id, ""}))));
             }},
         {"dados_invalidos: Informe um valor válido.",
-            [&] {
-                return Desfecho(CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(TNovoValor{-1, "x"}))));
-            }},
+            [&] { return Desfecho(CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(-1, "x"))))); }},
         {"dados_invalidos: Informe o motivo da alteração.",
             [&] {
-                return Desfecho(CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(TNovoValor{1500, "  \t "}))));
+                return Desfecho(CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(1500, "  \t ")))));
             }},
         {FormaInvalida,
             [&] {
-                return Desfecho(CorrigirValor(
-                    *Ambiente, Pedido(Fechado.Id, TResultado(TNovoValor{1500, "erro", "", int64_t{987654}}))));
+                return Desfecho(
+                    CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(1500, "erro", 987654)))));
             }},
     };
     for (const auto& [Esperado, Corrigir] : Casos)
@@ -166,7 +168,7 @@ TEST_F(Regras, PagamentoPixConfirmadoPeloBancoNaoMudaDeFormaNemDeValor)
     EXPECT_EQ(Desfecho(CorrigirForma(
                   *Ambiente, Pedido(Fechado.Id, TResultado(TNovaForma{Pagamento.Id, Formas["credito"], ""})))),
         "pix_integrado: Um pagamento Pix confirmado pelo banco não pode mudar de forma.");
-    EXPECT_EQ(Desfecho(CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(TNovoValor{500, "desconto"})))),
+    EXPECT_EQ(Desfecho(CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(500, "desconto"))))),
         "pix_integrado: Um ticket pago por Pix confirmado pelo banco não pode mudar de valor.");
     // The document is not money: it may still be corrected.
     EXPECT_EQ(Desfecho(CorrigirDocumento(*Ambiente, Pedido(Fechado.Id, TResultado(std::string("123"))))), "ok");
@@ -205,36 +207,41 @@ TEST_F(Regras, SimulacaoLeDiaHoraEPermanencia)
 {
     struct TCaso {
         const char* Nome;
-        TPedidoSimulacao Pedido;
+        std::optional<int64_t> Dia, Minutos;
+        const char* Hora; // null when absent
         std::string Desfecho;
         int DiaDaEntrada, MinutoDaEntrada; // local, when it goes through
-        int64_t Valor;
+        int64_t Valor; // negative: not checked
     };
     const std::string Recusa = "dados_invalidos: Informe o dia, a hora e a permanência.";
     const std::vector<TCaso> Casos{
-        {"sem hora entra as oito", {1, 50, std::nullopt}, "ok", 1, 8 * 60, 1000},
-        {"hora informada", {6, 133, "14:30"}, "ok", 6, 14 * 60 + 30, 3000},
-        {"um mes inteiro cabe", {0, 60 * 24 * 31, "00:00"}, "ok", 0, 0, -1},
-        {"sem dia", {std::nullopt, 50, std::nullopt}, Recusa, 0, 0, 0},
-        {"dia depois de sabado", {7, 50, std::nullopt}, Recusa, 0, 0, 0},
-        {"dia negativo", {-1, 50, std::nullopt}, Recusa, 0, 0, 0},
-        {"sem permanencia", {1, std::nullopt, std::nullopt}, Recusa, 0, 0, 0},
-        {"permanencia negativa", {1, -1, std::nullopt}, Recusa, 0, 0, 0},
-        {"mais de um mes", {1, 60 * 24 * 31 + 1, std::nullopt}, Recusa, 0, 0, 0},
-        {"hora impossivel", {1, 50, "25:00"}, Recusa, 0, 0, 0},
-        {"hora que nao e texto", {1, 50, ""}, Recusa, 0, 0, 0},
+        {"sem hora entra as oito", 1, 50, nullptr, "ok", 1, 8 * 60, 1000},
+        {"hora informada", 6, 133, "14:30", "ok", 6, 14 * 60 + 30, 3000},
+        {"um mes inteiro cabe", 0, 60 * 24 * 31, "00:00", "ok", 0, 0, -1},
+        {"sem dia", std::nullopt, 50, nullptr, Recusa, 0, 0, 0},
+        {"dia depois de sabado", 7, 50, nullptr, Recusa, 0, 0, 0},
+        {"dia negativo", -1, 50, nullptr, Recusa, 0, 0, 0},
+        {"sem permanencia", 1, std::nullopt, nullptr, Recusa, 0, 0, 0},
+        {"permanencia negativa", 1, -1, nullptr, Recusa, 0, 0, 0},
+        {"mais de um mes", 1, 60 * 24 * 31 + 1, nullptr, Recusa, 0, 0, 0},
+        {"hora impossivel", 1, 50, "25:00", Recusa, 0, 0, 0},
+        {"hora que nao e texto", 1, 50, "", Recusa, 0, 0, 0},
     };
     for (const auto& Caso : Casos) {
         SCOPED_TRACE(Caso.Nome);
-        const auto S = Simular(*Ambiente, EmpresaId, Caso.Pedido);
+        TPedidoSimulacao Pedido{Caso.Dia, Caso.Minutos, std::nullopt};
+        if (Caso.Hora)
+            Pedido.Hora = Caso.Hora;
+        const auto S = Simular(*Ambiente, EmpresaId, Pedido);
         ASSERT_EQ(Desfecho(S), Caso.Desfecho);
         if (!S.Ok())
             continue;
         EXPECT_EQ(DiaDaSemana(S->Entrada), Caso.DiaDaEntrada);
         EXPECT_EQ((S->Entrada % 86400) / 60, Caso.MinutoDaEntrada);
-        EXPECT_EQ(S->Saida - S->Entrada, *Caso.Pedido.Minutos * 60);
-        if (Caso.Valor >= 0)
+        EXPECT_EQ(S->Saida - S->Entrada, *Caso.Minutos * 60);
+        if (Caso.Valor >= 0) {
             EXPECT_EQ(S->Cobranca.Valor, Caso.Valor);
+        }
     }
 }
 
