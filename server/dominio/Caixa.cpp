@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Operador.h"
+#include "Tempo.h"
 
 namespace {
 TRecusa NaoEncontrado()
@@ -63,9 +64,40 @@ TSituacaoCaixa Situacao(TAmbiente& A, const TCaixa& X)
     return {X, Resumir(A, X), MovimentosDoCaixa(A, X)};
 }
 
-TResultado<TSituacaoCaixa> AbrirCaixa(
-    TAmbiente& A, int64_t EmpresaId, const std::string& Estacao, const TUsuario& Operador, int64_t Abertura)
+std::optional<TSituacaoCaixa> CaixaAtual(TAmbiente& A, int64_t EmpresaId, const std::string& Estacao)
 {
+    const auto X = A.Banco.Caixas().Aberto(EmpresaId, Estacao);
+    if (!X)
+        return std::nullopt;
+    return Situacao(A, *X);
+}
+
+TResultado<TSituacaoCaixa> CaixaPorId(TAmbiente& A, int64_t EmpresaId, int64_t CaixaId)
+{
+    const auto X = A.Banco.Caixas().PorId(EmpresaId, CaixaId);
+    if (!X)
+        return NaoEncontrado();
+    return Situacao(A, *X);
+}
+
+std::vector<TSituacaoCaixa> CaixasNoPeriodo(
+    TAmbiente& A, int64_t EmpresaId, const std::string& De, const std::string& Ate)
+{
+    const auto Inicio = InicioDoDia(De);
+    const auto Fim = InicioDoDia(Ate);
+    const int64_t Agora = A.Relogio.Agora();
+    std::vector<TSituacaoCaixa> Lista;
+    for (const auto& X :
+        A.Banco.Caixas().Listar(EmpresaId, Inicio ? *Inicio : Agora - 30 * 86400, Fim ? *Fim + 86400 : Agora + 1))
+        Lista.push_back(Situacao(A, X));
+    return Lista;
+}
+
+TResultado<TSituacaoCaixa> AbrirCaixa(TAmbiente& A, int64_t EmpresaId, const std::string& Estacao,
+    const TUsuario& Operador, std::optional<int64_t> Abertura)
+{
+    if (!Abertura || *Abertura < 0)
+        return Invalido("Informe o valor de abertura.");
     if (Estacao.empty())
         return Invalido("Esta estação não se identificou.", "sem_estacao");
     TCaixa X;
@@ -73,7 +105,7 @@ TResultado<TSituacaoCaixa> AbrirCaixa(
     X.Estacao = Estacao;
     X.AbertoPor = NomeDoOperador(Operador);
     X.AbertoEm = A.Relogio.Agora();
-    X.Abertura = Abertura;
+    X.Abertura = *Abertura;
     if (A.Banco.Caixas().Abrir(X) == TDesfecho::Conflito)
         return Conflito("caixa_aberto", "Já existe um caixa aberto nesta estação.");
     return Situacao(A, X);

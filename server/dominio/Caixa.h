@@ -24,8 +24,17 @@ struct TSituacaoCaixa {
 };
 TSituacaoCaixa Situacao(TAmbiente& A, const TCaixa& X);
 
-TResultado<TSituacaoCaixa> AbrirCaixa(
-    TAmbiente& A, int64_t EmpresaId, const std::string& Estacao, const TUsuario& Operador, int64_t Abertura);
+// The workstation's open drawer, if any.
+std::optional<TSituacaoCaixa> CaixaAtual(TAmbiente& A, int64_t EmpresaId, const std::string& Estacao);
+TResultado<TSituacaoCaixa> CaixaPorId(TAmbiente& A, int64_t EmpresaId, int64_t CaixaId);
+// Drawers opened from day De to day Ate ("yyyy-mm-dd", both included); a day left out or
+// unreadable leaves that end open: the last 30 days without either.
+std::vector<TSituacaoCaixa> CaixasNoPeriodo(
+    TAmbiente& A, int64_t EmpresaId, const std::string& De, const std::string& Ate);
+
+// Abertura is the float as read, empty when missing or unreadable.
+TResultado<TSituacaoCaixa> AbrirCaixa(TAmbiente& A, int64_t EmpresaId, const std::string& Estacao,
+    const TUsuario& Operador, std::optional<int64_t> Abertura);
 // Tipo is "sangria" or "suprimento".
 TResultado<TSituacaoCaixa> Movimentar(TAmbiente& A, int64_t EmpresaId, int64_t CaixaId, const std::string& Tipo,
     int64_t Valor, const std::string& Descricao);

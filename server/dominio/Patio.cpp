@@ -150,3 +150,24 @@ TResultado<TTicketFechado> Fechar(TAmbiente& A, const TPedidoFechamento& Pedido)
     const auto Fechado = A.Banco.Tickets().PorId(T->EmpresaId, T->Id);
     return TTicketFechado{Detalhar(A, *Fechado), Troco, Politica(Empresa->Cfg, *Fechado, true)};
 }
+
+std::vector<TTicket> BuscarNoPatio(TAmbiente& A, int64_t EmpresaId, const std::string& Termo)
+{
+    const std::string Texto = Aparado(Termo, 20);
+    if (Texto.empty())
+        return {};
+    const std::string Placa = NormalizarPlaca(Texto);
+    return A.Banco.Tickets().Buscar(EmpresaId, Placa.empty() ? Texto : Placa, 200);
+}
+
+TResultado<std::vector<TTicket>> FechadosNoPeriodo(
+    TAmbiente& A, int64_t EmpresaId, const std::string& De, const std::string& Ate)
+{
+    const auto Inicio = InicioDoDia(De);
+    const auto Fim = InicioDoDia(Ate);
+    if (!Inicio || !Fim || *Fim < *Inicio)
+        return Invalido("Informe um período válido.", "periodo_invalido");
+    if (*Fim - *Inicio > 366 * 86400)
+        return Invalido("O período pode ter no máximo um ano.", "periodo_invalido");
+    return A.Banco.Tickets().Fechados(EmpresaId, *Inicio, *Fim + 86400);
+}

@@ -28,6 +28,12 @@ struct TTicketCalculado {
 };
 TTicketCalculado Detalhar(TAmbiente& A, const TTicket& T);
 
+// Open tickets whose plate (or, failing that, whatever was typed) matches the term; none for a blank term.
+std::vector<TTicket> BuscarNoPatio(TAmbiente& A, int64_t EmpresaId, const std::string& Termo);
+// Tickets closed from day De to day Ate ("yyyy-mm-dd", both included), a year at most.
+TResultado<std::vector<TTicket>> FechadosNoPeriodo(
+    TAmbiente& A, int64_t EmpresaId, const std::string& De, const std::string& Ate);
+
 struct TNovaEntrada {
     int64_t EmpresaId = 0;
     std::string Placa, Marca, Modelo, Cor;

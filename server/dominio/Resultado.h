@@ -6,7 +6,7 @@
 #include <variant>
 
 struct TRecusa {
-    enum class TTipo { NaoEncontrado, Conflito, Invalido };
+    enum class TTipo { NaoEncontrado, Conflito, Invalido, Proibido };
     TTipo Tipo = TTipo::Invalido;
     std::string Codigo, Mensagem;
 };
@@ -22,6 +22,11 @@ inline TRecusa Conflito(const std::string& Codigo, const std::string& Mensagem)
 inline TRecusa Invalido(const std::string& Mensagem, const std::string& Codigo = "dados_invalidos")
 {
     return {TRecusa::TTipo::Invalido, Codigo, Mensagem};
+}
+
+inline TRecusa Proibido(const std::string& Mensagem)
+{
+    return {TRecusa::TTipo::Proibido, "sem_permissao", Mensagem};
 }
 
 template <typename T> class TResultado {

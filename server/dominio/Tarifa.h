@@ -41,8 +41,3 @@ std::string EscreverHora(int Minutos);
 // Centavos <-> reais as the wire carries them.
 double EmReais(int64_t Centavos);
 std::optional<int64_t> LerCentavos(const nlohmann::json& Valor);
-
-// Every key of the record, the read-only ones included.
-nlohmann::json TarifaJson(const TTarifa& T);
-// Applies the keys present in the body; the first problem comes back as a message.
-std::optional<std::string> AplicarTarifa(const nlohmann::json& Corpo, TTarifa& T);

@@ -22,6 +22,8 @@ TResposta Falha(const TRecusa& Recusa)
         return Falha(404, Recusa.Codigo, Recusa.Mensagem);
     case TRecusa::TTipo::Conflito:
         return Falha(409, Recusa.Codigo, Recusa.Mensagem);
+    case TRecusa::TTipo::Proibido:
+        return Falha(403, Recusa.Codigo, Recusa.Mensagem);
     case TRecusa::TTipo::Invalido:
         break;
     }

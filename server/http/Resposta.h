@@ -14,7 +14,7 @@ struct TResposta {
 
 TResposta Ok(nlohmann::json Dados, int Status = 200);
 TResposta Falha(int Status, const std::string& Codigo, const std::string& Mensagem);
-// A domain refusal: not found 404, conflict 409, invalid data 422.
+// A domain refusal: not found 404, conflict 409, not allowed 403, invalid data 422.
 TResposta Falha(const TRecusa& Recusa);
 // The value turned into the reply's data by Converter, or the refusal.
 template <typename T, typename TConversor>

@@ -1,7 +1,6 @@
 #include "Campos.h"
 #include "PatioJson.h"
 #include "Rotas.h"
-#include "Tempo.h"
 
 namespace {
 std::optional<int64_t> Dinheiro(const TPedido& P, const char* Chave)
@@ -46,15 +45,12 @@ void RegistrarRotasCaixa(TRoteador& Rotas)
     const std::string Id = R"((\d{1,18}))";
 
     Rotas.Get(Api + "/caixa/atual", TAcesso::Sessao, [&A](TPedido& P) {
-        const auto X = A.Banco.Caixas().Aberto(P.Sessao->EmpresaId, P.Estacao);
-        return Ok(X ? CaixaJson(Situacao(A, *X)) : nlohmann::json());
+        const auto S = CaixaAtual(A, P.Sessao->EmpresaId, P.Estacao);
+        return Ok(S ? CaixaJson(*S) : nlohmann::json());
     });
 
     Rotas.Post(Api + "/caixa/abrir", TAcesso::Sessao, [&A](TPedido& P) {
-        const auto Valor = Dinheiro(P, "valor_abertura");
-        if (!Valor || *Valor < 0)
-            return Falha(422, "dados_invalidos", "Informe o valor de abertura.");
-        return ComCaixa(AbrirCaixa(A, P.Sessao->EmpresaId, P.Estacao, *P.Usuario, *Valor), 201);
+        return ComCaixa(AbrirCaixa(A, P.Sessao->EmpresaId, P.Estacao, *P.Usuario, Dinheiro(P, "valor_abertura")), 201);
     });
 
     Rotas.Post(
@@ -73,19 +69,13 @@ void RegistrarRotasCaixa(TRoteador& Rotas)
     });
 
     Rotas.Get(Api + "/caixa", TAcesso::Admin, [&A](TPedido& P) {
-        const auto De = InicioDoDia(P.Req.get_param_value("data_inicio"));
-        const auto Ate = InicioDoDia(P.Req.get_param_value("data_fim"));
-        const int64_t Agora = A.Relogio.Agora();
-        // Without a period: the last 30 days.
-        const int64_t Inicio = De ? *De : Agora - 30 * 86400, Fim = Ate ? *Ate + 86400 : Agora + 1;
         nlohmann::json Lista = nlohmann::json::array();
-        for (const auto& X : A.Banco.Caixas().Listar(P.Sessao->EmpresaId, Inicio, Fim))
-            Lista.push_back(CaixaJson(Situacao(A, X)));
+        for (const auto& S : CaixasNoPeriodo(
+                 A, P.Sessao->EmpresaId, P.Req.get_param_value("data_inicio"), P.Req.get_param_value("data_fim")))
+            Lista.push_back(CaixaJson(S));
         return Ok(Lista);
     });
 
-    Rotas.Get(Api + "/caixa/" + Id, TAcesso::Sessao, [&A](TPedido& P) {
-        const auto X = A.Banco.Caixas().PorId(P.Sessao->EmpresaId, std::stoll(P.Parametro(1)));
-        return X ? Ok(CaixaJson(Situacao(A, *X))) : Falha(404, "nao_encontrado", "Caixa não encontrado.");
-    });
+    Rotas.Get(Api + "/caixa/" + Id, TAcesso::Sessao,
+        [&A](TPedido& P) { return ComCaixa(CaixaPorId(A, P.Sessao->EmpresaId, std::stoll(P.Parametro(1)))); });
 }

@@ -1,16 +1,11 @@
-#include <algorithm>
-
 #include "Campos.h"
+#include "Correcoes.h"
 #include "PatioJson.h"
 #include "Rotas.h"
 #include "Tempo.h"
+#include "Veiculos.h"
 
 namespace {
-const char* const ModelosPadrao[] = {"Gol", "Onix", "HB20", "Argo", "Kwid", "Mobi", "Polo", "Strada", "Corolla",
-    "Civic", "Compass", "Renegade", "T-Cross", "Creta", "Kicks", "Toro", "Hilux"};
-const char* const CoresPadrao[] = {"Branco", "Preto", "Prata", "Cinza", "Vermelho", "Azul", "Marrom", "Bege", "Verde",
-    "Amarelo", "Dourado", "Laranja", "Vinho"};
-
 TResposta NaoEncontrado()
 {
     return Falha(404, "nao_encontrado", "Ticket não encontrado.");
@@ -27,11 +22,6 @@ nlohmann::json Lista(const httplib::Request& Req, const std::vector<TTicket>& Ti
 std::optional<TTicket> Ticket(TAmbiente& A, TPedido& P)
 {
     return A.Banco.Tickets().PorId(P.Sessao->EmpresaId, std::stoll(P.Parametro(1)));
-}
-
-nlohmann::json Detalhe(TAmbiente& A, TPedido& P, const TTicket& T)
-{
-    return DetalheJson(P.Req, Detalhar(A, T));
 }
 
 // The closing's body: the payments as they came and the customer's document.
@@ -56,36 +46,64 @@ TResultado<TDadosFechamento> LerFechamento(const nlohmann::json& Corpo)
     return Dados;
 }
 
-// Corrections are recorded with who made them; only closed tickets are corrected.
-std::optional<TResposta> Corrigivel(const std::optional<TTicket>& T)
+template <typename TDados> TPedidoCorrecao<TDados> PedidoCorrecao(TPedido& P, TResultado<TDados> Dados)
 {
-    if (!T)
-        return NaoEncontrado();
-    if (T->Status != "finalizado")
-        return Falha(409, "ticket_aberto", "Somente tickets fechados podem ser corrigidos.");
-    return std::nullopt;
+    return {P.Sessao->EmpresaId, std::stoll(P.Parametro(1)), *P.Usuario, std::move(Dados)};
 }
 
-TCorrecao Correcao(TAmbiente& A, TPedido& P, const TTicket& T, const char* Campo)
+TResultado<TNovaForma> LerNovaForma(TPedido& P)
 {
-    TCorrecao C;
-    C.EmpresaId = T.EmpresaId;
-    C.TicketId = T.Id;
-    C.UsuarioId = P.Usuario->Id;
-    C.Campo = Campo;
-    C.Quando = A.Relogio.Agora();
-    return C;
+    TCampos C(P.Corpo);
+    TNovaForma Nova;
+    Nova.PagamentoId = std::stoll(P.Parametro(2));
+    Nova.FormaId = C.Inteiro("forma_pagamento_id").value_or(0);
+    Nova.Observacao = C.Texto("observacao", false).value_or("");
+    if (!C.Ok())
+        return C.Recusa();
+    return Nova;
 }
 
-nlohmann::json PagamentosJson(TAmbiente& A, int64_t Empresa, int64_t Ticket)
+TResultado<TNovoValor> LerNovoValor(const nlohmann::json& Corpo)
+{
+    TNovoValor Novo;
+    Novo.Valor = Corpo.contains("valor") ? LerCentavos(Corpo["valor"]).value_or(-1) : -1;
+    TCampos C(Corpo);
+    Novo.Motivo = C.Texto("motivo", false).value_or("");
+    Novo.Observacao = C.Texto("observacao", false).value_or("");
+    Novo.FormaId = C.Inteiro("forma_pagamento_id", false);
+    if (!C.Ok())
+        return C.Recusa();
+    return Novo;
+}
+
+TResultado<std::string> LerDocumento(const nlohmann::json& Corpo)
+{
+    TCampos C(Corpo);
+    const auto Documento = C.Texto("documento");
+    if (!C.Ok())
+        return C.Recusa();
+    return *Documento;
+}
+
+nlohmann::json PagamentosJson(const std::vector<TPagamento>& Pagamentos)
 {
     nlohmann::json L = nlohmann::json::array();
-    for (const auto& Pg : A.Banco.Tickets().Pagamentos(Empresa, Ticket))
+    for (const auto& Pg : Pagamentos)
         L.push_back({{"id", Pg.Id}, {"forma_pagamento_id", Pg.FormaId}, {"forma", Pg.Forma}, {"tipo", Pg.Tipo},
             {"valor", EmReais(Pg.Valor)}, {"pix_integrado", Pg.PixIntegrado},
             {"caixa_id", Pg.CaixaId ? nlohmann::json(*Pg.CaixaId) : nlohmann::json()},
             {"caixa_fechado", Pg.CaixaFechado}});
     return L;
+}
+
+nlohmann::json PlacaJson(const TConsultaPlaca& C)
+{
+    nlohmann::json Dados{{"placa", C.Placa}, {"origem", C.Origem}, {"marca", C.Marca}, {"modelo", C.Modelo},
+        {"cor", C.Cor}, {"ja_no_patio", nullptr}, {"mensalista", nullptr}};
+    if (C.NoPatio)
+        Dados["ja_no_patio"] = {
+            {"id", C.NoPatio->Id}, {"numero", std::to_string(C.NoPatio->Numero)}, {"entrada", Iso(C.NoPatio->Entrada)}};
+    return Dados;
 }
 } // namespace
 
@@ -98,26 +116,18 @@ void RegistrarRotasPatio(TRoteador& Rotas)
         [&A](TPedido& P) { return Ok(Lista(P.Req, A.Banco.Tickets().Abertos(P.Sessao->EmpresaId))); });
 
     Rotas.Get(Api + "/patio/buscar", TAcesso::Sessao, [&A](TPedido& P) {
-        const std::string Termo = Aparado(P.Req.get_param_value("q"), 20);
-        if (Termo.empty())
-            return Ok(nlohmann::json::array());
-        const std::string Placa = NormalizarPlaca(Termo);
-        return Ok(Lista(P.Req, A.Banco.Tickets().Buscar(P.Sessao->EmpresaId, Placa.empty() ? Termo : Placa, 200)));
+        return Ok(Lista(P.Req, BuscarNoPatio(A, P.Sessao->EmpresaId, P.Req.get_param_value("q"))));
     });
 
     Rotas.Get(Api + "/patio/fechados", TAcesso::Sessao, [&A](TPedido& P) {
-        const auto De = InicioDoDia(P.Req.get_param_value("de"));
-        const auto Ate = InicioDoDia(P.Req.get_param_value("ate"));
-        if (!De || !Ate || *Ate < *De)
-            return Falha(422, "periodo_invalido", "Informe um período válido.");
-        if (*Ate - *De > 366 * 86400)
-            return Falha(422, "periodo_invalido", "O período pode ter no máximo um ano.");
-        return Ok(Lista(P.Req, A.Banco.Tickets().Fechados(P.Sessao->EmpresaId, *De, *Ate + 86400)));
+        return Responder(
+            FechadosNoPeriodo(A, P.Sessao->EmpresaId, P.Req.get_param_value("de"), P.Req.get_param_value("ate")),
+            [&P](const std::vector<TTicket>& Tickets) { return Lista(P.Req, Tickets); });
     });
 
     Rotas.Get(Api + "/patio/" + Id, TAcesso::Sessao, [&A](TPedido& P) {
         const auto T = Ticket(A, P);
-        return T ? Ok(Detalhe(A, P, *T)) : NaoEncontrado();
+        return T ? Ok(DetalheJson(P.Req, Detalhar(A, *T))) : NaoEncontrado();
     });
 
     Rotas.Post(Api + "/patio", TAcesso::Sessao, [&A](TPedido& P) {
@@ -159,111 +169,29 @@ void RegistrarRotasPatio(TRoteador& Rotas)
 
     Rotas.Get(Api + "/patio/" + Id + "/pagamentos", TAcesso::Sessao, [&A](TPedido& P) {
         const auto T = Ticket(A, P);
-        return T ? Ok(PagamentosJson(A, T->EmpresaId, T->Id)) : NaoEncontrado();
+        return T ? Ok(PagamentosJson(A.Banco.Tickets().Pagamentos(T->EmpresaId, T->Id))) : NaoEncontrado();
     });
 
-    Rotas.Put(Api + "/patio/" + Id + "/pagamentos/" + Id + "/forma", TAcesso::Admin, [&A](TPedido& P) {
-        const auto T = Ticket(A, P);
-        if (auto Recusa = Corrigivel(T))
-            return *Recusa;
-        TCampos C(P.Corpo);
-        const auto FormaId = C.Inteiro("forma_pagamento_id");
-        const std::string Obs = Aparado(C.Texto("observacao", false).value_or(""), 300);
-        if (!C.Ok())
-            return C.Falha();
-        const auto Pagamentos = A.Banco.Tickets().Pagamentos(T->EmpresaId, T->Id);
-        const int64_t PagamentoId = std::stoll(P.Parametro(2));
-        const auto Pg = std::find_if(
-            Pagamentos.begin(), Pagamentos.end(), [&](const TPagamento& X) { return X.Id == PagamentoId; });
-        if (Pg == Pagamentos.end())
-            return Falha(404, "nao_encontrado", "Pagamento não encontrado.");
-        if (Pg->PixIntegrado)
-            return Falha(409, "pix_integrado", "Um pagamento Pix confirmado pelo banco não pode mudar de forma.");
-        const auto Forma = A.Banco.FormasPagamento().PorId(T->EmpresaId, *FormaId);
-        if (!Forma || !Forma->Ativo)
-            return Falha(422, "forma_invalida", "Forma de pagamento não encontrada.");
-        TCorrecao Cor = Correcao(A, P, *T, "forma_pagamento");
-        Cor.Antes = Pg->Forma;
-        Cor.Depois = Forma->Nome;
-        Cor.Observacao = Obs;
-        A.Banco.Tickets().TrocarForma(PagamentoId, *Forma, Cor);
-        return Ok(PagamentosJson(A, T->EmpresaId, T->Id));
-    });
+    Rotas.Put(Api + "/patio/" + Id + "/pagamentos/" + Id + "/forma", TAcesso::Admin,
+        [&A](TPedido& P) { return Responder(CorrigirForma(A, PedidoCorrecao(P, LerNovaForma(P))), PagamentosJson); });
 
     Rotas.Put(Api + "/patio/" + Id + "/valor", TAcesso::Admin, [&A](TPedido& P) {
-        const auto T = Ticket(A, P);
-        if (auto Recusa = Corrigivel(T))
-            return *Recusa;
-        const int64_t Valor = P.Corpo.contains("valor") ? LerCentavos(P.Corpo["valor"]).value_or(-1) : -1;
-        TCampos C(P.Corpo);
-        const std::string Motivo = Aparado(C.Texto("motivo", false).value_or(""), 200);
-        const std::string Obs = Aparado(C.Texto("observacao", false).value_or(""), 300);
-        const auto FormaId = C.Inteiro("forma_pagamento_id", false);
-        if (Valor < 0)
-            C.Recusar("Informe um valor válido.");
-        if (Motivo.empty())
-            C.Recusar("Informe o motivo da alteração.");
-        if (!C.Ok())
-            return C.Falha();
-        for (const auto& Pg : A.Banco.Tickets().Pagamentos(T->EmpresaId, T->Id))
-            if (Pg.PixIntegrado)
-                return Falha(
-                    409, "pix_integrado", "Um ticket pago por Pix confirmado pelo banco não pode mudar de valor.");
-        if (FormaId) {
-            const auto Forma = A.Banco.FormasPagamento().PorId(T->EmpresaId, *FormaId);
-            if (!Forma || !Forma->Ativo)
-                return Falha(422, "forma_invalida", "Forma de pagamento não encontrada.");
-        }
-        TCorrecao Cor = Correcao(A, P, *T, "valor");
-        Cor.Antes = Moeda(T->ValorTotal);
-        Cor.Depois = Moeda(Valor);
-        Cor.Motivo = Motivo;
-        Cor.Observacao = Obs;
-        A.Banco.Tickets().AjustarValor(Valor, FormaId, Cor);
-        return Ok(Detalhe(A, P, *A.Banco.Tickets().PorId(T->EmpresaId, T->Id)));
+        return Responder(CorrigirValor(A, PedidoCorrecao(P, LerNovoValor(P.Corpo))),
+            [&P](const TTicketCalculado& D) { return DetalheJson(P.Req, D); });
     });
 
     Rotas.Put(Api + "/patio/" + Id + "/documento", TAcesso::Admin, [&A](TPedido& P) {
-        const auto T = Ticket(A, P);
-        if (auto Recusa = Corrigivel(T))
-            return *Recusa;
-        TCampos C(P.Corpo);
-        const auto Documento = C.Texto("documento");
-        if (!C.Ok())
-            return C.Falha();
-        const std::string Novo = Aparado(*Documento, 20);
-        TCorrecao Cor = Correcao(A, P, *T, "documento");
-        Cor.Antes = T->Documento;
-        Cor.Depois = Novo;
-        A.Banco.Tickets().AlterarDocumento(Novo, Cor);
-        return Ok({{"cpf_cliente", Novo}});
+        return Responder(
+            CorrigirDocumento(A, PedidoCorrecao(P, LerDocumento(P.Corpo))), [](const std::string& Documento) {
+                return nlohmann::json{{"cpf_cliente", Documento}};
+            });
     });
 
-    Rotas.Get(Api + "/placas/([^/]{1,40})", TAcesso::Sessao, [&A](TPedido& P) {
-        const std::string Placa = NormalizarPlaca(P.Parametro(1));
-        nlohmann::json Dados{{"placa", Placa}, {"origem", ""}, {"marca", ""}, {"modelo", ""}, {"cor", ""},
-            {"ja_no_patio", nullptr}, {"mensalista", nullptr}};
-        if (const auto T = A.Banco.Tickets().UltimoDaPlaca(P.Sessao->EmpresaId, Placa)) {
-            Dados["origem"] = "cadastro";
-            Dados["marca"] = T->Marca;
-            Dados["modelo"] = T->Modelo;
-            Dados["cor"] = T->Cor;
-            if (T->Status == "aberto")
-                Dados["ja_no_patio"]
-                    = {{"id", T->Id}, {"numero", std::to_string(T->Numero)}, {"entrada", Iso(T->Entrada)}};
-        }
-        return Ok(Dados);
-    });
+    Rotas.Get(Api + "/placas/([^/]{1,40})", TAcesso::Sessao,
+        [&A](TPedido& P) { return Ok(PlacaJson(ConsultarPlaca(A, P.Sessao->EmpresaId, P.Parametro(1)))); });
 
-    const auto Sugestoes = [&A](const char* Coluna, const auto& Padrao) {
-        return [&A, Coluna, &Padrao](TPedido& P) {
-            std::vector<std::string> Lista = A.Banco.Tickets().Sugestoes(P.Sessao->EmpresaId, Coluna);
-            for (const char* Item : Padrao)
-                if (std::find(Lista.begin(), Lista.end(), Item) == Lista.end())
-                    Lista.push_back(Item);
-            return Ok(Lista);
-        };
-    };
-    Rotas.Get(Api + "/modelos", TAcesso::Sessao, Sugestoes("modelo", ModelosPadrao));
-    Rotas.Get(Api + "/cores", TAcesso::Sessao, Sugestoes("cor", CoresPadrao));
+    Rotas.Get(Api + "/modelos", TAcesso::Sessao,
+        [&A](TPedido& P) { return Ok(Sugestoes(A, P.Sessao->EmpresaId, TAtributoVeiculo::Modelo)); });
+    Rotas.Get(Api + "/cores", TAcesso::Sessao,
+        [&A](TPedido& P) { return Ok(Sugestoes(A, P.Sessao->EmpresaId, TAtributoVeiculo::Cor)); });
 }

@@ -1,0 +1,11 @@
+#pragma once
+// The company's settings: which keys a body may change, the values each accepts, and
+// the mail password that is kept sealed and never answered back.
+#include <nlohmann/json.hpp>
+
+#include "Ambiente.h"
+#include "Resultado.h"
+
+TResultado<TEmpresa> Configuracoes(TAmbiente& A, int64_t EmpresaId);
+// Applies the writable keys present in Corpo (read-only keys are ignored) and saves.
+TResultado<TEmpresa> AlterarConfiguracoes(TAmbiente& A, int64_t EmpresaId, const nlohmann::json& Corpo);

@@ -1,0 +1,20 @@
+#pragma once
+// What the lot knows of a vehicle before its entry: the last ticket of the plate and
+// the models and colours to suggest.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Ambiente.h"
+
+struct TConsultaPlaca {
+    std::string Placa; // normalised
+    std::string Origem; // "cadastro" when a previous ticket gave the data, else empty
+    std::string Marca, Modelo, Cor;
+    std::optional<TTicket> NoPatio; // its open ticket, when the vehicle is in the yard
+};
+TConsultaPlaca ConsultarPlaca(TAmbiente& A, int64_t EmpresaId, const std::string& Texto);
+
+enum class TAtributoVeiculo { Modelo, Cor };
+// The company's own values, most used first, then the common ones it has not used yet.
+std::vector<std::string> Sugestoes(TAmbiente& A, int64_t EmpresaId, TAtributoVeiculo Atributo);
