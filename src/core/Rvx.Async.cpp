@@ -45,7 +45,7 @@ void TAsync::NoPool(std::function<void()> tarefa)
 {
     // The works wait on the network far more than they compute: sized by the processor count
     // alone (two here), two slow requests would hold every other screen's call back.
-    static QThreadPool* const Pool = [] {
+    static QThreadPool* const pool = [] {
         QThreadPool* pool = QThreadPool::globalInstance();
         pool->setMaxThreadCount(std::max(TAsync::MinimoDeTrabalhosSimultaneos, pool->maxThreadCount()));
         return pool;
@@ -58,7 +58,7 @@ void TAsync::NoPool(std::function<void()> tarefa)
     __tsan_release(&PassagemAoPool);
     Pool->start(std::move(anunciada));
 #else
-    Pool->start(std::move(tarefa));
+    pool->start(std::move(tarefa));
 #endif
 }
 

@@ -5,18 +5,18 @@
 
 namespace {
 
-std::string SemBarraFinal(std::string Url)
+std::string SemBarraFinal(std::string url)
 {
-    while (!Url.empty() && Url.back() == '/')
-        Url.pop_back();
-    return Url;
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    return url;
 }
 
 std::string UrlInicial()
 {
-    const char* Ambiente = std::getenv("TARVOLA_URL_BASE");
-    if (Ambiente && *Ambiente)
-        return SemBarraFinal(Ambiente);
+    const char* ambiente = std::getenv("TARVOLA_URL_BASE");
+    if (ambiente && *ambiente)
+        return SemBarraFinal(ambiente);
     return SemBarraFinal(TARVOLA_URL_BASE_PADRAO);
 }
 
@@ -28,32 +28,32 @@ struct TConfigProcesso {
 
 TConfigProcesso& Config()
 {
-    static TConfigProcesso Unica;
-    return Unica;
+    static TConfigProcesso unica;
+    return unica;
 }
 
 } // namespace
 
 std::string UrlBase()
 {
-    std::lock_guard Guarda(Config().Trava);
+    std::lock_guard guarda(Config().Trava);
     return Config().Url;
 }
 
-void DefinirUrlBase(const std::string& Url)
+void DefinirUrlBase(const std::string& url)
 {
-    std::lock_guard Guarda(Config().Trava);
-    Config().Url = SemBarraFinal(Url);
+    std::lock_guard guarda(Config().Trava);
+    Config().Url = SemBarraFinal(url);
 }
 
 std::string ChaveEmpresa()
 {
-    std::lock_guard Guarda(Config().Trava);
+    std::lock_guard guarda(Config().Trava);
     return Config().Chave;
 }
 
-void DefinirChaveEmpresa(const std::string& Chave)
+void DefinirChaveEmpresa(const std::string& chave)
 {
-    std::lock_guard Guarda(Config().Trava);
-    Config().Chave = Chave;
+    std::lock_guard guarda(Config().Trava);
+    Config().Chave = chave;
 }

@@ -14,9 +14,9 @@ std::string UrlBase();
 
 // Points the client at another server (test fakes, a lab server). A trailing
 // slash is removed.
-void DefinirUrlBase(const std::string& Url);
+void DefinirUrlBase(const std::string& url);
 
 // Company key sent as "X-App-Key"; empty means the header is left out. Set once
 // at start from the settings file, read by every request. Thread-safe.
 std::string ChaveEmpresa();
-void DefinirChaveEmpresa(const std::string& Chave);
+void DefinirChaveEmpresa(const std::string& chave);

@@ -10,43 +10,43 @@
 
 std::vector<TAdaptadorRede> ListarAdaptadores()
 {
-    std::vector<TAdaptadorRede> Lista;
-    ifaddrs* Primeiro = nullptr;
-    if (getifaddrs(&Primeiro) != 0)
-        return Lista;
-    for (ifaddrs* I = Primeiro; I; I = I->ifa_next) {
-        if (!I->ifa_addr || I->ifa_addr->sa_family != AF_PACKET)
+    std::vector<TAdaptadorRede> lista;
+    ifaddrs* primeiro = nullptr;
+    if (getifaddrs(&primeiro) != 0)
+        return lista;
+    for (ifaddrs* i = primeiro; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_PACKET)
             continue;
-        if (I->ifa_flags & IFF_LOOPBACK)
+        if (i->ifa_flags & IFF_LOOPBACK)
             continue;
-        const auto* Enlace = reinterpret_cast<const sockaddr_ll*>(I->ifa_addr);
-        const size_t Tamanho = std::min<size_t>(Enlace->sll_halen, sizeof(Enlace->sll_addr));
-        Lista.push_back({I->ifa_name, std::vector<uint8_t>(Enlace->sll_addr, Enlace->sll_addr + Tamanho)});
+        const auto* enlace = reinterpret_cast<const sockaddr_ll*>(i->ifa_addr);
+        const size_t tamanho = std::min<size_t>(enlace->sll_halen, sizeof(enlace->sll_addr));
+        lista.push_back({i->ifa_name, std::vector<uint8_t>(enlace->sll_addr, enlace->sll_addr + tamanho)});
     }
-    freeifaddrs(Primeiro);
-    return Lista;
+    freeifaddrs(primeiro);
+    return lista;
 }
 
-std::string EscolherEnderecoMac(const std::vector<TAdaptadorRede>& Adaptadores)
+std::string EscolherEnderecoMac(const std::vector<TAdaptadorRede>& adaptadores)
 {
-    for (const auto& Adaptador : Adaptadores) {
-        const auto& E = Adaptador.Endereco;
+    for (const auto& adaptador : adaptadores) {
+        const auto& e = adaptador.Endereco;
         // Virtual links (tunnels, some bridges) report a zero address: not an identity.
-        if (E.size() != 6 || std::all_of(E.begin(), E.end(), [](uint8_t B) { return B == 0; }))
+        if (e.size() != 6 || std::all_of(e.begin(), e.end(), [](uint8_t b) { return b == 0; }))
             continue;
-        char Texto[13];
-        std::snprintf(Texto, sizeof Texto, "%02X%02X%02X%02X%02X%02X", E[0], E[1], E[2], E[3], E[4], E[5]);
-        return Texto;
+        char texto[13];
+        std::snprintf(texto, sizeof texto, "%02X%02X%02X%02X%02X%02X", e[0], e[1], e[2], e[3], e[4], e[5]);
+        return texto;
     }
     return "";
 }
 
 std::string NomeComputador()
 {
-    char Nome[256] = {};
-    if (gethostname(Nome, sizeof Nome - 1) != 0 || Nome[0] == '\0')
+    char nome[256] = {};
+    if (gethostname(nome, sizeof nome - 1) != 0 || nome[0] == '\0')
         return "PC";
-    return std::string(Nome).substr(0, 15);
+    return std::string(nome).substr(0, 15);
 }
 
 std::string EnderecoMac()
@@ -54,13 +54,13 @@ std::string EnderecoMac()
     return EscolherEnderecoMac(ListarAdaptadores());
 }
 
-std::string MontarCodigoEstacao(const std::string& Nome, const std::string& Mac)
+std::string MontarCodigoEstacao(const std::string& nome, const std::string& mac)
 {
-    return Mac.empty() ? Nome : Nome + "-" + Mac;
+    return mac.empty() ? nome : nome + "-" + mac;
 }
 
 const std::string& CodigoEstacao()
 {
-    static const std::string Codigo = MontarCodigoEstacao(NomeComputador(), EnderecoMac());
-    return Codigo;
+    static const std::string codigo = MontarCodigoEstacao(NomeComputador(), EnderecoMac());
+    return codigo;
 }

@@ -15,13 +15,13 @@ std::vector<TAdaptadorRede> ListarAdaptadores();
 
 // The first adapter with a 6-byte, non-zero address, as 12 uppercase hex
 // digits; empty when none qualifies.
-std::string EscolherEnderecoMac(const std::vector<TAdaptadorRede>& Adaptadores);
+std::string EscolherEnderecoMac(const std::vector<TAdaptadorRede>& adaptadores);
 
 // Host name cut to 15 characters, or "PC" when unavailable.
 std::string NomeComputador();
 // EscolherEnderecoMac over ListarAdaptadores().
 std::string EnderecoMac();
 // Name, followed by "-" and the address when there is one.
-std::string MontarCodigoEstacao(const std::string& Nome, const std::string& Mac);
+std::string MontarCodigoEstacao(const std::string& nome, const std::string& mac);
 // Workstation code sent as "X-Estacao": computed on first use, then fixed.
 const std::string& CodigoEstacao();

@@ -7,9 +7,9 @@
 
 namespace {
 
-QString Chave(const std::string& Secao, const std::string& Chave)
+QString Chave(const std::string& secao, const std::string& chave)
 {
-    return QString::fromStdString(Secao) + '/' + QString::fromStdString(Chave);
+    return QString::fromStdString(secao) + '/' + QString::fromStdString(chave);
 }
 
 } // namespace
@@ -19,20 +19,20 @@ std::string ArquivoIni()
     return ArquivoDoPrograma(QStringLiteral(".ini")).toStdString();
 }
 
-std::string LerIni(const std::string& Secao, const std::string& ChaveIni)
+std::string LerIni(const std::string& secao, const std::string& chaveIni)
 {
-    const QString Arquivo = QString::fromStdString(ArquivoIni());
-    if (!QFileInfo::exists(Arquivo))
+    const QString arquivo = QString::fromStdString(ArquivoIni());
+    if (!QFileInfo::exists(arquivo))
         return "";
-    QSettings Ini(Arquivo, QSettings::IniFormat);
-    return Ini.value(Chave(Secao, ChaveIni)).toString().toStdString();
+    QSettings ini(arquivo, QSettings::IniFormat);
+    return ini.value(Chave(secao, chaveIni)).toString().toStdString();
 }
 
-void GravarIni(const std::string& Secao, const std::string& ChaveIni, const std::string& Valor)
+void GravarIni(const std::string& secao, const std::string& chaveIni, const std::string& valor)
 {
-    QSettings Ini(QString::fromStdString(ArquivoIni()), QSettings::IniFormat);
-    Ini.setValue(Chave(Secao, ChaveIni), QString::fromStdString(Valor));
-    Ini.sync();
+    QSettings ini(QString::fromStdString(ArquivoIni()), QSettings::IniFormat);
+    ini.setValue(Chave(secao, chaveIni), QString::fromStdString(valor));
+    ini.sync();
 }
 
 std::string LerUltimoLogin()
@@ -40,7 +40,7 @@ std::string LerUltimoLogin()
     return QString::fromStdString(LerIni("Login", "Usuario")).trimmed().toStdString();
 }
 
-void GravarUltimoLogin(const std::string& Login)
+void GravarUltimoLogin(const std::string& login)
 {
-    GravarIni("Login", "Usuario", QString::fromStdString(Login).trimmed().toStdString());
+    GravarIni("Login", "Usuario", QString::fromStdString(login).trimmed().toStdString());
 }

@@ -27,115 +27,115 @@ constexpr int PosicaoSeparador = 14;
 
 using TChave = std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_KEYBYTES>;
 
-std::optional<TChave> LerChave(const std::string& Arquivo)
+std::optional<TChave> LerChave(const std::string& arquivo)
 {
-    QFile Origem(QString::fromStdString(Arquivo));
-    if (!Origem.open(QIODevice::ReadOnly))
+    QFile origem(QString::fromStdString(arquivo));
+    if (!origem.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray Bytes = Origem.readAll();
-    if (Bytes.size() != static_cast<qsizetype>(TChave{}.size()))
+    const QByteArray bytes = origem.readAll();
+    if (bytes.size() != static_cast<qsizetype>(TChave{}.size()))
         return std::nullopt;
-    TChave Chave;
-    std::copy(Bytes.begin(), Bytes.end(), Chave.begin());
-    return Chave;
+    TChave chave;
+    std::copy(bytes.begin(), bytes.end(), chave.begin());
+    return chave;
 }
 
 // Creates the key readable by this user only; a concurrent creator wins and
 // its key is used.
-std::optional<TChave> ObterOuCriarChave(const std::string& Arquivo)
+std::optional<TChave> ObterOuCriarChave(const std::string& arquivo)
 {
-    if (auto Existente = LerChave(Arquivo))
-        return Existente;
-    const std::string Pasta = QFileInfo(QString::fromStdString(Arquivo)).absolutePath().toStdString();
-    QDir().mkpath(QString::fromStdString(Pasta));
-    chmod(Pasta.c_str(), 0700);
-    const int Descritor = open(Arquivo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (Descritor < 0)
-        return LerChave(Arquivo);
-    TChave Chave;
-    randombytes_buf(Chave.data(), Chave.size());
-    const bool Gravou = write(Descritor, Chave.data(), Chave.size()) == static_cast<ssize_t>(Chave.size());
-    close(Descritor);
-    if (!Gravou) {
-        unlink(Arquivo.c_str());
+    if (auto existente = LerChave(arquivo))
+        return existente;
+    const std::string pasta = QFileInfo(QString::fromStdString(arquivo)).absolutePath().toStdString();
+    QDir().mkpath(QString::fromStdString(pasta));
+    chmod(pasta.c_str(), 0700);
+    const int descritor = open(arquivo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descritor < 0)
+        return LerChave(arquivo);
+    TChave chave;
+    randombytes_buf(chave.data(), chave.size());
+    const bool gravou = write(descritor, chave.data(), chave.size()) == static_cast<ssize_t>(chave.size());
+    close(descritor);
+    if (!gravou) {
+        unlink(arquivo.c_str());
         return std::nullopt;
     }
-    return Chave;
+    return chave;
 }
 
-QByteArray Selar(const QByteArray& Texto, const TChave& Chave)
+QByteArray Selar(const QByteArray& texto, const TChave& chave)
 {
-    constexpr size_t TamNonce = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-    QByteArray Saida(static_cast<qsizetype>(TamNonce + Texto.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES), '\0');
-    auto* Nonce = reinterpret_cast<unsigned char*>(Saida.data());
-    randombytes_buf(Nonce, TamNonce);
-    unsigned long long TamCifrado = 0;
-    crypto_aead_xchacha20poly1305_ietf_encrypt(Nonce + TamNonce, &TamCifrado,
-        reinterpret_cast<const unsigned char*>(Texto.constData()), Texto.size(),
-        reinterpret_cast<const unsigned char*>(DadosAssociados), sizeof DadosAssociados - 1, nullptr, Nonce,
-        Chave.data());
-    return Saida;
+    constexpr size_t tamNonce = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    QByteArray saida(static_cast<qsizetype>(tamNonce + texto.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES), '\0');
+    auto* nonce = reinterpret_cast<unsigned char*>(saida.data());
+    randombytes_buf(nonce, tamNonce);
+    unsigned long long tamCifrado = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + tamNonce, &tamCifrado,
+        reinterpret_cast<const unsigned char*>(texto.constData()), texto.size(),
+        reinterpret_cast<const unsigned char*>(DadosAssociados), sizeof DadosAssociados - 1, nullptr, nonce,
+        chave.data());
+    return saida;
 }
 
-std::optional<QByteArray> Abrir(const QByteArray& Selado, const TChave& Chave)
+std::optional<QByteArray> Abrir(const QByteArray& selado, const TChave& chave)
 {
-    constexpr size_t TamNonce = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
-    constexpr size_t TamEtiqueta = crypto_aead_xchacha20poly1305_ietf_ABYTES;
-    if (static_cast<size_t>(Selado.size()) < TamNonce + TamEtiqueta)
+    constexpr size_t tamNonce = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    constexpr size_t tamEtiqueta = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+    if (static_cast<size_t>(selado.size()) < tamNonce + tamEtiqueta)
         return std::nullopt;
-    const auto* Nonce = reinterpret_cast<const unsigned char*>(Selado.constData());
-    QByteArray Texto(static_cast<qsizetype>(Selado.size() - TamNonce - TamEtiqueta), '\0');
-    unsigned long long TamTexto = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(Texto.data()), &TamTexto, nullptr,
-            Nonce + TamNonce, Selado.size() - TamNonce, reinterpret_cast<const unsigned char*>(DadosAssociados),
-            sizeof DadosAssociados - 1, Nonce, Chave.data())
+    const auto* nonce = reinterpret_cast<const unsigned char*>(selado.constData());
+    QByteArray texto(static_cast<qsizetype>(selado.size() - tamNonce - tamEtiqueta), '\0');
+    unsigned long long tamTexto = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(texto.data()), &tamTexto, nullptr,
+            nonce + tamNonce, selado.size() - tamNonce, reinterpret_cast<const unsigned char*>(DadosAssociados),
+            sizeof DadosAssociados - 1, nonce, chave.data())
         != 0)
         return std::nullopt;
-    return Texto;
+    return texto;
 }
 
-std::optional<int> Numero(const QString& Texto, int Inicio, int Tamanho)
+std::optional<int> Numero(const QString& texto, int inicio, int tamanho)
 {
-    const QString Parte = Texto.mid(Inicio, Tamanho);
-    for (const QChar C : Parte)
-        if (C < '0' || C > '9')
+    const QString parte = texto.mid(inicio, tamanho);
+    for (const QChar c : parte)
+        if (c < '0' || c > '9')
             return std::nullopt;
-    return Parte.toInt();
+    return parte.toInt();
 }
 
-std::optional<QDateTime> LerMomento(const QString& Texto)
+std::optional<QDateTime> LerMomento(const QString& texto)
 {
-    const auto Ano = Numero(Texto, 0, 4), Mes = Numero(Texto, 4, 2), Dia = Numero(Texto, 6, 2);
-    const auto Hora = Numero(Texto, 8, 2), Minuto = Numero(Texto, 10, 2), Segundo = Numero(Texto, 12, 2);
-    if (!Ano || !Mes || !Dia || !Hora || !Minuto || !Segundo)
+    const auto ano = Numero(texto, 0, 4), mes = Numero(texto, 4, 2), dia = Numero(texto, 6, 2);
+    const auto hora = Numero(texto, 8, 2), minuto = Numero(texto, 10, 2), segundo = Numero(texto, 12, 2);
+    if (!ano || !mes || !dia || !hora || !minuto || !segundo)
         return std::nullopt;
-    const QDate Data(*Ano, *Mes, *Dia);
-    const QTime Hora_(*Hora, *Minuto, *Segundo);
-    if (!Data.isValid() || !Hora_.isValid())
+    const QDate data(*ano, *mes, *dia);
+    const QTime horario(*hora, *minuto, *segundo);
+    if (!data.isValid() || !horario.isValid())
         return std::nullopt;
-    return QDateTime(Data, Hora_);
+    return QDateTime(data, horario);
 }
 
-std::string CodigoValido(const QByteArray& Texto, const QDateTime& Agora)
+std::string CodigoValido(const QByteArray& texto, const QDateTime& agora)
 {
-    const QString Conteudo = QString::fromUtf8(Texto);
-    if (Conteudo.indexOf('|') != PosicaoSeparador)
+    const QString conteudo = QString::fromUtf8(texto);
+    if (conteudo.indexOf('|') != PosicaoSeparador)
         return "";
-    const auto Momento = LerMomento(Conteudo);
-    if (!Momento)
+    const auto momento = LerMomento(conteudo);
+    if (!momento)
         return "";
-    const qint64 Idade = Momento->secsTo(Agora);
-    if (Idade > JanelaPassadoSeg || Idade < -JanelaFuturoSeg)
+    const qint64 idade = momento->secsTo(agora);
+    if (idade > JanelaPassadoSeg || idade < -JanelaFuturoSeg)
         return "";
-    return Conteudo.mid(PosicaoSeparador + 1).toStdString();
+    return conteudo.mid(PosicaoSeparador + 1).toStdString();
 }
 
 } // namespace
 
 TAmbienteRetomada AmbienteRetomadaPadrao()
 {
-    const QString Dados = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return {ArquivoRetomada(), (Dados + "/tarvola/retomada.chave").toStdString(),
+    const QString dados = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return {ArquivoRetomada(), (dados + "/tarvola/retomada.chave").toStdString(),
         [] { return QDateTime::currentDateTime(); }};
 }
 
@@ -144,32 +144,32 @@ std::string ArquivoRetomada()
     return ArquivoDoPrograma(QStringLiteral(".retomada")).toStdString();
 }
 
-void SalvarRetomada(const std::string& Codigo)
+void SalvarRetomada(const std::string& codigo)
 {
-    SalvarRetomada(Codigo, AmbienteRetomadaPadrao());
+    SalvarRetomada(codigo, AmbienteRetomadaPadrao());
 }
 
-void SalvarRetomada(const std::string& Codigo, const TAmbienteRetomada& Ambiente)
+void SalvarRetomada(const std::string& codigo, const TAmbienteRetomada& ambiente)
 {
-    if (Codigo.empty())
+    if (codigo.empty())
         return;
     GravarTextoRetomada(
-        Ambiente.Agora().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() + "|" + Codigo, Ambiente);
+        ambiente.Agora().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() + "|" + codigo, ambiente);
 }
 
-bool GravarTextoRetomada(const std::string& Texto, const TAmbienteRetomada& Ambiente)
+bool GravarTextoRetomada(const std::string& texto, const TAmbienteRetomada& ambiente)
 {
     if (sodium_init() < 0)
         return false;
-    const auto Chave = ObterOuCriarChave(Ambiente.ArquivoChave);
-    if (!Chave)
+    const auto chave = ObterOuCriarChave(ambiente.ArquivoChave);
+    if (!chave)
         return false;
-    const QByteArray Selado = Selar(QByteArray::fromStdString(Texto), *Chave);
-    QFile Destino(QString::fromStdString(Ambiente.Arquivo));
-    if (!Destino.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QByteArray selado = Selar(QByteArray::fromStdString(texto), *chave);
+    QFile destino(QString::fromStdString(ambiente.Arquivo));
+    if (!destino.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    Destino.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return Destino.write(Selado) == Selado.size();
+    destino.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return destino.write(selado) == selado.size();
 }
 
 std::string LerRetomada()
@@ -177,19 +177,19 @@ std::string LerRetomada()
     return LerRetomada(AmbienteRetomadaPadrao());
 }
 
-std::string LerRetomada(const TAmbienteRetomada& Ambiente)
+std::string LerRetomada(const TAmbienteRetomada& ambiente)
 {
-    QFile Origem(QString::fromStdString(Ambiente.Arquivo));
-    if (!Origem.exists())
+    QFile origem(QString::fromStdString(ambiente.Arquivo));
+    if (!origem.exists())
         return "";
-    const QByteArray Selado = Origem.open(QIODevice::ReadOnly) ? Origem.readAll() : QByteArray();
-    Origem.close();
-    Origem.remove();
-    if (Selado.isEmpty() || sodium_init() < 0)
+    const QByteArray selado = origem.open(QIODevice::ReadOnly) ? origem.readAll() : QByteArray();
+    origem.close();
+    origem.remove();
+    if (selado.isEmpty() || sodium_init() < 0)
         return "";
-    const auto Chave = LerChave(Ambiente.ArquivoChave);
-    if (!Chave)
+    const auto chave = LerChave(ambiente.ArquivoChave);
+    if (!chave)
         return "";
-    const auto Texto = Abrir(Selado, *Chave);
-    return Texto ? CodigoValido(*Texto, Ambiente.Agora()) : "";
+    const auto texto = Abrir(selado, *chave);
+    return texto ? CodigoValido(*texto, ambiente.Agora()) : "";
 }

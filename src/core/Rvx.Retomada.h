@@ -20,15 +20,15 @@ std::string ArquivoRetomada();
 
 // Writes "yyyyMMddHHmmss|Codigo" sealed with the user's key; nothing when
 // Codigo is empty or sealing fails.
-void SalvarRetomada(const std::string& Codigo);
-void SalvarRetomada(const std::string& Codigo, const TAmbienteRetomada& Ambiente);
+void SalvarRetomada(const std::string& codigo);
+void SalvarRetomada(const std::string& codigo, const TAmbienteRetomada& ambiente);
 
 // The code when the file opens with the user's key and was written at most
 // 10 minutes ago and at most 1 minute ahead; else empty. The file is removed
 // in every case.
 // Seals Texto as it is and writes it as the resume file; false when the key
 // cannot be had or the file cannot be written.
-bool GravarTextoRetomada(const std::string& Texto, const TAmbienteRetomada& Ambiente);
+bool GravarTextoRetomada(const std::string& texto, const TAmbienteRetomada& ambiente);
 
 std::string LerRetomada();
-std::string LerRetomada(const TAmbienteRetomada& Ambiente);
+std::string LerRetomada(const TAmbienteRetomada& ambiente);

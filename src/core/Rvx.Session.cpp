@@ -2,21 +2,21 @@
 
 std::string TSessao::AccessToken() const
 {
-    std::lock_guard Guarda(FTravaTokens);
+    std::lock_guard guarda(FTravaTokens);
     return FAccessToken;
 }
 
 std::string TSessao::RefreshToken() const
 {
-    std::lock_guard Guarda(FTravaTokens);
+    std::lock_guard guarda(FTravaTokens);
     return FRefreshToken;
 }
 
-void TSessao::DefinirTokens(const std::string& Access, const std::string& Refresh)
+void TSessao::DefinirTokens(const std::string& access, const std::string& refresh)
 {
-    std::lock_guard Guarda(FTravaTokens);
-    FAccessToken = Access;
-    FRefreshToken = Refresh;
+    std::lock_guard guarda(FTravaTokens);
+    FAccessToken = access;
+    FRefreshToken = refresh;
 }
 
 void TSessao::Limpar()
@@ -45,6 +45,6 @@ bool TSessao::EhAdmin() const
 
 TSessao& Sessao()
 {
-    static TSessao Unica;
-    return Unica;
+    static TSessao unica;
+    return unica;
 }

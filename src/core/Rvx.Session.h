@@ -29,7 +29,7 @@ public:
     std::string AccessToken() const;
     std::string RefreshToken() const;
     // Replaces both tokens as one step, so no reader sees a mixed pair.
-    void DefinirTokens(const std::string& Access, const std::string& Refresh);
+    void DefinirTokens(const std::string& access, const std::string& refresh);
 
     void Limpar();
     bool Logado() const;

@@ -258,9 +258,9 @@ QString ChavePublicaAtualizacao()
     return QString::fromStdString(LerIni("Atualizacao", "ChavePublica")).trimmed();
 }
 
-TResultadoAtualizacao BaixarETrocar(const TValidacao& V, const TProgresso& Progresso)
+TResultadoAtualizacao BaixarETrocar(const TValidacao& v, const TProgresso& progresso)
 {
-    return TAtualizador(CaminhoPrograma(), ChavePublicaAtualizacao()).BaixarETrocar(V, Progresso);
+    return TAtualizador(CaminhoPrograma(), ChavePublicaAtualizacao()).BaixarETrocar(v, progresso);
 }
 
 TDesfechoReinicio ReiniciarPrograma()

@@ -28,10 +28,10 @@ struct TResultadoAtualizacao {
 
 // Total announced (0 or less when unknown) and bytes received so far. Called on
 // the downloading thread.
-using TProgresso = std::function<void(qint64 Total, qint64 Recebido)>;
+using TProgresso = std::function<void(qint64 total, qint64 recebido)>;
 
 // Renames a file in place; false on failure. rename(2) in production.
-using TRenomear = std::function<bool(const QString& De, const QString& Para)>;
+using TRenomear = std::function<bool(const QString& de, const QString& para)>;
 bool RenomearArquivo(const QString& de, const QString& para);
 
 inline constexpr char MsgAtualizacaoSemInternet[] = "Não foi possível baixar a atualização. Verifique a internet.";
@@ -96,6 +96,6 @@ private:
 QString ChavePublicaAtualizacao();
 
 // The same operations on the running program file; the restart keeps this process's arguments.
-TResultadoAtualizacao BaixarETrocar(const TValidacao& V, const TProgresso& Progresso);
+TResultadoAtualizacao BaixarETrocar(const TValidacao& v, const TProgresso& progresso);
 TDesfechoReinicio ReiniciarPrograma();
 void LimparSobras();

@@ -12,9 +12,9 @@ namespace {
 // Strict hex of exactly `bytes` bytes; empty on anything else.
 QByteArray HexExato(const QString& texto, int bytes)
 {
-    static const QRegularExpression SoHex(QStringLiteral("^[0-9A-Fa-f]*$"));
+    static const QRegularExpression soHex(QStringLiteral("^[0-9A-Fa-f]*$"));
     const QString limpo = texto.trimmed();
-    if (limpo.size() != bytes * 2 || !SoHex.match(limpo).hasMatch())
+    if (limpo.size() != bytes * 2 || !soHex.match(limpo).hasMatch())
         return {};
     return QByteArray::fromHex(limpo.toLatin1());
 }
@@ -41,8 +41,8 @@ bool AssinaturaConfere(const QString& arquivo, const QByteArray& chave, const QS
     if (!f.open(QIODevice::ReadOnly))
         return false;
     // Mapped, not read: the build is verified without holding it in memory.
-    static const unsigned char Vazio = 0;
-    const unsigned char* dados = &Vazio;
+    static const unsigned char vazio = 0;
+    const unsigned char* dados = &vazio;
     if (f.size() > 0) {
         dados = f.map(0, f.size());
         if (!dados)

@@ -74,10 +74,10 @@ void TfrmAtualizando::Montar()
     raiz->addLayout(corpo);
 }
 
-TResultadoAtualizacao TfrmAtualizando::Executar(const TValidacao& V)
+TResultadoAtualizacao TfrmAtualizando::Executar(const TValidacao& v)
 {
     TfrmAtualizando tela;
-    return tela.Atualizar(V);
+    return tela.Atualizar(v);
 }
 
 TResultadoAtualizacao TfrmAtualizando::Atualizar(const TValidacao& v)

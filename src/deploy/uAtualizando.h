@@ -19,7 +19,7 @@ public:
     explicit TfrmAtualizando(QWidget* dono = nullptr);
     TfrmAtualizando(QWidget* dono, TAtualizador atualizador);
 
-    static TResultadoAtualizacao Executar(const TValidacao& V);
+    static TResultadoAtualizacao Executar(const TValidacao& v);
 
     // Shows the screen modally for `v` and returns once the update has finished.
     TResultadoAtualizacao Atualizar(const TValidacao& v);

@@ -10,106 +10,106 @@ namespace {
 constexpr double LarguraRecibo = 272;
 constexpr double ProximidadeBase = 8;
 
-TRelObjeto& ObterImagem(TRelatorio& Relatorio, TRelBanda& Banda, const QString& Nome)
+TRelObjeto& ObterImagem(TRelatorio& relatorio, TRelBanda& banda, const QString& nome)
 {
-    TRelObjeto* Objeto = Relatorio.Objeto(Nome);
-    return Objeto ? *Objeto : Relatorio.AdicionarObjeto(Banda, TTipoObjeto::Imagem, Nome);
+    TRelObjeto* objeto = relatorio.Objeto(nome);
+    return objeto ? *objeto : relatorio.AdicionarObjeto(banda, TTipoObjeto::Imagem, nome);
 }
 
-TRelObjeto& NovoObjeto(TRelatorio& Relatorio, TRelBanda& Banda, TTipoObjeto Tipo, const QString& Nome, QRectF Caixa)
+TRelObjeto& NovoObjeto(TRelatorio& relatorio, TRelBanda& banda, TTipoObjeto tipo, const QString& nome, QRectF caixa)
 {
-    TRelObjeto& Objeto = Relatorio.AdicionarObjeto(Banda, Tipo, Nome);
-    Objeto.Esquerda = Caixa.x();
-    Objeto.Topo = Caixa.y();
-    Objeto.Largura = Caixa.width();
-    Objeto.Altura = Caixa.height();
-    return Objeto;
+    TRelObjeto& objeto = relatorio.AdicionarObjeto(banda, tipo, nome);
+    objeto.Esquerda = caixa.x();
+    objeto.Topo = caixa.y();
+    objeto.Largura = caixa.width();
+    objeto.Altura = caixa.height();
+    return objeto;
 }
 
-void AjustarImagem(TRelObjeto& Imagem)
+void AjustarImagem(TRelObjeto& imagem)
 {
-    Imagem.AutoTamanho = false;
-    Imagem.Esticar = Imagem.ManterProporcao = Imagem.Centralizar = true;
-    Imagem.Visivel = true;
+    imagem.AutoTamanho = false;
+    imagem.Esticar = imagem.ManterProporcao = imagem.Centralizar = true;
+    imagem.Visivel = true;
 }
 
 } // namespace
 
-void OcultarObjeto(TRelatorio& Relatorio, TRelObjeto& Objeto)
+void OcultarObjeto(TRelatorio& relatorio, TRelObjeto& objeto)
 {
-    Objeto.Visivel = false;
-    if (TRelBanda* Banda = Relatorio.BandaDe(&Objeto); Banda && Banda->Altura - ProximidadeBase <= Objeto.Base()) {
-        Banda->Altura = Objeto.Topo;
-        Objeto.Altura = 0;
+    objeto.Visivel = false;
+    if (TRelBanda* banda = relatorio.BandaDe(&objeto); banda && banda->Altura - ProximidadeBase <= objeto.Base()) {
+        banda->Altura = objeto.Topo;
+        objeto.Altura = 0;
     }
-    if (Objeto.Tipo == TTipoObjeto::Memo) {
-        Objeto.Texto.clear();
-        Objeto.Altura = 0;
+    if (objeto.Tipo == TTipoObjeto::Memo) {
+        objeto.Texto.clear();
+        objeto.Altura = 0;
     }
 }
 
-void PosicionarLogo(TRelatorio& Relatorio, const QString& LogoBase64)
+void PosicionarLogo(TRelatorio& relatorio, const QString& logoBase64)
 {
-    TRelBanda* Titulo = Relatorio.PrimeiraBanda(TTipoBanda::Titulo);
-    TRelObjeto* Logo = Relatorio.Objeto(QStringLiteral("Logo"));
-    if (!Logo) {
-        if (!Titulo)
+    TRelBanda* titulo = relatorio.PrimeiraBanda(TTipoBanda::Titulo);
+    TRelObjeto* logo = relatorio.Objeto(QStringLiteral("Logo"));
+    if (!logo) {
+        if (!titulo)
             return;
-        Logo = &NovoObjeto(
-            Relatorio, *Titulo, TTipoObjeto::Imagem, QStringLiteral("Logo"), QRectF(0, 0, LarguraRecibo, 0));
+        logo = &NovoObjeto(
+            relatorio, *titulo, TTipoObjeto::Imagem, QStringLiteral("Logo"), QRectF(0, 0, LarguraRecibo, 0));
     }
-    QImage Imagem;
-    if (!CarregarImagemBase64(LogoBase64, Imagem)) {
-        Logo->Visivel = false;
+    QImage imagem;
+    if (!CarregarImagemBase64(logoBase64, imagem)) {
+        logo->Visivel = false;
         return;
     }
-    const double Altura = std::clamp(std::round(Imagem.height() * LarguraRecibo / Imagem.width()), 24.0, 90.0);
-    if (TRelBanda* Banda = Relatorio.BandaDe(Logo)) {
-        for (TRelObjeto& Outro : Banda->Objetos)
-            if (&Outro != Logo)
-                Outro.Topo += Altura + 6;
-        Banda->Altura += Altura + 6;
+    const double altura = std::clamp(std::round(imagem.height() * LarguraRecibo / imagem.width()), 24.0, 90.0);
+    if (TRelBanda* banda = relatorio.BandaDe(logo)) {
+        for (TRelObjeto& outro : banda->Objetos)
+            if (&outro != logo)
+                outro.Topo += altura + 6;
+        banda->Altura += altura + 6;
     }
-    Logo->Altura = Altura;
-    Logo->Imagem = Imagem;
-    AjustarImagem(*Logo);
+    logo->Altura = altura;
+    logo->Imagem = imagem;
+    AjustarImagem(*logo);
 }
 
-void AdicionarBlocoQr(TRelatorio& Relatorio, const QString& Link)
+void AdicionarBlocoQr(TRelatorio& relatorio, const QString& link)
 {
-    const QImage Qr = QrParaBitmap(Link, 330);
-    if (Qr.isNull())
+    const QImage qr = QrParaBitmap(link, 330);
+    if (qr.isNull())
         return;
-    TRelBanda* Banda = Relatorio.PrimeiraBanda(TTipoBanda::Titulo);
-    TRelObjeto* Existente = Relatorio.Objeto(QStringLiteral("QrTicket"));
-    if (!Banda && Existente)
-        Banda = Relatorio.BandaDe(Existente);
-    if (!Banda)
+    TRelBanda* banda = relatorio.PrimeiraBanda(TTipoBanda::Titulo);
+    TRelObjeto* existente = relatorio.Objeto(QStringLiteral("QrTicket"));
+    if (!banda && existente)
+        banda = relatorio.BandaDe(existente);
+    if (!banda)
         return;
 
-    double Base = 0;
-    for (const TRelObjeto& Objeto : Banda->Objetos)
-        if (Objeto.Visivel && Objeto.Altura > 0)
-            Base = std::max(Base, Objeto.Base());
+    double base = 0;
+    for (const TRelObjeto& objeto : banda->Objetos)
+        if (objeto.Visivel && objeto.Altura > 0)
+            base = std::max(base, objeto.Base());
 
-    TRelObjeto& Legenda = NovoObjeto(
-        Relatorio, *Banda, TTipoObjeto::Memo, QStringLiteral("QrLegenda"), QRectF(0, Base + 10, LarguraRecibo, 16));
-    Legenda.Alinhamento = TAlinhamento::Centro;
-    Legenda.Fonte = QStringLiteral("Arial");
-    Legenda.TamanhoFonte = 8 / 0.75;
-    Legenda.Texto = QStringLiteral("Acompanhe o tempo e o valor pelo celular:");
-    const double TopoQr = Legenda.Base() + 2;
+    TRelObjeto& legenda = NovoObjeto(
+        relatorio, *banda, TTipoObjeto::Memo, QStringLiteral("QrLegenda"), QRectF(0, base + 10, LarguraRecibo, 16));
+    legenda.Alinhamento = TAlinhamento::Centro;
+    legenda.Fonte = QStringLiteral("Arial");
+    legenda.TamanhoFonte = 8 / 0.75;
+    legenda.Texto = QStringLiteral("Acompanhe o tempo e o valor pelo celular:");
+    const double topoQr = legenda.Base() + 2;
 
-    TRelObjeto& Codigo = ObterImagem(Relatorio, *Banda, QStringLiteral("QrTicket"));
-    Codigo.Tipo = TTipoObjeto::Imagem;
-    Codigo.Imagem = Qr;
-    AjustarImagem(Codigo);
-    Codigo.BordaSuperior = Codigo.BordaInferior = 0;
-    Codigo.Esquerda = 81;
-    Codigo.Topo = TopoQr;
-    Codigo.Largura = Codigo.Altura = 110;
+    TRelObjeto& codigo = ObterImagem(relatorio, *banda, QStringLiteral("QrTicket"));
+    codigo.Tipo = TTipoObjeto::Imagem;
+    codigo.Imagem = qr;
+    AjustarImagem(codigo);
+    codigo.BordaSuperior = codigo.BordaInferior = 0;
+    codigo.Esquerda = 81;
+    codigo.Topo = topoQr;
+    codigo.Largura = codigo.Altura = 110;
 
-    const TRelObjeto& Espaco = NovoObjeto(
-        Relatorio, *Banda, TTipoObjeto::Memo, QStringLiteral("QrEspaco"), QRectF(0, Codigo.Base(), LarguraRecibo, 24));
-    Banda->Altura = std::max(Banda->Altura, Espaco.Base());
+    const TRelObjeto& espaco = NovoObjeto(
+        relatorio, *banda, TTipoObjeto::Memo, QStringLiteral("QrEspaco"), QRectF(0, codigo.Base(), LarguraRecibo, 24));
+    banda->Altura = std::max(banda->Altura, espaco.Base());
 }

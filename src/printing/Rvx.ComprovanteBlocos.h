@@ -5,8 +5,8 @@
 
 // Invisible (a memo also loses its text and height); an object at the bottom of its band
 // cuts the band at the object's top.
-void OcultarObjeto(TRelatorio& Relatorio, TRelObjeto& Objeto);
+void OcultarObjeto(TRelatorio& relatorio, TRelObjeto& objeto);
 // The "Logo" picture at the top of the title band, 24 to 90 units high, pushing everything down.
-void PosicionarLogo(TRelatorio& Relatorio, const QString& LogoBase64);
+void PosicionarLogo(TRelatorio& relatorio, const QString& logoBase64);
 // Caption, QR code and spacing below the lowest visible object of the title band.
-void AdicionarBlocoQr(TRelatorio& Relatorio, const QString& Link);
+void AdicionarBlocoQr(TRelatorio& relatorio, const QString& link);

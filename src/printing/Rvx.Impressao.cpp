@@ -12,46 +12,46 @@
 
 namespace {
 
-QString TextoJson(const nlohmann::ordered_json& Valor)
+QString TextoJson(const nlohmann::ordered_json& valor)
 {
-    if (Valor.is_string())
-        return QString::fromStdString(Valor.get<std::string>());
-    return QString::fromStdString(Valor.dump());
+    if (valor.is_string())
+        return QString::fromStdString(valor.get<std::string>());
+    return QString::fromStdString(valor.dump());
 }
 
-QString Literal(QString Valor)
+QString Literal(QString valor)
 {
-    return QChar('\'') + Valor.replace(QChar('\''), QStringLiteral("''")) + QChar('\'');
+    return QChar('\'') + valor.replace(QChar('\''), QStringLiteral("''")) + QChar('\'');
 }
 
 const QStringList MemosDaListaDeTickets{QStringLiteral("mTicks"), QStringLiteral("mTickRot"), QStringLiteral("mSep7")};
 
 } // namespace
 
-TComprovante::TComprovante(const nlohmann::ordered_json& Dados, QString Pasta)
-    : FPasta(std::move(Pasta))
+TComprovante::TComprovante(const nlohmann::ordered_json& dados, QString pasta)
+    : FPasta(std::move(pasta))
 {
-    if (Dados.is_object())
-        Achatar(Dados, {});
-    auto Controle = [&](const char* Chave, const QString& Padrao) {
-        const auto Membro = Dados.is_object() ? Dados.find(Chave) : Dados.end();
-        return Membro == Dados.end() || Membro->is_null() ? Padrao : TextoJson(*Membro);
+    if (dados.is_object())
+        Achatar(dados, {});
+    auto controle = [&](const char* chave, const QString& padrao) {
+        const auto membro = dados.is_object() ? dados.find(chave) : dados.end();
+        return membro == dados.end() || membro->is_null() ? padrao : TextoJson(*membro);
     };
-    FTipo = Controle("tipo", QStringLiteral("entrada"));
-    FPapel = Controle("papel", QStringLiteral("80"));
-    FImpressora = Controle("impressora", {});
+    FTipo = controle("tipo", QStringLiteral("entrada"));
+    FPapel = controle("papel", QStringLiteral("80"));
+    FImpressora = controle("impressora", {});
     Derivar();
 }
 
-void TComprovante::Achatar(const nlohmann::ordered_json& Objeto, const QString& Prefixo)
+void TComprovante::Achatar(const nlohmann::ordered_json& objeto, const QString& prefixo)
 {
-    for (const auto& [Chave, Valor] : Objeto.items()) {
-        const QString Nome
-            = (Prefixo.isEmpty() ? QString() : Prefixo + QChar('_')) + QString::fromStdString(Chave).toUpper();
+    for (const auto& [Chave, Valor] : objeto.items()) {
+        const QString nome
+            = (prefixo.isEmpty() ? QString() : prefixo + QChar('_')) + QString::fromStdString(Chave).toUpper();
         if (Valor.is_object())
-            Achatar(Valor, Nome);
+            Achatar(Valor, nome);
         else if (Valor.is_string() || Valor.is_number() || Valor.is_boolean())
-            FValores[Nome] = TextoJson(Valor);
+            FValores[nome] = TextoJson(Valor);
     }
 }
 
@@ -60,113 +60,113 @@ void TComprovante::Derivar()
     FValores[QStringLiteral("LINHA_VIA")]
         = Verdadeiro(QStringLiteral("REIMPRESSAO")) ? QStringLiteral("*** 2ª VIA ***") : QString();
 
-    QString Contato;
-    if (const QString Telefone = Valor(QStringLiteral("ESTABELECIMENTO_TELEFONE")); !Telefone.isEmpty())
-        Contato = QStringLiteral("Tel: ") + Telefone;
-    if (const QString Cnpj = Valor(QStringLiteral("ESTABELECIMENTO_CNPJ")); !Cnpj.isEmpty())
-        Contato += (Contato.isEmpty() ? QString() : QStringLiteral("   ")) + QStringLiteral("CNPJ: ") + Cnpj;
-    FValores[QStringLiteral("LINHA_CONTATO")] = Contato;
+    QString contato;
+    if (const QString telefone = Valor(QStringLiteral("ESTABELECIMENTO_TELEFONE")); !telefone.isEmpty())
+        contato = QStringLiteral("Tel: ") + telefone;
+    if (const QString cnpj = Valor(QStringLiteral("ESTABELECIMENTO_CNPJ")); !cnpj.isEmpty())
+        contato += (contato.isEmpty() ? QString() : QStringLiteral("   ")) + QStringLiteral("CNPJ: ") + cnpj;
+    FValores[QStringLiteral("LINHA_CONTATO")] = contato;
 
     FValores[QStringLiteral("LINHA_MENSALISTA")]
         = Verdadeiro(QStringLiteral("TICKET_MENSALISTA")) ? QStringLiteral("MENSALISTA") : QString();
-    const QString Troco = Valor(QStringLiteral("VALORES_TROCO"));
-    FValores[QStringLiteral("LINHA_TROCO")] = Troco.isEmpty() ? QString() : QStringLiteral("TROCO: ") + Troco;
-    const QString Documento = Valor(QStringLiteral("CPF"));
-    FValores[QStringLiteral("LINHA_CPF")] = Documento.isEmpty()
+    const QString troco = Valor(QStringLiteral("VALORES_TROCO"));
+    FValores[QStringLiteral("LINHA_TROCO")] = troco.isEmpty() ? QString() : QStringLiteral("TROCO: ") + troco;
+    const QString documento = Valor(QStringLiteral("CPF"));
+    FValores[QStringLiteral("LINHA_CPF")] = documento.isEmpty()
         ? QString()
-        : (Documento.contains(QChar('/')) ? QStringLiteral("CNPJ: ") : QStringLiteral("CPF: ")) + Documento;
+        : (documento.contains(QChar('/')) ? QStringLiteral("CNPJ: ") : QStringLiteral("CPF: ")) + documento;
 }
 
-QString TComprovante::Valor(const QString& Nome) const
+QString TComprovante::Valor(const QString& nome) const
 {
-    const auto Achado = FValores.find(Nome);
-    return Achado == FValores.end() ? QString() : Achado->second;
+    const auto achado = FValores.find(nome);
+    return achado == FValores.end() ? QString() : achado->second;
 }
 
-bool TComprovante::Verdadeiro(const QString& Nome) const
+bool TComprovante::Verdadeiro(const QString& nome) const
 {
-    return Valor(Nome).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return Valor(nome).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
 QString TComprovante::PastaModelos()
 {
-    const QDir Executavel(QCoreApplication::applicationDirPath());
-    const QString Vizinha = Executavel.filePath(QStringLiteral("FR3"));
-    if (QFileInfo(Vizinha).isDir())
-        return Vizinha + QDir::separator();
-    return QDir::cleanPath(Executavel.filePath(QStringLiteral("../../../FR3"))) + QDir::separator();
+    const QDir executavel(QCoreApplication::applicationDirPath());
+    const QString vizinha = executavel.filePath(QStringLiteral("FR3"));
+    if (QFileInfo(vizinha).isDir())
+        return vizinha + QDir::separator();
+    return QDir::cleanPath(executavel.filePath(QStringLiteral("../../../FR3"))) + QDir::separator();
 }
 
 // A file in the template folder wins over the built-in template; 80 mm stands in for
 // a paper width that has no template of its own.
 // Kind and paper come from the server and name a file: they must not leave the folder.
-QString TComprovante::CarregarModelo(TRelatorio& Relatorio, QString& Fonte) const
+QString TComprovante::CarregarModelo(TRelatorio& relatorio, QString& fonte) const
 {
-    static const QRegularExpression NomeSeguro(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    const bool PodeLerArquivo = NomeSeguro.match(FTipo).hasMatch() && NomeSeguro.match(FPapel).hasMatch();
-    QString Arquivo = FPasta + QStringLiteral("%1_%2.fr3").arg(FTipo, FPapel);
-    if (!QFileInfo::exists(Arquivo))
-        Arquivo = FPasta + QStringLiteral("%1_80.fr3").arg(FTipo);
-    if (PodeLerArquivo && QFileInfo::exists(Arquivo)) {
-        Fonte = QFileInfo(Arquivo).fileName();
-        return CarregarModeloArquivo(Relatorio, Arquivo);
+    static const QRegularExpression nomeSeguro(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    const bool podeLerArquivo = nomeSeguro.match(FTipo).hasMatch() && nomeSeguro.match(FPapel).hasMatch();
+    QString arquivo = FPasta + QStringLiteral("%1_%2.fr3").arg(FTipo, FPapel);
+    if (!QFileInfo::exists(arquivo))
+        arquivo = FPasta + QStringLiteral("%1_80.fr3").arg(FTipo);
+    if (podeLerArquivo && QFileInfo::exists(arquivo)) {
+        fonte = QFileInfo(arquivo).fileName();
+        return CarregarModeloArquivo(relatorio, arquivo);
     }
-    for (const QString& Papel : {FPapel, QStringLiteral("80")}) {
-        const QString Nome = QStringLiteral("%1_%2").arg(FTipo, Papel);
-        if (const auto Texto = TemplatePadrao(Nome)) {
-            Fonte = QStringLiteral("embutido ") + Nome;
-            return ::CarregarModelo(Relatorio, *Texto);
+    for (const QString& papel : {FPapel, QStringLiteral("80")}) {
+        const QString nome = QStringLiteral("%1_%2").arg(FTipo, papel);
+        if (const auto texto = TemplatePadrao(nome)) {
+            fonte = QStringLiteral("embutido ") + nome;
+            return ::CarregarModelo(relatorio, *texto);
         }
     }
-    Fonte.clear();
+    fonte.clear();
     return {};
 }
 
-QString TComprovante::Preparar(TRelatorio& Relatorio) const
+QString TComprovante::Preparar(TRelatorio& relatorio) const
 {
     try {
-        Relatorio.Limpar();
-        QString Fonte;
-        if (const QString Erro = CarregarModelo(Relatorio, Fonte); !Erro.isEmpty())
-            return QStringLiteral("Falha ao montar o comprovante: ") + Erro;
-        if (Fonte.isEmpty())
+        relatorio.Limpar();
+        QString fonte;
+        if (const QString erro = CarregarModelo(relatorio, fonte); !erro.isEmpty())
+            return QStringLiteral("Falha ao montar o comprovante: ") + erro;
+        if (fonte.isEmpty())
             return QStringLiteral("Modelo do comprovante não encontrado: ") + FTipo;
 
         if (Verdadeiro(QStringLiteral("FLAGS_LOGO"))) {
-            const QString Logo = Valor(QStringLiteral("LOGO_BASE64")).trimmed();
-            PosicionarLogo(Relatorio, Logo.isEmpty() ? LogoPadraoBase64() : Logo);
+            const QString logo = Valor(QStringLiteral("LOGO_BASE64")).trimmed();
+            PosicionarLogo(relatorio, logo.isEmpty() ? LogoPadraoBase64() : logo);
         }
         if (!Verdadeiro(QStringLiteral("FLAGS_CODIGO_BARRAS")))
-            for (TRelBanda& Banda : Relatorio.Bandas)
-                for (TRelObjeto& Objeto : Banda.Objetos)
-                    if (Objeto.Tipo == TTipoObjeto::CodigoBarras)
-                        OcultarObjeto(Relatorio, Objeto);
+            for (TRelBanda& banda : relatorio.Bandas)
+                for (TRelObjeto& objeto : banda.Objetos)
+                    if (objeto.Tipo == TTipoObjeto::CodigoBarras)
+                        OcultarObjeto(relatorio, objeto);
         if (Valor(QStringLiteral("TICKETS_TEXTO")).trimmed().isEmpty())
-            for (const QString& Nome : MemosDaListaDeTickets)
-                if (TRelObjeto* Objeto = Relatorio.Objeto(Nome); Objeto && Objeto->Tipo == TTipoObjeto::Memo)
-                    OcultarObjeto(Relatorio, *Objeto);
-        const QString Link = Valor(QStringLiteral("TICKET_LINK_PUBLICO"));
-        if (Verdadeiro(QStringLiteral("FLAGS_QR_CODE")) && !Link.isEmpty())
-            AdicionarBlocoQr(Relatorio, Link);
+            for (const QString& nome : MemosDaListaDeTickets)
+                if (TRelObjeto* objeto = relatorio.Objeto(nome); objeto && objeto->Tipo == TTipoObjeto::Memo)
+                    OcultarObjeto(relatorio, *objeto);
+        const QString link = Valor(QStringLiteral("TICKET_LINK_PUBLICO"));
+        if (Verdadeiro(QStringLiteral("FLAGS_QR_CODE")) && !link.isEmpty())
+            AdicionarBlocoQr(relatorio, link);
 
-        Relatorio.DefinirCallback([Valores = FValores](const QString& Nome) {
-            const auto Achado = Valores.find(Nome.toUpper());
-            return Achado == Valores.end() ? QString() : Achado->second;
+        relatorio.DefinirCallback([valores = FValores](const QString& nome) {
+            const auto achado = valores.find(nome.toUpper());
+            return achado == valores.end() ? QString() : achado->second;
         });
         // Multi-line values cannot be literals; the callback serves them.
-        Relatorio.RemoverVariaveis();
+        relatorio.RemoverVariaveis();
         for (const auto& [Nome, Texto] : FValores)
             if (!Texto.contains(QChar('\r')) && !Texto.contains(QChar('\n')))
-                Relatorio.AdicionarVariavel(QStringLiteral("Comprovante"), Nome, Literal(Texto));
+                relatorio.AdicionarVariavel(QStringLiteral("Comprovante"), Nome, Literal(Texto));
 
-        if (!Relatorio.Preparar()) {
-            QString Mensagem = QStringLiteral("Não foi possível montar o comprovante (%1).").arg(Fonte);
-            if (!Relatorio.Erros().isEmpty())
-                Mensagem += QChar('\n') + Relatorio.Erros().join(QChar('\n')).left(300).trimmed();
-            return Mensagem;
+        if (!relatorio.Preparar()) {
+            QString mensagem = QStringLiteral("Não foi possível montar o comprovante (%1).").arg(fonte);
+            if (!relatorio.Erros().isEmpty())
+                mensagem += QChar('\n') + relatorio.Erros().join(QChar('\n')).left(300).trimmed();
+            return mensagem;
         }
         return {};
-    } catch (const std::exception& Erro) {
-        return QStringLiteral("Falha ao montar o comprovante: ") + QString::fromLocal8Bit(Erro.what());
+    } catch (const std::exception& erro) {
+        return QStringLiteral("Falha ao montar o comprovante: ") + QString::fromLocal8Bit(erro.what());
     }
 }

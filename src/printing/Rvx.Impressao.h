@@ -9,13 +9,13 @@
 class TComprovante {
 public:
     // Dados is the receipt's data object; Pasta the template folder ("FR3", see PastaModelos).
-    explicit TComprovante(const nlohmann::ordered_json& Dados, QString Pasta = PastaModelos());
+    explicit TComprovante(const nlohmann::ordered_json& dados, QString pasta = PastaModelos());
 
     // Loads the template, fills it and prepares it: empty text on success, else a message for the user.
-    QString Preparar(TRelatorio& Relatorio) const;
+    QString Preparar(TRelatorio& relatorio) const;
 
     const std::map<QString, QString>& Valores() const { return FValores; }
-    QString Valor(const QString& Nome) const; // empty when absent
+    QString Valor(const QString& nome) const; // empty when absent
     const QString& Tipo() const { return FTipo; }
     const QString& Papel() const { return FPapel; }
     const QString& Impressora() const { return FImpressora; }
@@ -24,10 +24,10 @@ public:
     static QString PastaModelos();
 
 private:
-    void Achatar(const nlohmann::ordered_json& Objeto, const QString& Prefixo);
+    void Achatar(const nlohmann::ordered_json& objeto, const QString& prefixo);
     void Derivar();
-    QString CarregarModelo(TRelatorio& Relatorio, QString& Fonte) const;
-    bool Verdadeiro(const QString& Nome) const;
+    QString CarregarModelo(TRelatorio& relatorio, QString& fonte) const;
+    bool Verdadeiro(const QString& nome) const;
 
     std::map<QString, QString> FValores;
     QString FTipo, FPapel, FImpressora;

@@ -24,28 +24,28 @@ class TImpressorasCups final : public IImpressoras {
 public:
     QString Padrao() const override { return QPrinterInfo::defaultPrinterName(); }
 
-    double MargemEsquerdaMm(const QString& Nome) const override
+    double MargemEsquerdaMm(const QString& nome) const override
     {
-        if (QPrinterInfo::printerInfo(Nome).isNull())
+        if (QPrinterInfo::printerInfo(nome).isNull())
             return 0;
-        QPrinter Impressora(QPrinter::HighResolution);
-        Impressora.setPrinterName(Nome);
-        if (!Impressora.isValid())
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setPrinterName(nome);
+        if (!impressora.isValid())
             return 0;
-        QPageLayout Layout = Impressora.pageLayout();
-        Layout.setUnits(QPageLayout::Millimeter);
-        return Layout.minimumMargins().left();
+        QPageLayout layout = impressora.pageLayout();
+        layout.setUnits(QPageLayout::Millimeter);
+        return layout.minimumMargins().left();
     }
 
-    std::vector<QPageSize> Papeis(const QString& Nome) const override
+    std::vector<QPageSize> Papeis(const QString& nome) const override
     {
-        const QList<QPageSize> Lista = QPrinterInfo::printerInfo(Nome).supportedPageSizes();
-        return {Lista.begin(), Lista.end()};
+        const QList<QPageSize> lista = QPrinterInfo::printerInfo(nome).supportedPageSizes();
+        return {lista.begin(), lista.end()};
     }
 
-    QString Imprimir(const std::vector<TPaginaPronta>& Paginas, const QString& Nome) override
+    QString Imprimir(const std::vector<TPaginaPronta>& paginas, const QString& nome) override
     {
-        return ImprimirNaImpressora(Paginas, Nome);
+        return ImprimirNaImpressora(paginas, nome);
     }
 };
 
@@ -53,70 +53,70 @@ IImpressoras* GAtuais = nullptr;
 
 IImpressoras& Producao()
 {
-    static TImpressorasCups Cups;
-    return Cups;
+    static TImpressorasCups cups;
+    return cups;
 }
 
 const char MsgFormatoInesperado[] = "O servidor devolveu os dados do comprovante em formato inesperado.";
 
 // Only in preview mode: lets the receipt data be looked at after the fact.
-void GuardarUltimoComprovante(const QString& DadosJson)
+void GuardarUltimoComprovante(const QString& dadosJson)
 {
-    const QDir Pasta(QFileInfo(CaminhoPrograma()).absolutePath());
-    QFile Arquivo(Pasta.filePath(QStringLiteral("ultimo_comprovante.json")));
-    if (Arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        Arquivo.write(DadosJson.toUtf8());
+    const QDir pasta(QFileInfo(CaminhoPrograma()).absolutePath());
+    QFile arquivo(pasta.filePath(QStringLiteral("ultimo_comprovante.json")));
+    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        arquivo.write(dadosJson.toUtf8());
 }
 
-QString Falha(const QString& Motivo)
+QString Falha(const QString& motivo)
 {
-    return QStringLiteral("Falha ao imprimir: ") + Motivo;
+    return QStringLiteral("Falha ao imprimir: ") + motivo;
 }
 
-QString MostrarPrevia(const TRelatorio& Relatorio)
+QString MostrarPrevia(const TRelatorio& relatorio)
 {
-    TfrmVisualizacao Previa(Relatorio.Paginas(), QStringLiteral("Comprovante"), TEscolhasVisualizacao::Padrao(),
+    TfrmVisualizacao previa(relatorio.Paginas(), QStringLiteral("Comprovante"), TEscolhasVisualizacao::Padrao(),
         QApplication::activeWindow());
-    Previa.exec();
+    previa.exec();
     return {};
 }
 
-QString Imprimir(TRelatorio& Relatorio, const QString& ImpressoraDados)
+QString Imprimir(TRelatorio& relatorio, const QString& impressoraDados)
 {
-    const QString Pedida = ImpressoraDados.isEmpty() ? QStringLiteral("Default") : ImpressoraDados;
-    const QString Impressora = ResolverImpressora(Pedida);
-    DeslocarPaginas(Relatorio, MargemFisicaMm(Impressora));
-    AjustarPapel(Relatorio, ImpressoraDados);
+    const QString pedida = impressoraDados.isEmpty() ? QStringLiteral("Default") : impressoraDados;
+    const QString impressora = ResolverImpressora(pedida);
+    DeslocarPaginas(relatorio, MargemFisicaMm(impressora));
+    AjustarPapel(relatorio, impressoraDados);
     // Without a default printer the request still goes to "Default", and fails there.
-    const QString Erro = ImpressorasAtuais().Imprimir(Relatorio.Paginas(), Impressora.isEmpty() ? Pedida : Impressora);
-    return Erro.isEmpty() ? QString() : Falha(Erro);
+    const QString erro = ImpressorasAtuais().Imprimir(relatorio.Paginas(), impressora.isEmpty() ? pedida : impressora);
+    return erro.isEmpty() ? QString() : Falha(erro);
 }
 
 // Nearest width first; among equal widths the shortest form that holds the whole receipt, or
 // failing that the tallest one.
-std::optional<QPageSize> EscolherPapel(const std::vector<QPageSize>& Formas, double Largura, double Altura)
+std::optional<QPageSize> EscolherPapel(const std::vector<QPageSize>& formas, double largura, double altura)
 {
-    std::optional<QPageSize> Melhor;
-    double DistanciaMelhor = 0, AlturaMelhor = 0;
-    for (const QPageSize& Forma : Formas) {
-        const QSizeF Tamanho = Forma.size(QPageSize::Millimeter);
-        const double Distancia = std::abs(Tamanho.width() - Largura);
-        const double AlturaForma = Tamanho.height();
-        if (Distancia > 10 || AlturaForma <= 200)
+    std::optional<QPageSize> melhor;
+    double distanciaMelhor = 0, alturaMelhor = 0;
+    for (const QPageSize& forma : formas) {
+        const QSizeF tamanho = forma.size(QPageSize::Millimeter);
+        const double distancia = std::abs(tamanho.width() - largura);
+        const double alturaForma = tamanho.height();
+        if (distancia > 10 || alturaForma <= 200)
             continue;
-        bool Tomar = false;
-        if (!Melhor || Distancia < DistanciaMelhor - 0.5)
-            Tomar = true;
-        else if (std::abs(Distancia - DistanciaMelhor) <= 0.5)
-            Tomar = AlturaForma >= Altura ? (AlturaMelhor < Altura || AlturaMelhor > AlturaForma)
-                                          : (AlturaMelhor < Altura && AlturaMelhor < AlturaForma);
-        if (!Tomar)
+        bool tomar = false;
+        if (!melhor || distancia < distanciaMelhor - 0.5)
+            tomar = true;
+        else if (std::abs(distancia - distanciaMelhor) <= 0.5)
+            tomar = alturaForma >= altura ? (alturaMelhor < altura || alturaMelhor > alturaForma)
+                                          : (alturaMelhor < altura && alturaMelhor < alturaForma);
+        if (!tomar)
             continue;
-        Melhor = Forma;
-        DistanciaMelhor = Distancia;
-        AlturaMelhor = AlturaForma;
+        melhor = forma;
+        distanciaMelhor = distancia;
+        alturaMelhor = alturaForma;
     }
-    return Melhor;
+    return melhor;
 }
 
 } // namespace
@@ -126,10 +126,10 @@ IImpressoras& ImpressorasAtuais()
     return GAtuais ? *GAtuais : Producao();
 }
 
-TTrocaImpressoras::TTrocaImpressoras(IImpressoras& Substituta)
+TTrocaImpressoras::TTrocaImpressoras(IImpressoras& substituta)
     : FAnterior(GAtuais)
 {
-    GAtuais = &Substituta;
+    GAtuais = &substituta;
 }
 
 TTrocaImpressoras::~TTrocaImpressoras()
@@ -140,21 +140,21 @@ TTrocaImpressoras::~TTrocaImpressoras()
 namespace {
 
 // `texto` is the data as kept in preview mode.
-QString ComporEImprimir(const nlohmann::ordered_json& Dados, const QString& texto)
+QString ComporEImprimir(const nlohmann::ordered_json& dados, const QString& texto)
 {
     if (ModoVisualizar())
         GuardarUltimoComprovante(texto);
     try {
-        const TComprovante Comprovante(Dados);
-        TRelatorio Relatorio;
-        const QString Erro = Comprovante.Preparar(Relatorio);
-        if (!Erro.isEmpty())
-            return Erro;
+        const TComprovante comprovante(dados);
+        TRelatorio relatorio;
+        const QString erro = comprovante.Preparar(relatorio);
+        if (!erro.isEmpty())
+            return erro;
         if (ModoVisualizar())
-            return MostrarPrevia(Relatorio);
-        return Imprimir(Relatorio, Comprovante.Impressora());
-    } catch (const std::exception& Erro) {
-        return Falha(QString::fromUtf8(Erro.what()));
+            return MostrarPrevia(relatorio);
+        return Imprimir(relatorio, comprovante.Impressora());
+    } catch (const std::exception& erro) {
+        return Falha(QString::fromUtf8(erro.what()));
     }
 }
 
@@ -175,45 +175,45 @@ QString ImprimirComprovante(const QString& dadosJson)
     return ComporEImprimir(dados, dadosJson);
 }
 
-QString ResolverImpressora(const QString& Nome)
+QString ResolverImpressora(const QString& nome)
 {
-    if (!Nome.isEmpty() && Nome.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0)
-        return Nome;
+    if (!nome.isEmpty() && nome.compare(QLatin1String("Default"), Qt::CaseInsensitive) != 0)
+        return nome;
     return ImpressorasAtuais().Padrao();
 }
 
-double MargemFisicaMm(const QString& Impressora)
+double MargemFisicaMm(const QString& impressora)
 {
-    return Impressora.isEmpty() ? 0 : ImpressorasAtuais().MargemEsquerdaMm(Impressora);
+    return impressora.isEmpty() ? 0 : ImpressorasAtuais().MargemEsquerdaMm(impressora);
 }
 
-void DeslocarPaginas(TRelatorio& Relatorio, double Mm)
+void DeslocarPaginas(TRelatorio& relatorio, double mm)
 {
-    if (Mm < 0.5)
+    if (mm < 0.5)
         return;
-    for (TPaginaPronta& Pagina : Relatorio.Paginas()) {
-        Pagina.LarguraMm += Mm;
-        Pagina.MargemEsquerdaMm += Mm;
+    for (TPaginaPronta& pagina : relatorio.Paginas()) {
+        pagina.LarguraMm += mm;
+        pagina.MargemEsquerdaMm += mm;
     }
 }
 
-void AjustarPapel(TRelatorio& Relatorio, const QString& Impressora)
+void AjustarPapel(TRelatorio& relatorio, const QString& impressora)
 {
-    std::vector<TPaginaPronta>& Paginas = Relatorio.Paginas();
-    const TPaginaPronta* Maior = nullptr;
-    for (const TPaginaPronta& Pagina : Paginas)
-        if (!Maior || Pagina.AlturaMm > Maior->AlturaMm)
-            Maior = &Pagina;
-    if (!Maior || Maior->AlturaMm <= 200)
+    std::vector<TPaginaPronta>& paginas = relatorio.Paginas();
+    const TPaginaPronta* maior = nullptr;
+    for (const TPaginaPronta& pagina : paginas)
+        if (!maior || pagina.AlturaMm > maior->AlturaMm)
+            maior = &pagina;
+    if (!maior || maior->AlturaMm <= 200)
         return;
-    const QString Nome = ResolverImpressora(Impressora);
-    if (Nome.isEmpty())
+    const QString nome = ResolverImpressora(impressora);
+    if (nome.isEmpty())
         return;
-    const std::optional<QPageSize> Papel
-        = EscolherPapel(ImpressorasAtuais().Papeis(Nome), Maior->LarguraMm, Maior->AlturaMm);
-    if (!Papel)
+    const std::optional<QPageSize> papel
+        = EscolherPapel(ImpressorasAtuais().Papeis(nome), maior->LarguraMm, maior->AlturaMm);
+    if (!papel)
         return;
-    for (TPaginaPronta& Pagina : Paginas)
-        if (Pagina.AlturaMm > 200)
-            Pagina.Papel = *Papel;
+    for (TPaginaPronta& pagina : paginas)
+        if (pagina.AlturaMm > 200)
+            pagina.Papel = *papel;
 }

@@ -18,11 +18,11 @@ public:
     // Name of the default printer; empty when there is none.
     virtual QString Padrao() const = 0;
     // Width of the strip at the paper's left edge the printer cannot print on; 0 when unknown.
-    virtual double MargemEsquerdaMm(const QString& Nome) const = 0;
+    virtual double MargemEsquerdaMm(const QString& nome) const = 0;
     // The paper forms the printer's driver offers.
-    virtual std::vector<QPageSize> Papeis(const QString& Nome) const = 0;
+    virtual std::vector<QPageSize> Papeis(const QString& nome) const = 0;
     // Prints without any dialog: empty text on success, else the failure.
-    virtual QString Imprimir(const std::vector<TPaginaPronta>& Paginas, const QString& Nome) = 0;
+    virtual QString Imprimir(const std::vector<TPaginaPronta>& paginas, const QString& nome) = 0;
 };
 
 // The implementation every print uses right now.
@@ -31,7 +31,7 @@ IImpressoras& ImpressorasAtuais();
 // Installs a replacement for its lifetime and puts the previous one back afterwards.
 class TTrocaImpressoras {
 public:
-    explicit TTrocaImpressoras(IImpressoras& Substituta);
+    explicit TTrocaImpressoras(IImpressoras& substituta);
     ~TTrocaImpressoras();
     TTrocaImpressoras(const TTrocaImpressoras&) = delete;
     TTrocaImpressoras& operator=(const TTrocaImpressoras&) = delete;
@@ -48,12 +48,12 @@ QString ImprimirComprovante(const nlohmann::ordered_json& dados);
 QString ImprimirComprovante(const QString& dadosJson);
 
 // Nome itself, unless it is empty or "Default" (any case): then the default printer, or empty.
-QString ResolverImpressora(const QString& Nome);
+QString ResolverImpressora(const QString& nome);
 // The printer's unprintable left strip in millimetres; 0 for an empty name.
-double MargemFisicaMm(const QString& Impressora);
+double MargemFisicaMm(const QString& impressora);
 // From half a millimetre on, widens every page and its left margin by Mm, so that the content
 // starts after the printer's unprintable strip and keeps its full width.
-void DeslocarPaginas(TRelatorio& Relatorio, double Mm);
+void DeslocarPaginas(TRelatorio& relatorio, double mm);
 // For receipts taller than 200 mm: the driver paper form nearest in width and, among those,
 // the shortest that holds the whole receipt (else the tallest) for every page that long.
-void AjustarPapel(TRelatorio& Relatorio, const QString& Impressora);
+void AjustarPapel(TRelatorio& relatorio, const QString& impressora);

@@ -8,48 +8,48 @@
 
 namespace {
 
-void Concluir(const TResultadoImpressao& Dados, const TAoImprimir& AoTerminar)
+void Concluir(const TResultadoImpressao& dados, const TAoImprimir& aoTerminar)
 {
-    QString Erro;
-    if (Dados.Ok)
-        Erro = ImprimirComprovante(Dados.Dados);
+    QString erro;
+    if (dados.Ok)
+        erro = ImprimirComprovante(dados.Dados);
     else
         // A fetch that broke down without a message must still not read as printed.
-        Erro = Dados.Mensagem.isEmpty() ? QStringLiteral("Não foi possível obter os dados do comprovante.")
-                                        : Dados.Mensagem;
-    if (AoTerminar)
-        AoTerminar(Erro);
+        erro = dados.Mensagem.isEmpty() ? QStringLiteral("Não foi possível obter os dados do comprovante.")
+                                        : dados.Mensagem;
+    if (aoTerminar)
+        aoTerminar(erro);
 }
 
 } // namespace
 
-bool DeveImprimir(const QString& Politica, const QString& Resumo)
+bool DeveImprimir(const QString& politica, const QString& resumo)
 {
-    const QString Texto = Politica.trimmed();
-    if (Texto.compare(QLatin1String("nunca"), Qt::CaseInsensitive) == 0)
+    const QString texto = politica.trimmed();
+    if (texto.compare(QLatin1String("nunca"), Qt::CaseInsensitive) == 0)
         return false;
-    if (Texto.compare(QLatin1String("perguntar"), Qt::CaseInsensitive) != 0)
+    if (texto.compare(QLatin1String("perguntar"), Qt::CaseInsensitive) != 0)
         return true;
-    QString Pergunta = QStringLiteral("Imprimir o comprovante?");
-    if (!Resumo.trimmed().isEmpty())
-        Pergunta = Resumo + QStringLiteral("\r\n\r\n") + Pergunta;
+    QString pergunta = QStringLiteral("Imprimir o comprovante?");
+    if (!resumo.trimmed().isEmpty())
+        pergunta = resumo + QStringLiteral("\r\n\r\n") + pergunta;
     return Confirmar(
-        Pergunta, QStringLiteral("Comprovante"), QStringLiteral("Imprimir"), QStringLiteral("Não imprimir"));
+        pergunta, QStringLiteral("Comprovante"), QStringLiteral("Imprimir"), QStringLiteral("Não imprimir"));
 }
 
 void ImprimirTicket(
-    std::shared_ptr<IToken> Token, int32_t Id, const QString& Tipo, TAoImprimir AoTerminar, bool Reimpressao)
+    std::shared_ptr<IToken> token, int32_t id, const QString& tipo, TAoImprimir aoTerminar, bool reimpressao)
 {
     TAsync::Run(
-        std::move(Token), [Id, Tipo, Reimpressao] { return TPatioService::Impressao(Id, Tipo, Reimpressao); },
-        [AoTerminar = std::move(AoTerminar)](const TResultadoImpressao& Dados) { Concluir(Dados, AoTerminar); });
+        std::move(token), [id, tipo, reimpressao] { return TPatioService::Impressao(id, tipo, reimpressao); },
+        [aoTerminar = std::move(aoTerminar)](const TResultadoImpressao& dados) { Concluir(dados, aoTerminar); });
 }
 
 void ImprimirFechamento(
-    std::shared_ptr<IToken> Token, int32_t CaixaId, bool Reimpressao, bool Detalhado, TAoImprimir AoTerminar)
+    std::shared_ptr<IToken> token, int32_t caixaId, bool reimpressao, bool detalhado, TAoImprimir aoTerminar)
 {
     TAsync::Run(
-        std::move(Token),
-        [CaixaId, Reimpressao, Detalhado] { return TCaixaService::Impressao(CaixaId, Reimpressao, Detalhado); },
-        [AoTerminar = std::move(AoTerminar)](const TResultadoImpressao& Dados) { Concluir(Dados, AoTerminar); });
+        std::move(token),
+        [caixaId, reimpressao, detalhado] { return TCaixaService::Impressao(caixaId, reimpressao, detalhado); },
+        [aoTerminar = std::move(aoTerminar)](const TResultadoImpressao& dados) { Concluir(dados, aoTerminar); });
 }

@@ -16,16 +16,16 @@
 class IToken;
 
 // Completion of a print job: empty text when the receipt was printed (or previewed), else why not.
-using TAoImprimir = std::function<void(const QString& Erro)>;
+using TAoImprimir = std::function<void(const QString& erro)>;
 
 // Ticket receipt policy: "nunca" never prints, "perguntar" asks the operator (Resumo shown above
 // the question when not blank), anything else prints. Letter case and surrounding blanks ignored.
-bool DeveImprimir(const QString& Politica, const QString& Resumo);
+bool DeveImprimir(const QString& politica, const QString& resumo);
 
 // Tipo: "entrada" or "saida"; Reimpressao: a copy. Returns at once.
 void ImprimirTicket(
-    std::shared_ptr<IToken> Token, int32_t Id, const QString& Tipo, TAoImprimir AoTerminar, bool Reimpressao);
+    std::shared_ptr<IToken> token, int32_t id, const QString& tipo, TAoImprimir aoTerminar, bool reimpressao);
 
 // Detalhado: the closing receipt with the drawer's tickets. Returns at once.
 void ImprimirFechamento(
-    std::shared_ptr<IToken> Token, int32_t CaixaId, bool Reimpressao, bool Detalhado, TAoImprimir AoTerminar);
+    std::shared_ptr<IToken> token, int32_t caixaId, bool reimpressao, bool detalhado, TAoImprimir aoTerminar);

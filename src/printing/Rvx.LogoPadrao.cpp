@@ -10,9 +10,9 @@ static void IniciarRecursosLogo()
 QString LogoPadraoBase64()
 {
     IniciarRecursosLogo();
-    static const QString Base64 = [] {
-        QFile Arquivo(QStringLiteral(":/impressao/logo_padrao.png"));
-        return Arquivo.open(QIODevice::ReadOnly) ? QString::fromLatin1(Arquivo.readAll().toBase64()) : QString();
+    static const QString base64 = [] {
+        QFile arquivo(QStringLiteral(":/impressao/logo_padrao.png"));
+        return arquivo.open(QIODevice::ReadOnly) ? QString::fromLatin1(arquivo.readAll().toBase64()) : QString();
     }();
-    return Base64;
+    return base64;
 }

@@ -10,18 +10,18 @@ static void IniciarRecursosImpressao()
     Q_INIT_RESOURCE(impressao);
 }
 
-std::optional<QByteArray> TemplatePadrao(const QString& Nome)
+std::optional<QByteArray> TemplatePadrao(const QString& nome)
 {
-    static const std::array<QString, 3> Embutidos{
+    static const std::array<QString, 3> embutidos{
         QStringLiteral("entrada_80"), QStringLiteral("saida_80"), QStringLiteral("fechamento_80")};
-    for (const QString& Embutido : Embutidos) {
-        if (Embutido.compare(Nome, Qt::CaseInsensitive) != 0)
+    for (const QString& embutido : embutidos) {
+        if (embutido.compare(nome, Qt::CaseInsensitive) != 0)
             continue;
         IniciarRecursosImpressao();
-        QFile Arquivo(QStringLiteral(":/impressao/") + Embutido);
-        if (!Arquivo.open(QIODevice::ReadOnly))
+        QFile arquivo(QStringLiteral(":/impressao/") + embutido);
+        if (!arquivo.open(QIODevice::ReadOnly))
             return std::nullopt;
-        return Arquivo.readAll();
+        return arquivo.readAll();
     }
     return std::nullopt;
 }

@@ -7,4 +7,4 @@
 
 // "entrada_80", "saida_80" or "fechamento_80" (letter case ignored): the template
 // text (UTF-8); any other name gives nothing.
-std::optional<QByteArray> TemplatePadrao(const QString& Nome);
+std::optional<QByteArray> TemplatePadrao(const QString& nome);

@@ -15,119 +15,119 @@ namespace {
 
 constexpr double Zooms[] = {0.5, 0.75, 1.0, 1.5, 2.0, 3.0};
 
-QPushButton* Botao(const QString& Nome, const QString& Texto, QWidget* Pai)
+QPushButton* Botao(const QString& nome, const QString& texto, QWidget* pai)
 {
-    auto* Novo = new QPushButton(Texto, Pai);
-    Novo->setObjectName(Nome);
-    return Novo;
+    auto* novo = new QPushButton(texto, pai);
+    novo->setObjectName(nome);
+    return novo;
 }
 
 } // namespace
 
 TEscolhasVisualizacao TEscolhasVisualizacao::Padrao()
 {
-    return {[](QWidget* Pai) {
+    return {[](QWidget* pai) {
                 return QFileDialog::getSaveFileName(
-                    Pai, QStringLiteral("Salvar como PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
+                    pai, QStringLiteral("Salvar como PDF"), QString(), QStringLiteral("PDF (*.pdf)"));
             },
-        [](QWidget* Pai, QPrinter& Impressora) {
-            QPrintDialog Dialogo(&Impressora, Pai);
-            return Dialogo.exec() == QDialog::Accepted;
+        [](QWidget* pai, QPrinter& impressora) {
+            QPrintDialog dialogo(&impressora, pai);
+            return dialogo.exec() == QDialog::Accepted;
         }};
 }
 
 TfrmVisualizacao::TfrmVisualizacao(
-    std::vector<TPaginaPronta> Paginas, const QString& Titulo, TEscolhasVisualizacao Escolhas, QWidget* Pai)
-    : QDialog(Pai)
-    , FPaginas(std::move(Paginas))
-    , FEscolhas(std::move(Escolhas))
+    std::vector<TPaginaPronta> paginas, const QString& titulo, TEscolhasVisualizacao escolhas, QWidget* pai)
+    : QDialog(pai)
+    , FPaginas(std::move(paginas))
+    , FEscolhas(std::move(escolhas))
 {
-    setWindowTitle(Titulo.isEmpty() ? QStringLiteral("Tarvola") : QStringLiteral("Tarvola - ") + Titulo);
+    setWindowTitle(titulo.isEmpty() ? QStringLiteral("Tarvola") : QStringLiteral("Tarvola - ") + titulo);
     resize(520, 760);
 
-    auto* Barra = new QHBoxLayout;
+    auto* barra = new QHBoxLayout;
     FZooms = new QComboBox(this);
     FZooms->setObjectName(QStringLiteral("cmbZoom"));
-    for (const double Zoom : Zooms)
-        FZooms->addItem(QStringLiteral("%1%").arg(Zoom * 100), Zoom);
+    for (const double zoom : Zooms)
+        FZooms->addItem(QStringLiteral("%1%").arg(zoom * 100), zoom);
     FZooms->setCurrentIndex(2);
-    auto* Imprimir = Botao(QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"), this);
-    auto* Pdf = Botao(QStringLiteral("btnPdf"), QStringLiteral("Salvar PDF"), this);
-    auto* Fechar = Botao(QStringLiteral("btnFechar"), QStringLiteral("Fechar"), this);
-    Barra->addWidget(FZooms);
-    Barra->addWidget(Imprimir);
-    Barra->addWidget(Pdf);
-    Barra->addStretch();
-    Barra->addWidget(Fechar);
+    auto* imprimir = Botao(QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"), this);
+    auto* pdf = Botao(QStringLiteral("btnPdf"), QStringLiteral("Salvar PDF"), this);
+    auto* fechar = Botao(QStringLiteral("btnFechar"), QStringLiteral("Fechar"), this);
+    barra->addWidget(FZooms);
+    barra->addWidget(imprimir);
+    barra->addWidget(pdf);
+    barra->addStretch();
+    barra->addWidget(fechar);
 
-    auto* Folhas = new QWidget;
-    Folhas->setObjectName(QStringLiteral("pnlFolhas"));
-    FFolhas = new QVBoxLayout(Folhas);
+    auto* folhas = new QWidget;
+    folhas->setObjectName(QStringLiteral("pnlFolhas"));
+    FFolhas = new QVBoxLayout(folhas);
     FFolhas->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    auto* Rolagem = new QScrollArea(this);
-    Rolagem->setWidgetResizable(true);
-    Rolagem->setBackgroundRole(QPalette::Dark);
-    Rolagem->setWidget(Folhas);
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setWidgetResizable(true);
+    rolagem->setBackgroundRole(QPalette::Dark);
+    rolagem->setWidget(folhas);
 
     FMensagem = new QLabel(this);
     FMensagem->setObjectName(QStringLiteral("lblMensagem"));
     FMensagem->setStyleSheet(QStringLiteral("color: #C42A2A;"));
 
-    auto* Principal = new QVBoxLayout(this);
-    Principal->addLayout(Barra);
-    Principal->addWidget(Rolagem, 1);
-    Principal->addWidget(FMensagem);
+    auto* principal = new QVBoxLayout(this);
+    principal->addLayout(barra);
+    principal->addWidget(rolagem, 1);
+    principal->addWidget(FMensagem);
 
     connect(FZooms, &QComboBox::currentIndexChanged, this,
-        [this](int Indice) { DefinirZoom(FZooms->itemData(Indice).toDouble()); });
-    connect(Imprimir, &QPushButton::clicked, this, [this] { MostrarResultado(this->Imprimir()); });
-    connect(Pdf, &QPushButton::clicked, this, [this] { MostrarResultado(SalvarComoPdf()); });
-    connect(Fechar, &QPushButton::clicked, this, &QDialog::accept);
+        [this](int indice) { DefinirZoom(FZooms->itemData(indice).toDouble()); });
+    connect(imprimir, &QPushButton::clicked, this, [this] { MostrarResultado(this->Imprimir()); });
+    connect(pdf, &QPushButton::clicked, this, [this] { MostrarResultado(SalvarComoPdf()); });
+    connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
     Redesenhar();
 }
 
-void TfrmVisualizacao::DefinirZoom(double Zoom)
+void TfrmVisualizacao::DefinirZoom(double zoom)
 {
-    if (Zoom <= 0 || Zoom == FZoom)
+    if (zoom <= 0 || zoom == FZoom)
         return;
-    FZoom = Zoom;
+    FZoom = zoom;
     Redesenhar();
 }
 
 void TfrmVisualizacao::Redesenhar()
 {
-    while (QLayoutItem* Item = FFolhas->takeAt(0)) {
-        delete Item->widget();
-        delete Item;
+    while (QLayoutItem* item = FFolhas->takeAt(0)) {
+        delete item->widget();
+        delete item;
     }
-    const double Dpi = 96 * FZoom * devicePixelRatioF();
-    for (const TPaginaPronta& Pagina : FPaginas) {
-        QImage Imagem = RenderizarPagina(Pagina, Dpi);
-        Imagem.setDevicePixelRatio(devicePixelRatioF());
-        auto* Folha = new QLabel;
-        Folha->setObjectName(QStringLiteral("lblPagina"));
-        Folha->setPixmap(QPixmap::fromImage(Imagem));
-        FFolhas->addWidget(Folha);
+    const double dpi = 96 * FZoom * devicePixelRatioF();
+    for (const TPaginaPronta& pagina : FPaginas) {
+        QImage imagem = RenderizarPagina(pagina, dpi);
+        imagem.setDevicePixelRatio(devicePixelRatioF());
+        auto* folha = new QLabel;
+        folha->setObjectName(QStringLiteral("lblPagina"));
+        folha->setPixmap(QPixmap::fromImage(imagem));
+        FFolhas->addWidget(folha);
     }
 }
 
 QString TfrmVisualizacao::Imprimir()
 {
-    QPrinter Impressora(QPrinter::HighResolution);
-    if (!FEscolhas.Impressora(this, Impressora))
+    QPrinter impressora(QPrinter::HighResolution);
+    if (!FEscolhas.Impressora(this, impressora))
         return {};
-    return ImprimirEm(FPaginas, Impressora);
+    return ImprimirEm(FPaginas, impressora);
 }
 
 QString TfrmVisualizacao::SalvarComoPdf()
 {
-    const QString Caminho = FEscolhas.ArquivoPdf(this);
-    if (Caminho.isEmpty())
+    const QString caminho = FEscolhas.ArquivoPdf(this);
+    if (caminho.isEmpty())
         return {};
-    return SalvarPdf(FPaginas, Caminho);
+    return SalvarPdf(FPaginas, caminho);
 }
 
-void TfrmVisualizacao::MostrarResultado(const QString& Erro)
+void TfrmVisualizacao::MostrarResultado(const QString& erro)
 {
-    FMensagem->setText(Erro);
+    FMensagem->setText(erro);
 }

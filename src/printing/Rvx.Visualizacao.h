@@ -13,26 +13,26 @@ class QVBoxLayout;
 
 // Where the preview asks the user; a test replaces both.
 struct TEscolhasVisualizacao {
-    std::function<QString(QWidget* Pai)> ArquivoPdf; // empty = cancelled
-    std::function<bool(QWidget* Pai, QPrinter& Impressora)> Impressora; // false = cancelled
+    std::function<QString(QWidget* pai)> ArquivoPdf; // empty = cancelled
+    std::function<bool(QWidget* pai, QPrinter& impressora)> Impressora; // false = cancelled
     static TEscolhasVisualizacao Padrao();
 };
 
 class TfrmVisualizacao : public QDialog {
     Q_OBJECT
 public:
-    TfrmVisualizacao(std::vector<TPaginaPronta> Paginas, const QString& Titulo,
-        TEscolhasVisualizacao Escolhas = TEscolhasVisualizacao::Padrao(), QWidget* Pai = nullptr);
+    TfrmVisualizacao(std::vector<TPaginaPronta> paginas, const QString& titulo,
+        TEscolhasVisualizacao escolhas = TEscolhasVisualizacao::Padrao(), QWidget* pai = nullptr);
 
     double Zoom() const { return FZoom; }
-    void DefinirZoom(double Zoom);
+    void DefinirZoom(double zoom);
     // Both return empty text on success (or when the user cancels), else the failure.
     QString Imprimir();
     QString SalvarComoPdf();
 
 private:
     void Redesenhar();
-    void MostrarResultado(const QString& Erro);
+    void MostrarResultado(const QString& erro);
 
     std::vector<TPaginaPronta> FPaginas;
     TEscolhasVisualizacao FEscolhas;

@@ -31,14 +31,14 @@ TJson CorpoVazio()
 
 } // namespace
 
-bool TAuthService::LerSessao(const TJson* Dados)
+bool TAuthService::LerSessao(const TJson* dados)
 {
-    const TJson* usuario = JsonFilho(Dados, "usuario");
-    const TJson* empresa = JsonFilho(Dados, "empresa");
-    const TJson* estacao = JsonFilho(Dados, "estacao");
+    const TJson* usuario = JsonFilho(dados, "usuario");
+    const TJson* empresa = JsonFilho(dados, "empresa");
+    const TJson* estacao = JsonFilho(dados, "estacao");
     TSessao& s = Sessao();
     s.Limpar();
-    s.DefinirTokens(JsonTexto(Dados, "access_token"), JsonTexto(Dados, "refresh_token"));
+    s.DefinirTokens(JsonTexto(dados, "access_token"), JsonTexto(dados, "refresh_token"));
     s.UsuarioId = JsonInteiro(usuario, "id");
     s.UsuarioNome = JsonTexto(usuario, "nome");
     s.UsuarioLogin = JsonTexto(usuario, "login");
@@ -51,12 +51,12 @@ bool TAuthService::LerSessao(const TJson* Dados)
     return s.Logado();
 }
 
-TResultadoLogin TAuthService::Entrar(const QString& Login, const QString& Senha)
+TResultadoLogin TAuthService::Entrar(const QString& login, const QString& senha)
 {
     TResultadoLogin res;
     TJson corpo = TJson::object();
-    corpo["login"] = Utf8(Login);
-    corpo["senha"] = Utf8(Senha);
+    corpo["login"] = Utf8(login);
+    corpo["senha"] = Utf8(senha);
     const TApiResposta r = Postar("/auth/login", corpo, false);
     if (!r.Sucesso()) {
         res.Mensagem = MensagemOu(r, "Não foi possível entrar. Tente de novo.");
@@ -71,11 +71,11 @@ TResultadoLogin TAuthService::Entrar(const QString& Login, const QString& Senha)
     return res;
 }
 
-TResultadoLogin TAuthService::Retomar(const QString& Codigo)
+TResultadoLogin TAuthService::Retomar(const QString& codigo)
 {
     TResultadoLogin res;
     TJson corpo = TJson::object();
-    corpo["codigo"] = Utf8(Codigo);
+    corpo["codigo"] = Utf8(codigo);
     const TApiResposta r = Postar("/auth/retomar", corpo, false);
     if (!r.Sucesso()) {
         res.Mensagem = QString::fromStdString(r.Mensagem);
@@ -124,11 +124,11 @@ TResultadoSuporteEmpresas TAuthService::SuporteEmpresas()
     return res;
 }
 
-TResultadoLogin TAuthService::SuporteTrocar(int EmpresaId)
+TResultadoLogin TAuthService::SuporteTrocar(int empresaId)
 {
     TResultadoLogin res;
     TJson corpo = TJson::object();
-    corpo["empresa_id"] = EmpresaId;
+    corpo["empresa_id"] = empresaId;
     const TApiResposta r = Postar("/auth/suporte/trocar", corpo, true);
     if (!r.Sucesso()) {
         res.Mensagem = MensagemOu(r, "Não foi possível trocar de empresa. Tente de novo.");
@@ -143,12 +143,12 @@ TResultadoLogin TAuthService::SuporteTrocar(int EmpresaId)
     return res;
 }
 
-TResultadoLogin TAuthService::TrocarSenha(const QString& Atual, const QString& Nova)
+TResultadoLogin TAuthService::TrocarSenha(const QString& atual, const QString& nova)
 {
     TResultadoLogin res;
     TJson corpo = TJson::object();
-    corpo["senha_atual"] = Utf8(Atual);
-    corpo["senha_nova"] = Utf8(Nova);
+    corpo["senha_atual"] = Utf8(atual);
+    corpo["senha_nova"] = Utf8(nova);
     const TApiResposta r = Postar("/auth/senha", corpo, true);
     if (!r.Sucesso()) {
         res.Mensagem = MensagemOu(r, "Não foi possível trocar a senha. Tente de novo.");
@@ -167,11 +167,11 @@ void TAuthService::Sair()
     Sessao().Limpar();
 }
 
-TResultadoEsqueci TAuthService::PedirCodigo(const QString& Login)
+TResultadoEsqueci TAuthService::PedirCodigo(const QString& login)
 {
     TResultadoEsqueci res;
     TJson corpo = TJson::object();
-    corpo["login"] = Utf8(Login);
+    corpo["login"] = Utf8(login);
     const TApiResposta r = Postar("/auth/esqueci", corpo, false);
     if (!r.Sucesso()) {
         res.Mensagem = MensagemOu(r, "Não foi possível enviar o código. Tente de novo.");
@@ -183,13 +183,13 @@ TResultadoEsqueci TAuthService::PedirCodigo(const QString& Login)
     return res;
 }
 
-TResultadoLogin TAuthService::Redefinir(const QString& Login, const QString& Codigo, const QString& Nova)
+TResultadoLogin TAuthService::Redefinir(const QString& login, const QString& codigo, const QString& nova)
 {
     TResultadoLogin res;
     TJson corpo = TJson::object();
-    corpo["login"] = Utf8(Login);
-    corpo["codigo"] = Utf8(Codigo);
-    corpo["senha_nova"] = Utf8(Nova);
+    corpo["login"] = Utf8(login);
+    corpo["codigo"] = Utf8(codigo);
+    corpo["senha_nova"] = Utf8(nova);
     const TApiResposta r = Postar("/auth/redefinir", corpo, false);
     if (!r.Sucesso()) {
         res.Mensagem = MensagemOu(r, "Não foi possível redefinir a senha. Tente de novo.");

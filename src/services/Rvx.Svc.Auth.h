@@ -37,16 +37,16 @@ struct TResultadoSuporteEmpresas : TResultadoBase {
 
 class TAuthService {
 public:
-    static TResultadoLogin Entrar(const QString& Login, const QString& Senha);
-    static TResultadoLogin Retomar(const QString& Codigo);
+    static TResultadoLogin Entrar(const QString& login, const QString& senha);
+    static TResultadoLogin Retomar(const QString& codigo);
     static QString PedirRetomada();
     static TResultadoSuporteEmpresas SuporteEmpresas();
-    static TResultadoLogin SuporteTrocar(int EmpresaId);
-    static TResultadoLogin TrocarSenha(const QString& Atual, const QString& Nova);
+    static TResultadoLogin SuporteTrocar(int empresaId);
+    static TResultadoLogin TrocarSenha(const QString& atual, const QString& nova);
     static void Sair();
-    static TResultadoEsqueci PedirCodigo(const QString& Login);
-    static TResultadoLogin Redefinir(const QString& Login, const QString& Codigo, const QString& Nova);
+    static TResultadoEsqueci PedirCodigo(const QString& login);
+    static TResultadoLogin Redefinir(const QString& login, const QString& codigo, const QString& nova);
 
     // Replaces the session with a session reply's "data"; true when an access token came.
-    static bool LerSessao(const TJson* Dados);
+    static bool LerSessao(const TJson* dados);
 };

@@ -110,35 +110,35 @@ TResultadoCaixa TCaixaService::Atual()
     return LerResultadoCaixa(TApi::Get("/caixa/atual"));
 }
 
-TResultadoCaixa TCaixaService::Abrir(double Valor, const QString& Chave)
+TResultadoCaixa TCaixaService::Abrir(double valor, const QString& chave)
 {
     TJson corpo = TJson::object();
-    corpo["valor_abertura"] = Valor;
-    return LerResultadoCaixa(EscreverDinheiro("/caixa/abrir", corpo, Chave));
+    corpo["valor_abertura"] = valor;
+    return LerResultadoCaixa(EscreverDinheiro("/caixa/abrir", corpo, chave));
 }
 
 TResultadoCaixa TCaixaService::Movimentar(
-    int32_t Id, const QString& Tipo, double Valor, const QString& Descricao, const QString& Chave)
+    int32_t id, const QString& tipo, double valor, const QString& descricao, const QString& chave)
 {
     TJson corpo = TJson::object();
-    corpo["valor"] = Valor;
-    corpo["descricao"] = Descricao.toStdString();
-    return LerResultadoCaixa(EscreverDinheiro(RotaCaixa(Id, "/" + ParaUrl(Tipo)), corpo, Chave));
+    corpo["valor"] = valor;
+    corpo["descricao"] = descricao.toStdString();
+    return LerResultadoCaixa(EscreverDinheiro(RotaCaixa(id, "/" + ParaUrl(tipo)), corpo, chave));
 }
 
-TResultadoCaixa TCaixaService::Fechar(int32_t Id, double Informado, const QString& Observacao, const QString& Chave)
+TResultadoCaixa TCaixaService::Fechar(int32_t id, double informado, const QString& observacao, const QString& chave)
 {
     TJson corpo = TJson::object();
-    corpo["valor_informado"] = Informado;
-    corpo["observacao"] = Observacao.toStdString();
-    return LerResultadoCaixa(EscreverDinheiro(RotaCaixa(Id, "/fechar"), corpo, Chave));
+    corpo["valor_informado"] = informado;
+    corpo["observacao"] = observacao.toStdString();
+    return LerResultadoCaixa(EscreverDinheiro(RotaCaixa(id, "/fechar"), corpo, chave));
 }
 
-TResultadoHistorico TCaixaService::Historico(const QString& DeIso, const QString& AteIso)
+TResultadoHistorico TCaixaService::Historico(const QString& deIso, const QString& ateIso)
 {
     std::string rota = "/caixa";
-    if (!DeIso.isEmpty() && !AteIso.isEmpty())
-        rota += "?data_inicio=" + ParaUrl(DeIso) + "&data_fim=" + ParaUrl(AteIso);
+    if (!deIso.isEmpty() && !ateIso.isEmpty())
+        rota += "?data_inicio=" + ParaUrl(deIso) + "&data_fim=" + ParaUrl(ateIso);
     const TApiResposta resposta = TApi::Get(rota);
     TResultadoHistorico r;
     if (Falhou(r, resposta, "Não foi possível carregar o histórico de caixas."))
@@ -151,18 +151,18 @@ TResultadoHistorico TCaixaService::Historico(const QString& DeIso, const QString
     return r;
 }
 
-TResultadoCaixa TCaixaService::Detalhe(int32_t Id)
+TResultadoCaixa TCaixaService::Detalhe(int32_t id)
 {
-    return LerResultadoCaixa(TApi::Get(RotaCaixa(Id)));
+    return LerResultadoCaixa(TApi::Get(RotaCaixa(id)));
 }
 
-TResultadoImpressao TCaixaService::Impressao(int32_t Id, bool Reimpressao, bool Detalhado)
+TResultadoImpressao TCaixaService::Impressao(int32_t id, bool reimpressao, bool detalhado)
 {
-    std::string rota = RotaCaixa(Id, "/impressao");
-    if (Reimpressao)
+    std::string rota = RotaCaixa(id, "/impressao");
+    if (reimpressao)
         rota += "?reimpressao=1";
-    if (Detalhado)
-        rota += Reimpressao ? "&detalhado=1" : "?detalhado=1";
+    if (detalhado)
+        rota += reimpressao ? "&detalhado=1" : "?detalhado=1";
     const TApiResposta resposta = TApi::Get(rota);
     TResultadoImpressao r;
     if (Falhou(r, resposta, "Não foi possível obter os dados do fechamento."))

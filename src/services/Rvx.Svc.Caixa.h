@@ -67,13 +67,13 @@ struct TResultadoHistorico : TResultadoBase {
 class TCaixaService {
 public:
     static TResultadoCaixa Atual();
-    static TResultadoCaixa Abrir(double Valor, const QString& Chave = {});
+    static TResultadoCaixa Abrir(double valor, const QString& chave = {});
     // Tipo: MovimentoSangria or MovimentoSuprimento.
     static TResultadoCaixa Movimentar(
-        int32_t Id, const QString& Tipo, double Valor, const QString& Descricao, const QString& Chave = {});
-    static TResultadoCaixa Fechar(int32_t Id, double Informado, const QString& Observacao, const QString& Chave = {});
+        int32_t id, const QString& tipo, double valor, const QString& descricao, const QString& chave = {});
+    static TResultadoCaixa Fechar(int32_t id, double informado, const QString& observacao, const QString& chave = {});
     // Dates "yyyy-mm-dd"; the period is sent only when both are given.
-    static TResultadoHistorico Historico(const QString& DeIso, const QString& AteIso);
-    static TResultadoCaixa Detalhe(int32_t Id);
-    static TResultadoImpressao Impressao(int32_t Id, bool Reimpressao, bool Detalhado);
+    static TResultadoHistorico Historico(const QString& deIso, const QString& ateIso);
+    static TResultadoCaixa Detalhe(int32_t id);
+    static TResultadoImpressao Impressao(int32_t id, bool reimpressao, bool detalhado);
 };

@@ -20,61 +20,61 @@ namespace {
 constexpr char Prefixo[] = "/api/v1";
 constexpr int EsperaLeituraMs = 5000;
 
-bool MesmoNome(const std::string& A, const std::string& B)
+bool MesmoNome(const std::string& a, const std::string& b)
 {
-    return A.size() == B.size()
-        && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) { return std::tolower(X) == std::tolower(Y); });
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
 }
 
-std::string Aparado(const std::string& Texto)
+std::string Aparado(const std::string& texto)
 {
-    const size_t Inicio = Texto.find_first_not_of(" \t");
-    if (Inicio == std::string::npos)
+    const size_t inicio = texto.find_first_not_of(" \t");
+    if (inicio == std::string::npos)
         return "";
-    return Texto.substr(Inicio, Texto.find_last_not_of(" \t\r") - Inicio + 1);
+    return texto.substr(inicio, texto.find_last_not_of(" \t\r") - inicio + 1);
 }
 
 // Socket stream that keeps every byte it reads, so the request can be
 // recorded exactly as it came over the wire (header order included).
 class TFluxoGravado : public httplib::Stream {
 public:
-    explicit TFluxoGravado(int Socket)
-        : FSocket(Socket)
+    explicit TFluxoGravado(int socket)
+        : FSocket(socket)
     {
     }
 
     bool is_readable() const override
     {
-        pollfd Espera{FSocket, POLLIN, 0};
-        return poll(&Espera, 1, EsperaLeituraMs) > 0;
+        pollfd espera{FSocket, POLLIN, 0};
+        return poll(&espera, 1, EsperaLeituraMs) > 0;
     }
     bool is_writable() const override { return true; }
-    ssize_t read(char* Destino, size_t Tamanho) override
+    ssize_t read(char* destino, size_t tamanho) override
     {
         if (!is_readable())
             return -1;
-        const ssize_t Lidos = recv(FSocket, Destino, Tamanho, 0);
-        if (Lidos > 0)
-            FBruto.append(Destino, static_cast<size_t>(Lidos));
-        return Lidos;
+        const ssize_t lidos = recv(FSocket, destino, tamanho, 0);
+        if (lidos > 0)
+            FBruto.append(destino, static_cast<size_t>(lidos));
+        return lidos;
     }
-    ssize_t write(const char* Origem, size_t Tamanho) override { return send(FSocket, Origem, Tamanho, MSG_NOSIGNAL); }
-    void get_remote_ip_and_port(std::string& Ip, int& Porta) const override { Endereco(&getpeername, Ip, Porta); }
-    void get_local_ip_and_port(std::string& Ip, int& Porta) const override { Endereco(&getsockname, Ip, Porta); }
+    ssize_t write(const char* origem, size_t tamanho) override { return send(FSocket, origem, tamanho, MSG_NOSIGNAL); }
+    void get_remote_ip_and_port(std::string& ip, int& porta) const override { Endereco(&getpeername, ip, porta); }
+    void get_local_ip_and_port(std::string& ip, int& porta) const override { Endereco(&getsockname, ip, porta); }
     socket_t socket() const override { return FSocket; }
 
     const std::string& Bruto() const { return FBruto; }
 
 private:
-    void Endereco(int (*Consultar)(int, sockaddr*, socklen_t*), std::string& Ip, int& Porta) const
+    void Endereco(int (*consultar)(int, sockaddr*, socklen_t*), std::string& ip, int& porta) const
     {
-        sockaddr_in Local{};
-        socklen_t Tamanho = sizeof Local;
-        Consultar(FSocket, reinterpret_cast<sockaddr*>(&Local), &Tamanho);
-        char Texto[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &Local.sin_addr, Texto, sizeof Texto);
-        Ip = Texto;
-        Porta = ntohs(Local.sin_port);
+        sockaddr_in local{};
+        socklen_t tamanho = sizeof local;
+        consultar(FSocket, reinterpret_cast<sockaddr*>(&local), &tamanho);
+        char texto[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &local.sin_addr, texto, sizeof texto);
+        ip = texto;
+        porta = ntohs(local.sin_port);
     }
 
     int FSocket;
@@ -86,54 +86,54 @@ thread_local TFluxoGravado* FluxoAtual = nullptr;
 // One request per connection, read through the recording stream.
 class TServidorGravador : public httplib::Server {
 private:
-    bool process_and_close_socket(socket_t Socket) override
+    bool process_and_close_socket(socket_t socket) override
     {
-        TFluxoGravado Fluxo(Socket);
-        FluxoAtual = &Fluxo;
-        bool Fechada = false;
-        const bool Ok = process_request(Fluxo, /*close_connection=*/true, Fechada, {});
+        TFluxoGravado fluxo(socket);
+        FluxoAtual = &fluxo;
+        bool fechada = false;
+        const bool ok = process_request(fluxo, /*close_connection=*/true, fechada, {});
         FluxoAtual = nullptr;
-        shutdown(Socket, SHUT_RDWR);
-        close(Socket);
-        return Ok;
+        shutdown(socket, SHUT_RDWR);
+        close(socket);
+        return ok;
     }
 };
 
-TRequisicaoFalsa LerRequisicao(const std::string& Bruto, const std::string& Corpo)
+TRequisicaoFalsa LerRequisicao(const std::string& bruto, const std::string& corpo)
 {
-    TRequisicaoFalsa Requisicao;
-    const std::string Cabeca = Bruto.substr(0, Bruto.find("\r\n\r\n"));
-    size_t Inicio = 0;
-    bool PrimeiraLinha = true;
-    while (Inicio <= Cabeca.size()) {
-        size_t Fim = Cabeca.find("\r\n", Inicio);
-        if (Fim == std::string::npos)
-            Fim = Cabeca.size();
-        const std::string Linha = Cabeca.substr(Inicio, Fim - Inicio);
-        Inicio = Fim + 2;
-        if (PrimeiraLinha) {
-            PrimeiraLinha = false;
-            const size_t Espaco1 = Linha.find(' ');
-            const size_t Espaco2 = Linha.rfind(' ');
-            Requisicao.Metodo = Linha.substr(0, Espaco1);
-            std::string Alvo = Linha.substr(Espaco1 + 1, Espaco2 - Espaco1 - 1);
-            const size_t Interrogacao = Alvo.find('?');
-            if (Interrogacao != std::string::npos) {
-                Requisicao.Consulta = Alvo.substr(Interrogacao + 1);
-                Alvo.resize(Interrogacao);
+    TRequisicaoFalsa requisicao;
+    const std::string cabeca = bruto.substr(0, bruto.find("\r\n\r\n"));
+    size_t inicio = 0;
+    bool primeiraLinha = true;
+    while (inicio <= cabeca.size()) {
+        size_t fim = cabeca.find("\r\n", inicio);
+        if (fim == std::string::npos)
+            fim = cabeca.size();
+        const std::string linha = cabeca.substr(inicio, fim - inicio);
+        inicio = fim + 2;
+        if (primeiraLinha) {
+            primeiraLinha = false;
+            const size_t espaco1 = linha.find(' ');
+            const size_t espaco2 = linha.rfind(' ');
+            requisicao.Metodo = linha.substr(0, espaco1);
+            std::string alvo = linha.substr(espaco1 + 1, espaco2 - espaco1 - 1);
+            const size_t interrogacao = alvo.find('?');
+            if (interrogacao != std::string::npos) {
+                requisicao.Consulta = alvo.substr(interrogacao + 1);
+                alvo.resize(interrogacao);
             }
-            if (Alvo.rfind(Prefixo, 0) == 0)
-                Alvo.erase(0, sizeof Prefixo - 1);
-            Requisicao.Caminho = Alvo;
+            if (alvo.rfind(Prefixo, 0) == 0)
+                alvo.erase(0, sizeof Prefixo - 1);
+            requisicao.Caminho = alvo;
             continue;
         }
-        const size_t DoisPontos = Linha.find(':');
-        if (DoisPontos == std::string::npos)
+        const size_t doisPontos = linha.find(':');
+        if (doisPontos == std::string::npos)
             continue;
-        Requisicao.Cabecalhos.emplace_back(Linha.substr(0, DoisPontos), Aparado(Linha.substr(DoisPontos + 1)));
+        requisicao.Cabecalhos.emplace_back(linha.substr(0, doisPontos), Aparado(linha.substr(doisPontos + 1)));
     }
-    Requisicao.Corpo = Corpo;
-    return Requisicao;
+    requisicao.Corpo = corpo;
+    return requisicao;
 }
 
 } // namespace
@@ -142,13 +142,13 @@ class TServidorFalso::TImpl {
 public:
     TImpl()
     {
-        const auto Atender
-            = [this](const httplib::Request& Pedido, httplib::Response& Resposta) { Responder(Pedido, Resposta); };
-        FServidor.Get(".*", Atender);
-        FServidor.Post(".*", Atender);
-        FServidor.Put(".*", Atender);
-        FServidor.Patch(".*", Atender);
-        FServidor.Delete(".*", Atender);
+        const auto atender
+            = [this](const httplib::Request& pedido, httplib::Response& resposta) { Responder(pedido, resposta); };
+        FServidor.Get(".*", atender);
+        FServidor.Post(".*", atender);
+        FServidor.Put(".*", atender);
+        FServidor.Patch(".*", atender);
+        FServidor.Delete(".*", atender);
         FPorta = FServidor.bind_to_any_port("127.0.0.1");
         FLaco = std::thread([this] { FServidor.listen_after_bind(); });
         // stop() is a no-op until the loop runs; a server destroyed before that would never end.
@@ -159,7 +159,7 @@ public:
     ~TImpl()
     {
         {
-            std::lock_guard Guarda(FTrava);
+            std::lock_guard guarda(FTrava);
             FParando = true;
         }
         FAcordar.notify_all();
@@ -169,55 +169,55 @@ public:
 
     int Porta() const { return FPorta; }
 
-    void Roteirizar(const std::string& Metodo, const std::string& Caminho, TRespostaFalsa Resposta)
+    void Roteirizar(const std::string& metodo, const std::string& caminho, TRespostaFalsa resposta)
     {
-        std::lock_guard Guarda(FTrava);
-        FRoteiro[Metodo + " " + Caminho].push_back(std::move(Resposta));
+        std::lock_guard guarda(FTrava);
+        FRoteiro[metodo + " " + caminho].push_back(std::move(resposta));
     }
 
-    void DefinirPadrao(TRespostaFalsa Resposta)
+    void DefinirPadrao(TRespostaFalsa resposta)
     {
-        std::lock_guard Guarda(FTrava);
-        FPadrao = std::move(Resposta);
+        std::lock_guard guarda(FTrava);
+        FPadrao = std::move(resposta);
     }
 
     std::vector<TRequisicaoFalsa> Gravadas() const
     {
-        std::lock_guard Guarda(FTrava);
+        std::lock_guard guarda(FTrava);
         return FGravadas;
     }
 
 private:
-    void Responder(const httplib::Request& Pedido, httplib::Response& Resposta)
+    void Responder(const httplib::Request& pedido, httplib::Response& resposta)
     {
-        TRequisicaoFalsa Gravada = LerRequisicao(FluxoAtual ? FluxoAtual->Bruto() : std::string(), Pedido.body);
-        TRespostaFalsa Roteiro = ProximaResposta(Gravada.Metodo + " " + Gravada.Caminho);
+        TRequisicaoFalsa gravada = LerRequisicao(FluxoAtual ? FluxoAtual->Bruto() : std::string(), pedido.body);
+        TRespostaFalsa roteiro = ProximaResposta(gravada.Metodo + " " + gravada.Caminho);
         {
-            std::lock_guard Guarda(FTrava);
-            FGravadas.push_back(std::move(Gravada));
+            std::lock_guard guarda(FTrava);
+            FGravadas.push_back(std::move(gravada));
         }
-        if (Roteiro.Atraso.count() > 0) {
-            std::unique_lock Guarda(FTrava);
-            FAcordar.wait_for(Guarda, Roteiro.Atraso, [this] { return FParando; });
+        if (roteiro.Atraso.count() > 0) {
+            std::unique_lock guarda(FTrava);
+            FAcordar.wait_for(guarda, roteiro.Atraso, [this] { return FParando; });
         }
-        if (Roteiro.Derrubar && FluxoAtual) {
+        if (roteiro.Derrubar && FluxoAtual) {
             shutdown(FluxoAtual->socket(), SHUT_RDWR);
             return;
         }
-        Resposta.status = Roteiro.Status;
-        Resposta.set_content(Roteiro.Corpo, Roteiro.TipoConteudo.c_str());
+        resposta.status = roteiro.Status;
+        resposta.set_content(roteiro.Corpo, roteiro.TipoConteudo.c_str());
     }
 
-    TRespostaFalsa ProximaResposta(const std::string& Rota)
+    TRespostaFalsa ProximaResposta(const std::string& rota)
     {
-        std::lock_guard Guarda(FTrava);
-        const auto Fila = FRoteiro.find(Rota);
-        if (Fila == FRoteiro.end() || Fila->second.empty())
+        std::lock_guard guarda(FTrava);
+        const auto fila = FRoteiro.find(rota);
+        if (fila == FRoteiro.end() || fila->second.empty())
             return FPadrao;
-        TRespostaFalsa Resposta = Fila->second.front();
-        if (Fila->second.size() > 1)
-            Fila->second.pop_front();
-        return Resposta;
+        TRespostaFalsa resposta = fila->second.front();
+        if (fila->second.size() > 1)
+            fila->second.pop_front();
+        return resposta;
     }
 
     TServidorGravador FServidor;
@@ -231,28 +231,28 @@ private:
     std::vector<TRequisicaoFalsa> FGravadas;
 };
 
-std::string TRequisicaoFalsa::Cabecalho(const std::string& Nome) const
+std::string TRequisicaoFalsa::Cabecalho(const std::string& nome) const
 {
     for (const auto& [Chave, Valor] : Cabecalhos)
-        if (MesmoNome(Chave, Nome))
+        if (MesmoNome(Chave, nome))
             return Valor;
     return "";
 }
 
-bool TRequisicaoFalsa::TemCabecalho(const std::string& Nome) const
+bool TRequisicaoFalsa::TemCabecalho(const std::string& nome) const
 {
-    for (const auto& Par : Cabecalhos)
-        if (MesmoNome(Par.first, Nome))
+    for (const auto& par : Cabecalhos)
+        if (MesmoNome(par.first, nome))
             return true;
     return false;
 }
 
 std::vector<std::string> TRequisicaoFalsa::NomesCabecalhos() const
 {
-    std::vector<std::string> Nomes;
-    for (const auto& Par : Cabecalhos)
-        Nomes.push_back(Par.first);
-    return Nomes;
+    std::vector<std::string> nomes;
+    for (const auto& par : Cabecalhos)
+        nomes.push_back(par.first);
+    return nomes;
 }
 
 TServidorFalso::TServidorFalso()
@@ -267,14 +267,14 @@ std::string TServidorFalso::UrlBase() const
     return "http://127.0.0.1:" + std::to_string(FImpl->Porta()) + Prefixo;
 }
 
-void TServidorFalso::Roteirizar(const std::string& Metodo, const std::string& Caminho, TRespostaFalsa Resposta)
+void TServidorFalso::Roteirizar(const std::string& metodo, const std::string& caminho, TRespostaFalsa resposta)
 {
-    FImpl->Roteirizar(Metodo, Caminho, std::move(Resposta));
+    FImpl->Roteirizar(metodo, caminho, std::move(resposta));
 }
 
-void TServidorFalso::DefinirRespostaPadrao(TRespostaFalsa Resposta)
+void TServidorFalso::DefinirRespostaPadrao(TRespostaFalsa resposta)
 {
-    FImpl->DefinirPadrao(std::move(Resposta));
+    FImpl->DefinirPadrao(std::move(resposta));
 }
 
 std::vector<TRequisicaoFalsa> TServidorFalso::Requisicoes() const
@@ -282,26 +282,26 @@ std::vector<TRequisicaoFalsa> TServidorFalso::Requisicoes() const
     return FImpl->Gravadas();
 }
 
-std::vector<TRequisicaoFalsa> TServidorFalso::Requisicoes(const std::string& Metodo, const std::string& Caminho) const
+std::vector<TRequisicaoFalsa> TServidorFalso::Requisicoes(const std::string& metodo, const std::string& caminho) const
 {
-    std::vector<TRequisicaoFalsa> Filtradas;
-    for (auto& Requisicao : FImpl->Gravadas())
-        if (Requisicao.Metodo == Metodo && Requisicao.Caminho == Caminho)
-            Filtradas.push_back(std::move(Requisicao));
-    return Filtradas;
+    std::vector<TRequisicaoFalsa> filtradas;
+    for (auto& requisicao : FImpl->Gravadas())
+        if (requisicao.Metodo == metodo && requisicao.Caminho == caminho)
+            filtradas.push_back(std::move(requisicao));
+    return filtradas;
 }
 
-void ApontarClientePara(const TServidorFalso& Servidor)
+void ApontarClientePara(const TServidorFalso& servidor)
 {
-    DefinirUrlBase(Servidor.UrlBase());
+    DefinirUrlBase(servidor.UrlBase());
 }
 
-std::string EnvelopeOk(const std::string& DadosJson)
+std::string EnvelopeOk(const std::string& dadosJson)
 {
-    return R"({"ok":true,"data":)" + DadosJson + "}";
+    return R"({"ok":true,"data":)" + dadosJson + "}";
 }
 
-std::string EnvelopeErro(const std::string& Codigo, const std::string& Mensagem)
+std::string EnvelopeErro(const std::string& codigo, const std::string& mensagem)
 {
-    return nlohmann::json{{"ok", false}, {"erro", {{"codigo", Codigo}, {"mensagem", Mensagem}}}}.dump();
+    return nlohmann::json{{"ok", false}, {"erro", {{"codigo", codigo}, {"mensagem", mensagem}}}}.dump();
 }

@@ -39,8 +39,8 @@ struct TRequisicaoFalsa {
     std::string Corpo; // raw bytes as sent
 
     // Value of the first header with that name (any case); empty when missing.
-    std::string Cabecalho(const std::string& Nome) const;
-    bool TemCabecalho(const std::string& Nome) const;
+    std::string Cabecalho(const std::string& nome) const;
+    bool TemCabecalho(const std::string& nome) const;
     std::vector<std::string> NomesCabecalhos() const;
 };
 
@@ -54,11 +54,11 @@ public:
     // "http://127.0.0.1:<port>/api/v1"
     std::string UrlBase() const;
 
-    void Roteirizar(const std::string& Metodo, const std::string& Caminho, TRespostaFalsa Resposta);
-    void DefinirRespostaPadrao(TRespostaFalsa Resposta);
+    void Roteirizar(const std::string& metodo, const std::string& caminho, TRespostaFalsa resposta);
+    void DefinirRespostaPadrao(TRespostaFalsa resposta);
 
     std::vector<TRequisicaoFalsa> Requisicoes() const;
-    std::vector<TRequisicaoFalsa> Requisicoes(const std::string& Metodo, const std::string& Caminho) const;
+    std::vector<TRequisicaoFalsa> Requisicoes(const std::string& metodo, const std::string& caminho) const;
 
 private:
     class TImpl;
@@ -66,8 +66,8 @@ private:
 };
 
 // Makes TApi send every request to this server.
-void ApontarClientePara(const TServidorFalso& Servidor);
+void ApontarClientePara(const TServidorFalso& servidor);
 
 // Reply bodies in the server's envelope. DadosJson is JSON text ("{...}" or "[...]").
-std::string EnvelopeOk(const std::string& DadosJson = "{}");
-std::string EnvelopeErro(const std::string& Codigo, const std::string& Mensagem);
+std::string EnvelopeOk(const std::string& dadosJson = "{}");
+std::string EnvelopeErro(const std::string& codigo, const std::string& mensagem);

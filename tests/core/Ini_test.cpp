@@ -13,8 +13,8 @@ protected:
 
 TEST_F(IniTest, ArquivoFicaAoLadoDoProgramaComExtensaoIni)
 {
-    const std::string Arquivo = ArquivoIni();
-    EXPECT_TRUE(Arquivo.ends_with("/t_core_Ini_test.ini")) << Arquivo;
+    const std::string arquivo = ArquivoIni();
+    EXPECT_TRUE(arquivo.ends_with("/t_core_Ini_test.ini")) << arquivo;
 }
 
 TEST_F(IniTest, UltimoLoginAparadoIdaEVolta)

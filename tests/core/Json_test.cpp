@@ -10,7 +10,7 @@ TEST(JsonObjetoTest, SoObjetosViramArvore)
         std::string Texto;
         bool Objeto;
     };
-    const std::vector<Caso> Casos = {
+    const std::vector<Caso> casos = {
         {R"({"a":1})", true},
         {"  {}  ", true},
         {"", false},
@@ -20,9 +20,9 @@ TEST(JsonObjetoTest, SoObjetosViramArvore)
         {"null", false},
         {"{\"a\":", false},
     };
-    for (const auto& C : Casos) {
-        SCOPED_TRACE(C.Texto);
-        EXPECT_EQ(JsonObjeto(C.Texto).has_value(), C.Objeto);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Texto);
+        EXPECT_EQ(JsonObjeto(c.Texto).has_value(), c.Objeto);
     }
 }
 
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(JsonLeituraTest, JsonTexto)
 {
-    const std::vector<std::pair<std::string, std::string>> Casos = {
+    const std::vector<std::pair<std::string, std::string>> casos = {
         {"texto", "Conceição"},
         {"inteiro", "42"},
         {"fracao", "12.5"},
@@ -49,14 +49,14 @@ TEST_F(JsonLeituraTest, JsonTexto)
         {"nulo", "pad"},
         {"ausente", "pad"},
     };
-    for (const auto& [Chave, Esperado] : Casos)
+    for (const auto& [Chave, Esperado] : casos)
         EXPECT_EQ(JsonTexto(&FObj, Chave, "pad"), Esperado) << Chave;
     EXPECT_EQ(JsonTexto(nullptr, "texto", "pad"), "pad");
 }
 
 TEST_F(JsonLeituraTest, JsonInteiro)
 {
-    const std::vector<std::pair<std::string, int32_t>> Casos = {
+    const std::vector<std::pair<std::string, int32_t>> casos = {
         {"inteiro", 42},
         {"negativo", -7},
         {"digitos", 123},
@@ -68,13 +68,13 @@ TEST_F(JsonLeituraTest, JsonInteiro)
         {"nulo", -1},
         {"ausente", -1},
     };
-    for (const auto& [Chave, Esperado] : Casos)
+    for (const auto& [Chave, Esperado] : casos)
         EXPECT_EQ(JsonInteiro(&FObj, Chave, -1), Esperado) << Chave;
 }
 
 TEST_F(JsonLeituraTest, JsonNumero)
 {
-    const std::vector<std::pair<std::string, double>> Casos = {
+    const std::vector<std::pair<std::string, double>> casos = {
         {"fracao", 12.5},
         {"inteiro", 42},
         {"ponto", 12.5},
@@ -84,20 +84,20 @@ TEST_F(JsonLeituraTest, JsonNumero)
         {"nulo", -1},
         {"verdadeiro", -1},
     };
-    for (const auto& [Chave, Esperado] : Casos)
+    for (const auto& [Chave, Esperado] : casos)
         EXPECT_DOUBLE_EQ(JsonNumero(&FObj, Chave, -1), Esperado) << Chave;
 }
 
 TEST_F(JsonLeituraTest, JsonBooleano)
 {
-    const std::vector<std::pair<std::string, bool>> Casos = {
+    const std::vector<std::pair<std::string, bool>> casos = {
         {"verdadeiro", true},
         {"palavra_true", false},
         {"um", false},
         {"nulo", false},
         {"ausente", false},
     };
-    for (const auto& [Chave, Esperado] : Casos)
+    for (const auto& [Chave, Esperado] : casos)
         EXPECT_EQ(JsonBooleano(&FObj, Chave, false), Esperado) << Chave;
     EXPECT_FALSE(JsonBooleano(&FObj, "falso", true));
     EXPECT_TRUE(JsonBooleano(&FObj, "palavra_true", true));
@@ -107,8 +107,8 @@ TEST_F(JsonLeituraTest, JsonFilho)
 {
     ASSERT_NE(JsonFilho(&FObj, "filho"), nullptr);
     EXPECT_EQ(JsonInteiro(JsonFilho(&FObj, "filho"), "x", 0), 1);
-    for (const char* Chave : {"lista", "texto", "nulo", "ausente"})
-        EXPECT_EQ(JsonFilho(&FObj, Chave), nullptr) << Chave;
+    for (const char* chave : {"lista", "texto", "nulo", "ausente"})
+        EXPECT_EQ(JsonFilho(&FObj, chave), nullptr) << chave;
     EXPECT_EQ(JsonFilho(nullptr, "filho"), nullptr);
     // An array element that is not an object reads as absent.
     EXPECT_EQ(JsonInteiro(FObj["lista"][0], "x", 5), 5);
@@ -120,7 +120,7 @@ TEST(JsonAsciiTest, EscapaControlesEForaDoAsciiComQuatroDigitos)
         TJson Valor;
         std::string Esperado;
     };
-    const std::vector<Caso> Casos = {
+    const std::vector<Caso> casos = {
         {TJson("ç"), R"("\u00e7")"},
         {TJson("a\nb\r\t\b\f"), R"("a\u000ab\u000d\u0009\u0008\u000c")"},
         {TJson("\x1f"), R"("\u001f")"},
@@ -128,8 +128,8 @@ TEST(JsonAsciiTest, EscapaControlesEForaDoAsciiComQuatroDigitos)
         {TJson("aspas \" e barra \\"), R"("aspas \" e barra \\")"},
         {TJson("inv\xC3lido"), R"("inv\ufffdlido")"},
     };
-    for (const auto& C : Casos)
-        EXPECT_EQ(JsonAscii(C.Valor), C.Esperado);
+    for (const auto& c : casos)
+        EXPECT_EQ(JsonAscii(c.Valor), c.Esperado);
 }
 
 } // namespace

@@ -10,10 +10,10 @@ namespace {
 
 class RetomadaTest : public ::testing::Test {
 protected:
-    TAmbienteRetomada Ambiente(const QDateTime& Agora, const QString& PastaChave = "usuario") const
+    TAmbienteRetomada Ambiente(const QDateTime& agora, const QString& pastaChave = "usuario") const
     {
         return {FPasta.filePath("app.retomada").toStdString(),
-            FPasta.filePath(PastaChave + "/tarvola/retomada.chave").toStdString(), [Agora] { return Agora; }};
+            FPasta.filePath(pastaChave + "/tarvola/retomada.chave").toStdString(), [agora] { return agora; }};
     }
     bool ArquivoExiste() const { return QFileInfo::exists(FPasta.filePath("app.retomada")); }
 
@@ -27,7 +27,7 @@ TEST_F(RetomadaTest, JanelaDeTempoDoCodigo)
         int SegundosDepois;
         std::string Esperado;
     };
-    const std::vector<Caso> Casos = {
+    const std::vector<Caso> casos = {
         {0, "cod-123"},
         {9 * 60 + 59, "cod-123"},
         {10 * 60, "cod-123"},
@@ -36,11 +36,11 @@ TEST_F(RetomadaTest, JanelaDeTempoDoCodigo)
         {-61, ""},
         {-120, ""},
     };
-    for (const auto& C : Casos) {
-        SCOPED_TRACE(C.SegundosDepois);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.SegundosDepois);
         SalvarRetomada("cod-123", Ambiente(FEscrita));
         ASSERT_TRUE(ArquivoExiste());
-        EXPECT_EQ(LerRetomada(Ambiente(FEscrita.addSecs(C.SegundosDepois))), C.Esperado);
+        EXPECT_EQ(LerRetomada(Ambiente(FEscrita.addSecs(c.SegundosDepois))), c.Esperado);
         EXPECT_FALSE(ArquivoExiste());
     }
 }
@@ -51,7 +51,7 @@ TEST_F(RetomadaTest, FormaDoTextoSelado)
         std::string Texto;
         std::string Esperado;
     };
-    const std::vector<Caso> Casos = {
+    const std::vector<Caso> casos = {
         {"20240309143000|código|com|barras", "código|com|barras"},
         {"20240309143000|", ""},
         {"2024030914300|abc", ""}, // separator at 14
@@ -61,10 +61,10 @@ TEST_F(RetomadaTest, FormaDoTextoSelado)
         {"20240309253000|abc", ""},
         {"", ""},
     };
-    for (const auto& C : Casos) {
-        SCOPED_TRACE(C.Texto);
-        ASSERT_TRUE(GravarTextoRetomada(C.Texto, Ambiente(FEscrita)));
-        EXPECT_EQ(LerRetomada(Ambiente(FEscrita)), C.Esperado);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Texto);
+        ASSERT_TRUE(GravarTextoRetomada(c.Texto, Ambiente(FEscrita)));
+        EXPECT_EQ(LerRetomada(Ambiente(FEscrita)), c.Esperado);
         EXPECT_FALSE(ArquivoExiste());
     }
 }
@@ -76,13 +76,13 @@ TEST_F(RetomadaTest, ArquivoDeOutroUsuarioOuAlteradoNaoAbre)
     EXPECT_FALSE(ArquivoExiste());
 
     SalvarRetomada("cod-123", Ambiente(FEscrita));
-    QFile Arquivo(FPasta.filePath("app.retomada"));
-    ASSERT_TRUE(Arquivo.open(QIODevice::ReadWrite));
-    QByteArray Bytes = Arquivo.readAll();
-    Bytes[Bytes.size() - 1] = static_cast<char>(Bytes[Bytes.size() - 1] ^ 1);
-    Arquivo.seek(0);
-    Arquivo.write(Bytes);
-    Arquivo.close();
+    QFile arquivo(FPasta.filePath("app.retomada"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+    QByteArray bytes = arquivo.readAll();
+    bytes[bytes.size() - 1] = static_cast<char>(bytes[bytes.size() - 1] ^ 1);
+    arquivo.seek(0);
+    arquivo.write(bytes);
+    arquivo.close();
     EXPECT_EQ(LerRetomada(Ambiente(FEscrita)), "");
     EXPECT_FALSE(ArquivoExiste());
 }
@@ -90,16 +90,16 @@ TEST_F(RetomadaTest, ArquivoDeOutroUsuarioOuAlteradoNaoAbre)
 TEST_F(RetomadaTest, ConteudoNaoExpoeOCodigoEChaveEPrivada)
 {
     SalvarRetomada("segredo-xyz", Ambiente(FEscrita));
-    QFile Arquivo(FPasta.filePath("app.retomada"));
-    ASSERT_TRUE(Arquivo.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(Arquivo.readAll().contains("segredo-xyz"));
+    QFile arquivo(FPasta.filePath("app.retomada"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(arquivo.readAll().contains("segredo-xyz"));
 
-    struct stat Info { };
-    ASSERT_EQ(stat(Ambiente(FEscrita).ArquivoChave.c_str(), &Info), 0);
-    EXPECT_EQ(Info.st_mode & 0777, 0600u);
-    EXPECT_EQ(Info.st_size, 32);
-    ASSERT_EQ(stat(FPasta.filePath("usuario/tarvola").toStdString().c_str(), &Info), 0);
-    EXPECT_EQ(Info.st_mode & 0777, 0700u);
+    struct stat info { };
+    ASSERT_EQ(stat(Ambiente(FEscrita).ArquivoChave.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_size, 32);
+    ASSERT_EQ(stat(FPasta.filePath("usuario/tarvola").toStdString().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST_F(RetomadaTest, CodigoVazioNaoGravaEArquivoAusenteDaVazio)
@@ -108,9 +108,9 @@ TEST_F(RetomadaTest, CodigoVazioNaoGravaEArquivoAusenteDaVazio)
     EXPECT_FALSE(ArquivoExiste());
     EXPECT_EQ(LerRetomada(Ambiente(FEscrita)), "");
 
-    QFile Vazio(FPasta.filePath("app.retomada"));
-    ASSERT_TRUE(Vazio.open(QIODevice::WriteOnly));
-    Vazio.close();
+    QFile vazio(FPasta.filePath("app.retomada"));
+    ASSERT_TRUE(vazio.open(QIODevice::WriteOnly));
+    vazio.close();
     EXPECT_EQ(LerRetomada(Ambiente(FEscrita)), "");
     EXPECT_FALSE(ArquivoExiste());
 }

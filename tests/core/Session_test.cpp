@@ -6,47 +6,47 @@ namespace {
 
 TEST(SessaoTest, LimparEsvaziaTudo)
 {
-    TSessao& S = Sessao();
-    S.DefinirTokens("a", "r");
-    S.UsuarioId = 9;
-    S.UsuarioNome = "Ana";
-    S.UsuarioLogin = "ana";
-    S.Perfil = "admin";
-    S.EmpresaNome = "Estacionamento";
-    S.EmpresaCnpj = "11222333000181";
-    S.EstacaoApelido = "Caixa 1";
-    S.DeveTrocarSenha = true;
-    S.Suporte = true;
+    TSessao& s = Sessao();
+    s.DefinirTokens("a", "r");
+    s.UsuarioId = 9;
+    s.UsuarioNome = "Ana";
+    s.UsuarioLogin = "ana";
+    s.Perfil = "admin";
+    s.EmpresaNome = "Estacionamento";
+    s.EmpresaCnpj = "11222333000181";
+    s.EstacaoApelido = "Caixa 1";
+    s.DeveTrocarSenha = true;
+    s.Suporte = true;
 
-    S.Limpar();
+    s.Limpar();
 
-    EXPECT_FALSE(S.Logado());
-    EXPECT_EQ(S.AccessToken(), "");
-    EXPECT_EQ(S.RefreshToken(), "");
-    EXPECT_EQ(S.UsuarioId, 0);
-    for (const std::string* Texto :
-        {&S.UsuarioNome, &S.UsuarioLogin, &S.Perfil, &S.EmpresaNome, &S.EmpresaCnpj, &S.EstacaoApelido})
-        EXPECT_TRUE(Texto->empty());
-    EXPECT_FALSE(S.DeveTrocarSenha);
-    EXPECT_FALSE(S.Suporte);
+    EXPECT_FALSE(s.Logado());
+    EXPECT_EQ(s.AccessToken(), "");
+    EXPECT_EQ(s.RefreshToken(), "");
+    EXPECT_EQ(s.UsuarioId, 0);
+    for (const std::string* texto :
+        {&s.UsuarioNome, &s.UsuarioLogin, &s.Perfil, &s.EmpresaNome, &s.EmpresaCnpj, &s.EstacaoApelido})
+        EXPECT_TRUE(texto->empty());
+    EXPECT_FALSE(s.DeveTrocarSenha);
+    EXPECT_FALSE(s.Suporte);
 }
 
 TEST(SessaoTest, LogadoDependeSoDoAccessToken)
 {
-    TSessao& S = Sessao();
-    S.Limpar();
-    S.DefinirTokens("", "so-refresh");
-    EXPECT_FALSE(S.Logado());
-    S.DefinirTokens("acesso", "");
-    EXPECT_TRUE(S.Logado());
-    S.Limpar();
+    TSessao& s = Sessao();
+    s.Limpar();
+    s.DefinirTokens("", "so-refresh");
+    EXPECT_FALSE(s.Logado());
+    s.DefinirTokens("acesso", "");
+    EXPECT_TRUE(s.Logado());
+    s.Limpar();
 }
 
 TEST(SessaoTest, EhAdminSoParaAdminExato)
 {
-    const std::vector<std::pair<std::string, bool>> Casos
+    const std::vector<std::pair<std::string, bool>> casos
         = {{"admin", true}, {"Admin", false}, {"administrador", false}, {"operador", false}, {"", false}};
-    for (const auto& [Perfil, Esperado] : Casos) {
+    for (const auto& [Perfil, Esperado] : casos) {
         Sessao().Perfil = Perfil;
         EXPECT_EQ(Sessao().EhAdmin(), Esperado) << Perfil;
     }

@@ -163,9 +163,9 @@ struct TCasoConferencia {
 };
 
 // Cases print as their names (the listed test names stay readable).
-void PrintTo(const TCasoConferencia& Caso, std::ostream* Saida)
+void PrintTo(const TCasoConferencia& caso, std::ostream* saida)
 {
-    *Saida << Caso.Nome;
+    *saida << caso.Nome;
 }
 
 class ConferenciaTest : public AtualizadorTest, public ::testing::WithParamInterface<TCasoConferencia> { };

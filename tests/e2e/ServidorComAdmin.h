@@ -56,10 +56,10 @@ inline TJson LerUltimoComprovante()
 }
 
 // Signs in the company's administrator, changing the provisional password on first use.
-inline void EntrarComoAdmin(const TServidorReal& Servidor)
+inline void EntrarComoAdmin(const TServidorReal& servidor)
 {
-    const QString login = QString::fromStdString(Servidor.Login());
-    const QString provisoria = QString::fromStdString(Servidor.SenhaProvisoria());
+    const QString login = QString::fromStdString(servidor.Login());
+    const QString provisoria = QString::fromStdString(servidor.SenhaProvisoria());
     TResultadoLogin r = TAuthService::Entrar(login, SenhaDoAdmin);
     if (r.Ok)
         return;

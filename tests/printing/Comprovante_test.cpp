@@ -19,33 +19,33 @@ namespace {
 
 QString PastaVazia()
 {
-    static QTemporaryDir Pasta;
-    return Pasta.path() + "/";
+    static QTemporaryDir pasta;
+    return pasta.path() + "/";
 }
 
-QString Png(int Largura, int Altura)
+QString Png(int largura, int altura)
 {
-    QImage Imagem(Largura, Altura, QImage::Format_ARGB32);
-    Imagem.fill(Qt::transparent);
-    QByteArray Bytes;
-    QBuffer Saida(&Bytes);
-    Saida.open(QIODevice::WriteOnly);
-    Imagem.save(&Saida, "PNG");
-    return QString::fromLatin1(Bytes.toBase64());
+    QImage imagem(largura, altura, QImage::Format_ARGB32);
+    imagem.fill(Qt::transparent);
+    QByteArray bytes;
+    QBuffer saida(&bytes);
+    saida.open(QIODevice::WriteOnly);
+    imagem.save(&saida, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
 }
 
-void Gravar(const QString& Caminho, const QByteArray& Texto)
+void Gravar(const QString& caminho, const QByteArray& texto)
 {
-    QFile Arquivo(Caminho);
-    ASSERT_TRUE(Arquivo.open(QIODevice::WriteOnly));
-    Arquivo.write(Texto);
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(texto);
 }
 
-const TTextoPronto* TextoCom(const TRelatorio& Relatorio, const QString& Trecho)
+const TTextoPronto* TextoCom(const TRelatorio& relatorio, const QString& trecho)
 {
-    for (const TTextoPronto& Texto : Relatorio.Paginas().at(0).Textos)
-        if (Texto.Linhas.join(QChar('\n')).contains(Trecho))
-            return &Texto;
+    for (const TTextoPronto& texto : relatorio.Paginas().at(0).Textos)
+        if (texto.Linhas.join(QChar('\n')).contains(trecho))
+            return &texto;
     return nullptr;
 }
 
@@ -55,20 +55,20 @@ const TTextoPronto* TextoCom(const TRelatorio& Relatorio, const QString& Trecho)
 
 TEST(ValoresComprovante, AchataOObjetoEmNomesMaiusculos)
 {
-    const TComprovante Comprovante(ordered_json{
+    const TComprovante comprovante(ordered_json{
         {"ticket", {{"numero", 4521}, {"placa", "ABC1D23"}, {"cliente", {{"nome", "Ana"}}}, {"tags", {1, 2}}}},
         {"valor", 12.5}, {"pago", true}, {"nulo", nullptr}, {"TICKET_NUMERO", "vence"}});
-    const auto& V = Comprovante.Valores();
-    EXPECT_EQ(Comprovante.Valor("TICKET_NUMERO"), "vence"); // the later member wins
-    EXPECT_EQ(Comprovante.Valor("TICKET_PLACA"), "ABC1D23");
-    EXPECT_EQ(Comprovante.Valor("TICKET_CLIENTE_NOME"), "Ana");
-    EXPECT_EQ(Comprovante.Valor("VALOR"), "12.5");
-    EXPECT_EQ(Comprovante.Valor("PAGO"), "true");
-    EXPECT_EQ(V.count("NULO"), 0u);
-    EXPECT_EQ(V.count("TICKET_TAGS"), 0u);
-    EXPECT_EQ(Comprovante.Tipo(), "entrada");
-    EXPECT_EQ(Comprovante.Papel(), "80");
-    EXPECT_EQ(Comprovante.Impressora(), "");
+    const auto& v = comprovante.Valores();
+    EXPECT_EQ(comprovante.Valor("TICKET_NUMERO"), "vence"); // the later member wins
+    EXPECT_EQ(comprovante.Valor("TICKET_PLACA"), "ABC1D23");
+    EXPECT_EQ(comprovante.Valor("TICKET_CLIENTE_NOME"), "Ana");
+    EXPECT_EQ(comprovante.Valor("VALOR"), "12.5");
+    EXPECT_EQ(comprovante.Valor("PAGO"), "true");
+    EXPECT_EQ(v.count("NULO"), 0u);
+    EXPECT_EQ(v.count("TICKET_TAGS"), 0u);
+    EXPECT_EQ(comprovante.Tipo(), "entrada");
+    EXPECT_EQ(comprovante.Papel(), "80");
+    EXPECT_EQ(comprovante.Impressora(), "");
 }
 
 TEST(ValoresComprovante, LinhasDerivadas)
@@ -78,7 +78,7 @@ TEST(ValoresComprovante, LinhasDerivadas)
         const char* Variavel;
         const char* Esperado;
     };
-    const TCaso Casos[] = {
+    const TCaso casos[] = {
         {{{"reimpressao", true}}, "LINHA_VIA", "*** 2ª VIA ***"},
         {{{"reimpressao", "TRUE"}}, "LINHA_VIA", "*** 2ª VIA ***"}, {{{"reimpressao", false}}, "LINHA_VIA", ""},
         {{{"estabelecimento", {{"telefone", "(19) 3232-4545"}, {"cnpj", "12.345.678/0001-90"}}}}, "LINHA_CONTATO",
@@ -94,40 +94,40 @@ TEST(ValoresComprovante, LinhasDerivadas)
         {{{"cpf", "12.345.678/0001-90"}}, "LINHA_CPF", "CNPJ: 12.345.678/0001-90"},
         {{{"linha_via", "do servidor"}}, "LINHA_VIA", ""}, // derived values replace the server's
     };
-    for (const TCaso& Caso : Casos)
-        EXPECT_EQ(TComprovante(Caso.Dados).Valor(Caso.Variavel), QString::fromUtf8(Caso.Esperado)) << Caso.Dados.dump();
+    for (const TCaso& caso : casos)
+        EXPECT_EQ(TComprovante(caso.Dados).Valor(caso.Variavel), QString::fromUtf8(caso.Esperado)) << caso.Dados.dump();
 }
 
 TEST(ValoresComprovante, MultilinhaSoPeloCallback)
 {
-    TRelatorio Relatorio;
-    ASSERT_EQ(TComprovante(Amostras::Saida(), PastaVazia()).Preparar(Relatorio), QString());
-    EXPECT_FALSE(Relatorio.TemVariavel("ITENS_TEXTO"));
-    EXPECT_TRUE(Relatorio.TemVariavel("TICKET_PLACA"));
-    const TTextoPronto* Itens = TextoCom(Relatorio, "Lavagem simples");
-    ASSERT_NE(Itens, nullptr);
-    EXPECT_EQ(Itens->Linhas.size(), 2);
+    TRelatorio relatorio;
+    ASSERT_EQ(TComprovante(Amostras::Saida(), PastaVazia()).Preparar(relatorio), QString());
+    EXPECT_FALSE(relatorio.TemVariavel("ITENS_TEXTO"));
+    EXPECT_TRUE(relatorio.TemVariavel("TICKET_PLACA"));
+    const TTextoPronto* itens = TextoCom(relatorio, "Lavagem simples");
+    ASSERT_NE(itens, nullptr);
+    EXPECT_EQ(itens->Linhas.size(), 2);
 }
 
 // ---- template lookup ----
 
 TEST(ModeloComprovante, OrdemDeBuscaEFontes)
 {
-    QTemporaryDir Pasta;
-    const QString Raiz = Pasta.path() + "/";
-    const QByteArray Proprio
+    QTemporaryDir pasta;
+    const QString raiz = pasta.path() + "/";
+    const QByteArray proprio
         = "banda titulo altura=20\nmemo x=0 y=0 largura=272 altura=14 texto=\"modelo da casa [TICKET_PLACA]\"\n";
-    Gravar(Raiz + "saida_58.fr3", Proprio);
-    Gravar(Raiz + "fechamento_80.fr3", Proprio);
-    Gravar(Raiz + "quebrado_80.fr3", "banda titulo altura=20\nmemo nome=m largura=x\n");
-    Gravar(Raiz + "falho_80.fr3", "banda titulo altura=20\nbanda dados altura=15 fonte=Itens\n");
+    Gravar(raiz + "saida_58.fr3", proprio);
+    Gravar(raiz + "fechamento_80.fr3", proprio);
+    Gravar(raiz + "quebrado_80.fr3", "banda titulo altura=20\nmemo nome=m largura=x\n");
+    Gravar(raiz + "falho_80.fr3", "banda titulo altura=20\nbanda dados altura=15 fonte=Itens\n");
 
     struct TCaso {
         ordered_json Dados;
         std::string Resultado; // empty = prepared
         const char* TrechoImpresso;
     };
-    const TCaso Casos[] = {
+    const TCaso casos[] = {
         {ordered_json::object(), "", "COMPROVANTE DE ENTRADA"},
         {{{"tipo", "entrada"}, {"papel", "58"}}, "", "COMPROVANTE DE ENTRADA"},
         {{{"tipo", "saida"}, {"papel", "58"}, {"ticket", {{"placa", "XYZ"}}}}, "", "modelo da casa XYZ"},
@@ -135,8 +135,8 @@ TEST(ModeloComprovante, OrdemDeBuscaEFontes)
         {{{"tipo", "fechamento"}, {"papel", "58"}}, "", "modelo da casa"},
         {{{"tipo", "recibo"}}, "Modelo do comprovante não encontrado: recibo", nullptr},
         // A kind or paper that would reach outside the folder never names a file.
-        {{{"tipo", "../" + QDir(Raiz).dirName().toStdString() + "/saida"}, {"papel", "58"}},
-            "Modelo do comprovante não encontrado: ../" + QDir(Raiz).dirName().toStdString() + "/saida", nullptr},
+        {{{"tipo", "../" + QDir(raiz).dirName().toStdString() + "/saida"}, {"papel", "58"}},
+            "Modelo do comprovante não encontrado: ../" + QDir(raiz).dirName().toStdString() + "/saida", nullptr},
         {{{"tipo", "saida"}, {"papel", "58/../58"}}, "", "COMPROVANTE DE SAÍDA"},
         {{{"tipo", "quebrado"}}, "Falha ao montar o comprovante: Modelo inválido, linha 2: largura não é um número: x",
             nullptr},
@@ -145,12 +145,12 @@ TEST(ModeloComprovante, OrdemDeBuscaEFontes)
             "Fonte de dados desconhecida: Itens",
             nullptr},
     };
-    for (const TCaso& Caso : Casos) {
-        TRelatorio Relatorio;
-        const QString Resultado = TComprovante(Caso.Dados, Raiz).Preparar(Relatorio);
-        EXPECT_EQ(Resultado, QString::fromStdString(Caso.Resultado)) << Caso.Dados.dump();
-        if (Caso.TrechoImpresso && Resultado.isEmpty()) {
-            EXPECT_NE(TextoCom(Relatorio, QString::fromUtf8(Caso.TrechoImpresso)), nullptr) << Caso.Dados.dump();
+    for (const TCaso& caso : casos) {
+        TRelatorio relatorio;
+        const QString resultado = TComprovante(caso.Dados, raiz).Preparar(relatorio);
+        EXPECT_EQ(resultado, QString::fromStdString(caso.Resultado)) << caso.Dados.dump();
+        if (caso.TrechoImpresso && resultado.isEmpty()) {
+            EXPECT_NE(TextoCom(relatorio, QString::fromUtf8(caso.TrechoImpresso)), nullptr) << caso.Dados.dump();
         }
     }
 }
@@ -158,14 +158,14 @@ TEST(ModeloComprovante, OrdemDeBuscaEFontes)
 TEST(ModeloComprovante, ErroDoModeloEmbutidoCitaOEmbutido)
 {
     // A barcode that cannot be encoded makes the built-in entry template fail to prepare.
-    TRelatorio Relatorio;
-    const QString Resultado = TComprovante(ordered_json{{"papel", "58"}, {"flags", {{"codigo_barras", true}}},
+    TRelatorio relatorio;
+    const QString resultado = TComprovante(ordered_json{{"papel", "58"}, {"flags", {{"codigo_barras", true}}},
                                                {"ticket", {{"numero", std::string(200, '9')}}}},
         PastaVazia())
-                                  .Preparar(Relatorio);
-    EXPECT_TRUE(Resultado.startsWith(
+                                  .Preparar(relatorio);
+    EXPECT_TRUE(resultado.startsWith(
         "Não foi possível montar o comprovante (embutido entrada_80).\nCódigo de barras BarCode1:"))
-        << Resultado.toStdString();
+        << resultado.toStdString();
 }
 
 TEST(ModeloComprovante, EmbutidosPorNome)
@@ -185,7 +185,7 @@ TEST(LogoComprovante, AlturaEntre24E90EEmpurraOResto)
         QString Logo;
         double Altura; // 0 = no logo shown
     };
-    const TCaso Casos[] = {
+    const TCaso casos[] = {
         {QString(), 272}, // default logo, square, clamped below
         {Png(1000, 50), 24},
         {Png(100, 400), 90},
@@ -193,129 +193,129 @@ TEST(LogoComprovante, AlturaEntre24E90EEmpurraOResto)
         {QStringLiteral("isto não é base64!"), 0},
         {QString::fromLatin1(QByteArray("texto puro").toBase64()), 0},
     };
-    for (const TCaso& Caso : Casos) {
-        TRelatorio Relatorio;
-        const ordered_json Dados{{"flags", {{"logo", "true"}}}, {"logo_base64", Caso.Logo.toStdString()},
+    for (const TCaso& caso : casos) {
+        TRelatorio relatorio;
+        const ordered_json dados{{"flags", {{"logo", "true"}}}, {"logo_base64", caso.Logo.toStdString()},
             {"estabelecimento", {{"nome", "Central"}}}};
-        ASSERT_EQ(TComprovante(Dados, PastaVazia()).Preparar(Relatorio), QString());
-        const TRelObjeto* Logo = Relatorio.Objeto("logo");
-        ASSERT_NE(Logo, nullptr);
-        const double Esperada = std::min(Caso.Altura, 90.0);
-        const auto& Imagens = Relatorio.Paginas()[0].Imagens;
-        if (Esperada == 0) {
-            EXPECT_FALSE(Logo->Visivel);
-            EXPECT_TRUE(Imagens.empty());
-            EXPECT_DOUBLE_EQ(Relatorio.Objeto("mEstab")->Topo, 0);
+        ASSERT_EQ(TComprovante(dados, PastaVazia()).Preparar(relatorio), QString());
+        const TRelObjeto* logo = relatorio.Objeto("logo");
+        ASSERT_NE(logo, nullptr);
+        const double esperada = std::min(caso.Altura, 90.0);
+        const auto& imagens = relatorio.Paginas()[0].Imagens;
+        if (esperada == 0) {
+            EXPECT_FALSE(logo->Visivel);
+            EXPECT_TRUE(imagens.empty());
+            EXPECT_DOUBLE_EQ(relatorio.Objeto("mEstab")->Topo, 0);
             continue;
         }
-        EXPECT_DOUBLE_EQ(Logo->Altura, Esperada);
-        EXPECT_DOUBLE_EQ(Relatorio.Objeto("mEstab")->Topo, Esperada + 6);
-        EXPECT_DOUBLE_EQ(Relatorio.Bandas[0].Altura, 350 + Esperada + 6); // cut at the hidden barcode
-        ASSERT_EQ(Imagens.size(), 1u);
+        EXPECT_DOUBLE_EQ(logo->Altura, esperada);
+        EXPECT_DOUBLE_EQ(relatorio.Objeto("mEstab")->Topo, esperada + 6);
+        EXPECT_DOUBLE_EQ(relatorio.Bandas[0].Altura, 350 + esperada + 6); // cut at the hidden barcode
+        ASSERT_EQ(imagens.size(), 1u);
         // Keeps its aspect inside the 272 x height box, centred.
-        EXPECT_LE(Imagens[0].Destino.height(), Esperada + 1e-6);
-        EXPECT_LE(Imagens[0].Destino.width(), 272 + 1e-6);
-        EXPECT_EQ(Imagens[0].Destino.center(), QPointF(136, Esperada / 2));
+        EXPECT_LE(imagens[0].Destino.height(), esperada + 1e-6);
+        EXPECT_LE(imagens[0].Destino.width(), 272 + 1e-6);
+        EXPECT_EQ(imagens[0].Destino.center(), QPointF(136, esperada / 2));
     }
 }
 
 TEST(LogoComprovante, PadraoEPng256ComTransparencia)
 {
-    const QByteArray Bytes = QByteArray::fromBase64(LogoPadraoBase64().toLatin1());
-    const QImage Logo = QImage::fromData(Bytes, "PNG");
-    ASSERT_FALSE(Logo.isNull());
-    EXPECT_EQ(Logo.size(), QSize(256, 256));
-    EXPECT_TRUE(Logo.hasAlphaChannel());
-    EXPECT_EQ(Logo.pixelColor(0, 0).alpha(), 0); // rounded corner
-    const QColor Centro = Logo.pixelColor(20, 128);
-    EXPECT_GT(Centro.blue(), 150);
-    EXPECT_LT(Centro.red(), 60);
-    QImage SobreBranco;
-    ASSERT_TRUE(CarregarImagemBase64(LogoPadraoBase64(), SobreBranco));
-    EXPECT_EQ(SobreBranco.pixelColor(0, 0), QColor(Qt::white));
+    const QByteArray bytes = QByteArray::fromBase64(LogoPadraoBase64().toLatin1());
+    const QImage logo = QImage::fromData(bytes, "PNG");
+    ASSERT_FALSE(logo.isNull());
+    EXPECT_EQ(logo.size(), QSize(256, 256));
+    EXPECT_TRUE(logo.hasAlphaChannel());
+    EXPECT_EQ(logo.pixelColor(0, 0).alpha(), 0); // rounded corner
+    const QColor centro = logo.pixelColor(20, 128);
+    EXPECT_GT(centro.blue(), 150);
+    EXPECT_LT(centro.red(), 60);
+    QImage sobreBranco;
+    ASSERT_TRUE(CarregarImagemBase64(LogoPadraoBase64(), sobreBranco));
+    EXPECT_EQ(sobreBranco.pixelColor(0, 0), QColor(Qt::white));
 }
 
 // ---- hidden blocks ----
 
 TEST(OcultarComprovante, SemCodigoDeBarrasABandaTerminaNoTopoDoCodigo)
 {
-    for (const char* Flag : {"", "false", "sim"}) {
-        TRelatorio Relatorio;
-        ordered_json Dados{{"ticket", {{"numero", "123"}}}};
-        if (*Flag)
-            Dados["flags"] = {{"codigo_barras", Flag}};
-        ASSERT_EQ(TComprovante(Dados, PastaVazia()).Preparar(Relatorio), QString());
-        EXPECT_FALSE(Relatorio.Objeto("BarCode1")->Visivel);
-        EXPECT_DOUBLE_EQ(Relatorio.Bandas[0].Altura, 350);
+    for (const char* flag : {"", "false", "sim"}) {
+        TRelatorio relatorio;
+        ordered_json dados{{"ticket", {{"numero", "123"}}}};
+        if (*flag)
+            dados["flags"] = {{"codigo_barras", flag}};
+        ASSERT_EQ(TComprovante(dados, PastaVazia()).Preparar(relatorio), QString());
+        EXPECT_FALSE(relatorio.Objeto("BarCode1")->Visivel);
+        EXPECT_DOUBLE_EQ(relatorio.Bandas[0].Altura, 350);
     }
-    TRelatorio Relatorio;
+    TRelatorio relatorio;
     ASSERT_EQ(TComprovante(
                   ordered_json{{"flags", {{"codigo_barras", "TRUE"}}}, {"ticket", {{"numero", "123"}}}}, PastaVazia())
-                  .Preparar(Relatorio),
+                  .Preparar(relatorio),
         QString());
-    EXPECT_TRUE(Relatorio.Objeto("BarCode1")->Visivel);
-    EXPECT_DOUBLE_EQ(Relatorio.Bandas[0].Altura, 410);
+    EXPECT_TRUE(relatorio.Objeto("BarCode1")->Visivel);
+    EXPECT_DOUBLE_EQ(relatorio.Bandas[0].Altura, 410);
 }
 
 TEST(OcultarComprovante, FechamentoSemTicketsTerminaNaLinhaDeEmissao)
 {
-    ordered_json Dados = Amostras::Fechamento();
-    Dados["tickets_texto"] = "  \r\n ";
-    Dados["flags"]["logo"] = false;
-    Dados["emitido_em"] = "emitido 19:06";
-    TRelatorio Relatorio;
-    ASSERT_EQ(TComprovante(Dados, PastaVazia()).Preparar(Relatorio), QString());
-    EXPECT_DOUBLE_EQ(Relatorio.Bandas[0].Altura, 604);
-    for (const char* Nome : {"mTicks", "mTickRot", "mSep7"}) {
-        EXPECT_FALSE(Relatorio.Objeto(Nome)->Visivel) << Nome;
-        EXPECT_DOUBLE_EQ(Relatorio.Objeto(Nome)->Altura, 0) << Nome;
+    ordered_json dados = Amostras::Fechamento();
+    dados["tickets_texto"] = "  \r\n ";
+    dados["flags"]["logo"] = false;
+    dados["emitido_em"] = "emitido 19:06";
+    TRelatorio relatorio;
+    ASSERT_EQ(TComprovante(dados, PastaVazia()).Preparar(relatorio), QString());
+    EXPECT_DOUBLE_EQ(relatorio.Bandas[0].Altura, 604);
+    for (const char* nome : {"mTicks", "mTickRot", "mSep7"}) {
+        EXPECT_FALSE(relatorio.Objeto(nome)->Visivel) << nome;
+        EXPECT_DOUBLE_EQ(relatorio.Objeto(nome)->Altura, 0) << nome;
     }
     // Nothing is laid out below the issue line.
-    const TPaginaPronta& Pagina = Relatorio.Paginas()[0];
-    const TTextoPronto* Emissao = TextoCom(Relatorio, "emitido 19:06");
-    ASSERT_NE(Emissao, nullptr);
-    for (const TTextoPronto& Texto : Pagina.Textos)
-        EXPECT_LE(Texto.Caixa.bottom(), Emissao->Caixa.bottom() + 1e-6);
-    for (const QRectF& Area : Pagina.Areas)
-        EXPECT_LE(Area.bottom(), Emissao->Caixa.top());
-    EXPECT_EQ(TextoCom(Relatorio, "Tickets do caixa"), nullptr);
+    const TPaginaPronta& pagina = relatorio.Paginas()[0];
+    const TTextoPronto* emissao = TextoCom(relatorio, "emitido 19:06");
+    ASSERT_NE(emissao, nullptr);
+    for (const TTextoPronto& texto : pagina.Textos)
+        EXPECT_LE(texto.Caixa.bottom(), emissao->Caixa.bottom() + 1e-6);
+    for (const QRectF& area : pagina.Areas)
+        EXPECT_LE(area.bottom(), emissao->Caixa.top());
+    EXPECT_EQ(TextoCom(relatorio, "Tickets do caixa"), nullptr);
 }
 
 // ---- QR block ----
 
 TEST(QrComprovante, BlocoAbaixoDoUltimoObjetoVisivel)
 {
-    ordered_json Dados{{"flags", {{"qr_code", true}}}, {"ticket", {{"link_publico", "https://t.example/x"}}}};
-    TRelatorio Relatorio;
-    ASSERT_EQ(TComprovante(Dados, PastaVazia()).Preparar(Relatorio), QString());
+    ordered_json dados{{"flags", {{"qr_code", true}}}, {"ticket", {{"link_publico", "https://t.example/x"}}}};
+    TRelatorio relatorio;
+    ASSERT_EQ(TComprovante(dados, PastaVazia()).Preparar(relatorio), QString());
     // Barcode hidden: the lowest visible object is mOper (328 + 14).
-    const TRelObjeto* Legenda = Relatorio.Objeto("QrLegenda");
-    const TRelObjeto* Qr = Relatorio.Objeto("QrTicket");
-    const TRelObjeto* Espaco = Relatorio.Objeto("QrEspaco");
-    ASSERT_TRUE(Legenda && Qr && Espaco);
-    EXPECT_DOUBLE_EQ(Legenda->Topo, 342 + 10);
-    EXPECT_EQ(Legenda->Texto, "Acompanhe o tempo e o valor pelo celular:");
-    EXPECT_EQ(QRectF(Qr->Esquerda, Qr->Topo, Qr->Largura, Qr->Altura), QRectF(81, 352 + 16 + 2, 110, 110));
-    EXPECT_DOUBLE_EQ(Espaco->Topo, Qr->Base());
-    EXPECT_DOUBLE_EQ(Relatorio.Bandas[0].Altura, Espaco->Base());
+    const TRelObjeto* legenda = relatorio.Objeto("QrLegenda");
+    const TRelObjeto* qr = relatorio.Objeto("QrTicket");
+    const TRelObjeto* espaco = relatorio.Objeto("QrEspaco");
+    ASSERT_TRUE(legenda && qr && espaco);
+    EXPECT_DOUBLE_EQ(legenda->Topo, 342 + 10);
+    EXPECT_EQ(legenda->Texto, "Acompanhe o tempo e o valor pelo celular:");
+    EXPECT_EQ(QRectF(qr->Esquerda, qr->Topo, qr->Largura, qr->Altura), QRectF(81, 352 + 16 + 2, 110, 110));
+    EXPECT_DOUBLE_EQ(espaco->Topo, qr->Base());
+    EXPECT_DOUBLE_EQ(relatorio.Bandas[0].Altura, espaco->Base());
 
-    for (const ordered_json& SemQr : {ordered_json{{"flags", {{"qr_code", true}}}},
+    for (const ordered_json& semQr : {ordered_json{{"flags", {{"qr_code", true}}}},
              ordered_json{{"flags", {{"qr_code", false}}}, {"ticket", {{"link_publico", "x"}}}},
              ordered_json{{"flags", {{"qr_code", true}}}, {"ticket", {{"link_publico", "   "}}}}}) {
-        TRelatorio Outro;
-        ASSERT_EQ(TComprovante(SemQr, PastaVazia()).Preparar(Outro), QString());
-        EXPECT_EQ(Outro.Objeto("QrTicket"), nullptr) << SemQr.dump();
+        TRelatorio outro;
+        ASSERT_EQ(TComprovante(semQr, PastaVazia()).Preparar(outro), QString());
+        EXPECT_EQ(outro.Objeto("QrTicket"), nullptr) << semQr.dump();
     }
 }
 
 TEST(QrComprovante, BitmapComZonaQuietaDeDoisModulos)
 {
     EXPECT_TRUE(QrParaBitmap("   ", 330).isNull());
-    const QImage Qr = QrParaBitmap("https://t.example/x", 330);
-    ASSERT_FALSE(Qr.isNull());
-    EXPECT_EQ(Qr.format(), QImage::Format_RGB888);
+    const QImage qr = QrParaBitmap("https://t.example/x", 330);
+    ASSERT_FALSE(qr.isNull());
+    EXPECT_EQ(qr.format(), QImage::Format_RGB888);
     // Version 2 (25 modules) + 4 quiet modules = 29 columns, 330 div 29 = 11 pixels each.
-    EXPECT_EQ(Qr.size(), QSize(29 * 11, 29 * 11));
-    EXPECT_EQ(Qr.pixelColor(21, 21), QColor(Qt::white)); // quiet zone
-    EXPECT_EQ(Qr.pixelColor(22, 22), QColor(Qt::black)); // finder pattern corner
+    EXPECT_EQ(qr.size(), QSize(29 * 11, 29 * 11));
+    EXPECT_EQ(qr.pixelColor(21, 21), QColor(Qt::white)); // quiet zone
+    EXPECT_EQ(qr.pixelColor(22, 22), QColor(Qt::black)); // finder pattern corner
 }

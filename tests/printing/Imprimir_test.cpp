@@ -27,9 +27,9 @@
 using nlohmann::ordered_json;
 
 // Readable texts in failure messages.
-inline void PrintTo(const QString& Texto, std::ostream* Saida)
+inline void PrintTo(const QString& texto, std::ostream* saida)
 {
-    *Saida << '"' << Texto.toStdString() << '"';
+    *saida << '"' << texto.toStdString() << '"';
 }
 
 namespace {
@@ -51,24 +51,24 @@ public:
     mutable std::vector<QString> MargensPedidas, PapeisPedidos;
 
     QString Padrao() const override { return NomePadrao; }
-    double MargemEsquerdaMm(const QString& Nome) const override
+    double MargemEsquerdaMm(const QString& nome) const override
     {
-        MargensPedidas.push_back(Nome);
-        const auto Margem = Margens.find(Nome);
-        return Margem == Margens.end() ? 0 : Margem->second;
+        MargensPedidas.push_back(nome);
+        const auto margem = Margens.find(nome);
+        return margem == Margens.end() ? 0 : margem->second;
     }
-    std::vector<QPageSize> Papeis(const QString& Nome) const override
+    std::vector<QPageSize> Papeis(const QString& nome) const override
     {
-        PapeisPedidos.push_back(Nome);
+        PapeisPedidos.push_back(nome);
         return Formas;
     }
-    QString Imprimir(const std::vector<TPaginaPronta>& Paginas, const QString& Nome) override
+    QString Imprimir(const std::vector<TPaginaPronta>& paginas, const QString& nome) override
     {
-        if (!Instaladas.count(Nome))
-            return QStringLiteral("Impressora não encontrada: \"%1\".").arg(Nome);
+        if (!Instaladas.count(nome))
+            return QStringLiteral("Impressora não encontrada: \"%1\".").arg(nome);
         if (!ErroAoImprimir.isEmpty())
             return ErroAoImprimir;
-        Impressoes.push_back({Nome, Paginas});
+        Impressoes.push_back({nome, paginas});
         return {};
     }
 
@@ -76,22 +76,22 @@ private:
     TTrocaImpressoras FTroca{*this};
 };
 
-QPageSize Forma(double Largura, double Altura)
+QPageSize Forma(double largura, double altura)
 {
-    return QPageSize(QSizeF(Largura, Altura), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageSize(QSizeF(largura, altura), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
-TPaginaPronta Pagina(double AlturaMm)
+TPaginaPronta Pagina(double alturaMm)
 {
-    TPaginaPronta Pagina;
-    Pagina.LarguraMm = 72;
-    Pagina.AlturaMm = AlturaMm;
-    return Pagina;
+    TPaginaPronta pagina;
+    pagina.LarguraMm = 72;
+    pagina.AlturaMm = alturaMm;
+    return pagina;
 }
 
-QString Texto(const ordered_json& Dados)
+QString Texto(const ordered_json& dados)
 {
-    return QString::fromStdString(Dados.dump());
+    return QString::fromStdString(dados.dump());
 }
 
 // ------------------------------------------------------------------ policy
@@ -105,7 +105,7 @@ TEST(PoliticaDeImpressao, DecideSemPerguntarOuPerguntaComOResumo)
         bool Imprime;
         const char* Pergunta;
     };
-    const TCaso Casos[] = {
+    const TCaso casos[] = {
         {"  NUNCA \t", "Entrada registrada", std::nullopt, false, ""},
         {"nunca", "", std::nullopt, false, ""},
         {"sempre", "", std::nullopt, true, ""},
@@ -117,22 +117,22 @@ TEST(PoliticaDeImpressao, DecideSemPerguntarOuPerguntaComOResumo)
         {" Perguntar ", "", false, false, "Imprimir o comprovante?"},
         {"PERGUNTAR", "  \r\n ", true, true, "Imprimir o comprovante?"},
     };
-    for (const TCaso& Caso : Casos) {
-        SCOPED_TRACE(Caso.Politica);
-        TDialogosFalsos Dialogos;
-        if (Caso.Resposta)
-            Dialogos.Responder(*Caso.Resposta);
-        EXPECT_EQ(DeveImprimir(QString::fromUtf8(Caso.Politica), QString::fromUtf8(Caso.Resumo)), Caso.Imprime);
-        if (!Caso.Resposta) {
-            EXPECT_TRUE(Dialogos.Pedidos().empty());
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Politica);
+        TDialogosFalsos dialogos;
+        if (caso.Resposta)
+            dialogos.Responder(*caso.Resposta);
+        EXPECT_EQ(DeveImprimir(QString::fromUtf8(caso.Politica), QString::fromUtf8(caso.Resumo)), caso.Imprime);
+        if (!caso.Resposta) {
+            EXPECT_TRUE(dialogos.Pedidos().empty());
             continue;
         }
-        ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
-        const TDialogoPedido& Pedido = Dialogos.Ultimo();
-        EXPECT_EQ(Pedido.Texto, QString::fromUtf8(Caso.Pergunta));
-        EXPECT_EQ(Pedido.Titulo, "Comprovante");
-        EXPECT_EQ(Pedido.BotaoOk, "Imprimir");
-        EXPECT_EQ(Pedido.BotaoCancelar, "Não imprimir");
+        ASSERT_EQ(dialogos.Pedidos().size(), 1u);
+        const TDialogoPedido& pedido = dialogos.Ultimo();
+        EXPECT_EQ(pedido.Texto, QString::fromUtf8(caso.Pergunta));
+        EXPECT_EQ(pedido.Titulo, "Comprovante");
+        EXPECT_EQ(pedido.BotaoOk, "Imprimir");
+        EXPECT_EQ(pedido.BotaoCancelar, "Não imprimir");
     }
 }
 
@@ -156,7 +156,7 @@ protected:
 
     TAoImprimir Registrar()
     {
-        return [this](const QString& Erro) { Conclusoes.push_back(Erro); };
+        return [this](const QString& erro) { Conclusoes.push_back(erro); };
     }
     // The job's single completion.
     QString Concluido()
@@ -175,71 +175,71 @@ TEST_F(TrabalhoDeImpressao, BuscaOsDadosDoComprovanteCertoEImprime)
         std::string Rota, Consulta;
         ordered_json Dados;
     };
-    ordered_json SaidaNaCaixa1 = Amostras::Saida();
-    SaidaNaCaixa1["impressora"] = "Caixa1";
-    const TCaso Casos[] = {
+    ordered_json saidaNaCaixa1 = Amostras::Saida();
+    saidaNaCaixa1["impressora"] = "Caixa1";
+    const TCaso casos[] = {
         {"entrada", [this] { ImprimirTicket(Token, 7, "entrada", Registrar(), false); }, "/patio/7/impressao",
             "tipo=entrada", Amostras::Entrada()},
         // A reprint prints whatever the company's policy says.
         {"segunda via da saída", [this] { ImprimirTicket(Token, 8, "saida", Registrar(), true); }, "/patio/8/impressao",
-            "tipo=saida&reimpressao=1", SaidaNaCaixa1},
+            "tipo=saida&reimpressao=1", saidaNaCaixa1},
         {"fechamento resumido", [this] { ImprimirFechamento(Token, 3, false, false, Registrar()); },
             "/caixa/3/impressao", "", Amostras::Fechamento()},
         {"segunda via detalhada", [this] { ImprimirFechamento(Token, 4, true, true, Registrar()); },
             "/caixa/4/impressao", "reimpressao=1&detalhado=1", Amostras::Fechamento()},
     };
-    for (const TCaso& Caso : Casos) {
-        SCOPED_TRACE(Caso.Nome);
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
         Conclusoes.clear();
         Impressoras.Impressoes.clear();
-        Servidor.Roteirizar("GET", Caso.Rota, {200, EnvelopeOk(Caso.Dados.dump())});
-        Caso.Iniciar();
+        Servidor.Roteirizar("GET", caso.Rota, {200, EnvelopeOk(caso.Dados.dump())});
+        caso.Iniciar();
         EXPECT_TRUE(Conclusoes.empty()) << "the job returns at once";
         EXPECT_EQ(Concluido(), "");
-        const auto Pedidos = Servidor.Requisicoes("GET", Caso.Rota);
-        ASSERT_EQ(Pedidos.size(), 1u);
-        EXPECT_EQ(Pedidos[0].Consulta, Caso.Consulta);
+        const auto pedidos = Servidor.Requisicoes("GET", caso.Rota);
+        ASSERT_EQ(pedidos.size(), 1u);
+        EXPECT_EQ(pedidos[0].Consulta, caso.Consulta);
         ASSERT_EQ(Impressoras.Impressoes.size(), 1u);
-        const QString Esperada = Caso.Dados.value("impressora", "") == "Caixa1" ? "Caixa1" : "Termica";
-        EXPECT_EQ(Impressoras.Impressoes[0].Nome, Esperada);
+        const QString esperada = caso.Dados.value("impressora", "") == "Caixa1" ? "Caixa1" : "Termica";
+        EXPECT_EQ(Impressoras.Impressoes[0].Nome, esperada);
         EXPECT_FALSE(Impressoras.Impressoes[0].Paginas.empty());
     }
 }
 
 TEST_F(TrabalhoDeImpressao, FalhasChegamAoFimDoTrabalhoSemImprimir)
 {
-    ordered_json TipoDesconhecido = Amostras::Entrada();
-    TipoDesconhecido["tipo"] = "etiqueta";
+    ordered_json tipoDesconhecido = Amostras::Entrada();
+    tipoDesconhecido["tipo"] = "etiqueta";
     struct TCaso {
         const char* Nome;
         TRespostaFalsa Resposta;
         QString ErroDaImpressora;
         QString Esperado;
     };
-    const TCaso Casos[] = {
+    const TCaso casos[] = {
         {"busca recusada", {404, EnvelopeErro("nao_encontrado", "Ticket não encontrado.")}, "",
             "Ticket não encontrado."},
         {"sem resposta", {0, "", {}, true}, "", ""},
         {"dados que não são objeto", {200, EnvelopeOk("[1, 2]")}, "",
             "O servidor devolveu os dados do comprovante em formato inesperado."},
-        {"modelo inexistente", {200, EnvelopeOk(TipoDesconhecido.dump())}, "",
+        {"modelo inexistente", {200, EnvelopeOk(tipoDesconhecido.dump())}, "",
             "Modelo do comprovante não encontrado: etiqueta"},
         {"impressora falhou", {200, EnvelopeOk(Amostras::Entrada().dump())}, "Sem papel",
             "Falha ao imprimir: Sem papel"},
     };
-    int Id = 20; // one route per case: a route's last answer keeps being served
-    for (const TCaso& Caso : Casos) {
-        SCOPED_TRACE(Caso.Nome);
+    int id = 20; // one route per case: a route's last answer keeps being served
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
         Conclusoes.clear();
-        Impressoras.ErroAoImprimir = Caso.ErroDaImpressora;
-        ++Id;
-        Servidor.Roteirizar("GET", "/patio/" + std::to_string(Id) + "/impressao", Caso.Resposta);
-        ImprimirTicket(Token, Id, "entrada", Registrar(), false);
-        const QString Erro = Concluido();
-        if (Caso.Esperado.isEmpty())
-            EXPECT_FALSE(Erro.isEmpty()) << "a failure never reads as printed";
+        Impressoras.ErroAoImprimir = caso.ErroDaImpressora;
+        ++id;
+        Servidor.Roteirizar("GET", "/patio/" + std::to_string(id) + "/impressao", caso.Resposta);
+        ImprimirTicket(Token, id, "entrada", Registrar(), false);
+        const QString erro = Concluido();
+        if (caso.Esperado.isEmpty())
+            EXPECT_FALSE(erro.isEmpty()) << "a failure never reads as printed";
         else
-            EXPECT_EQ(Erro, Caso.Esperado);
+            EXPECT_EQ(erro, caso.Esperado);
         EXPECT_TRUE(Impressoras.Impressoes.empty());
     }
 }
@@ -268,9 +268,9 @@ TEST_F(ComprovanteNaImpressora, DadosQueNaoSaoObjetoNaoImprimem)
 {
     Impressoras.Instaladas = {"Termica"};
     Impressoras.NomePadrao = "Termica";
-    for (const char* Dados : {"", "   ", "[1]", "\"entrada\"", "42", "null", "{\"tipo\": ", "não é json"}) {
-        SCOPED_TRACE(Dados);
-        EXPECT_EQ(ImprimirComprovante(QString::fromUtf8(Dados)),
+    for (const char* dados : {"", "   ", "[1]", "\"entrada\"", "42", "null", "{\"tipo\": ", "não é json"}) {
+        SCOPED_TRACE(dados);
+        EXPECT_EQ(ImprimirComprovante(QString::fromUtf8(dados)),
             "O servidor devolveu os dados do comprovante em formato inesperado.");
     }
     EXPECT_TRUE(Impressoras.Impressoes.empty());
@@ -285,7 +285,7 @@ TEST_F(ComprovanteNaImpressora, NomeDaImpressoraEFaixaSemImpressao)
         const char* ImprimeEm; // printer the pages go to
         double Largura, Esquerda; // first page after the shift
     };
-    const TCaso Casos[] = {
+    const TCaso casos[] = {
         {"Caixa1", "Termica", 3, "Caixa1", 75, 3},
         {"DEFAULT", "Termica", 0.4, "Termica", 72, 0},
         {"default", "Termica", 0.5, "Termica", 72.5, 0.5},
@@ -293,21 +293,21 @@ TEST_F(ComprovanteNaImpressora, NomeDaImpressoraEFaixaSemImpressao)
         {"", "Termica", 0, "Termica", 72, 0},
     };
     Impressoras.Instaladas = {"Termica", "Caixa1"};
-    for (const TCaso& Caso : Casos) {
-        SCOPED_TRACE(Caso.NaEstacao ? Caso.NaEstacao : "<ausente>");
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.NaEstacao ? caso.NaEstacao : "<ausente>");
         Impressoras.Impressoes.clear();
-        Impressoras.NomePadrao = Caso.Padrao;
-        Impressoras.Margens = {{Caso.ImprimeEm, Caso.Margem}};
-        ordered_json Dados = Amostras::Entrada();
-        Dados.erase("impressora");
-        if (Caso.NaEstacao)
-            Dados["impressora"] = Caso.NaEstacao;
-        ASSERT_EQ(ImprimirComprovante(Texto(Dados)), "");
+        Impressoras.NomePadrao = caso.Padrao;
+        Impressoras.Margens = {{caso.ImprimeEm, caso.Margem}};
+        ordered_json dados = Amostras::Entrada();
+        dados.erase("impressora");
+        if (caso.NaEstacao)
+            dados["impressora"] = caso.NaEstacao;
+        ASSERT_EQ(ImprimirComprovante(Texto(dados)), "");
         ASSERT_EQ(Impressoras.Impressoes.size(), 1u);
-        EXPECT_EQ(Impressoras.Impressoes[0].Nome, Caso.ImprimeEm);
-        for (const TPaginaPronta& Pagina : Impressoras.Impressoes[0].Paginas) {
-            EXPECT_DOUBLE_EQ(Pagina.LarguraMm, Caso.Largura);
-            EXPECT_DOUBLE_EQ(Pagina.MargemEsquerdaMm, Caso.Esquerda);
+        EXPECT_EQ(Impressoras.Impressoes[0].Nome, caso.ImprimeEm);
+        for (const TPaginaPronta& pagina : Impressoras.Impressoes[0].Paginas) {
+            EXPECT_DOUBLE_EQ(pagina.LarguraMm, caso.Largura);
+            EXPECT_DOUBLE_EQ(pagina.MargemEsquerdaMm, caso.Esquerda);
         }
     }
 }
@@ -316,9 +316,9 @@ TEST_F(ComprovanteNaImpressora, SemImpressoraPadraoTentaDefaultEFalha)
 {
     Impressoras.Margens = {{"", 5}, {"Default", 5}};
     Impressoras.Formas = {Forma(80, 297)};
-    ordered_json Dados = Amostras::Fechamento();
-    Dados["impressora"] = "Default";
-    EXPECT_EQ(ImprimirComprovante(Texto(Dados)), "Falha ao imprimir: Impressora não encontrada: \"Default\".");
+    ordered_json dados = Amostras::Fechamento();
+    dados["impressora"] = "Default";
+    EXPECT_EQ(ImprimirComprovante(Texto(dados)), "Falha ao imprimir: Impressora não encontrada: \"Default\".");
     EXPECT_TRUE(Impressoras.MargensPedidas.empty()) << "no printer, no offset";
     EXPECT_TRUE(Impressoras.PapeisPedidos.empty()) << "no printer, no paper form";
     EXPECT_TRUE(Impressoras.Impressoes.empty());
@@ -329,18 +329,18 @@ TEST_F(ComprovanteNaImpressora, ComprovanteLongoRecebeOFormularioDoDriver)
     Impressoras.Instaladas = {"Termica"};
     Impressoras.NomePadrao = "Termica";
     Impressoras.Formas = {Forma(210, 297), Forma(80, 3276), Forma(80, 297)};
-    ordered_json Dados = Amostras::Fechamento();
-    std::string Tickets;
-    for (int I = 0; I < 25; ++I)
-        Tickets += "0045" + std::to_string(10 + I) + " ABC1D23  R$ 18,00\n";
-    Dados["tickets_texto"] = Tickets;
-    ASSERT_EQ(ImprimirComprovante(Texto(Dados)), "");
+    ordered_json dados = Amostras::Fechamento();
+    std::string tickets;
+    for (int i = 0; i < 25; ++i)
+        tickets += "0045" + std::to_string(10 + i) + " ABC1D23  R$ 18,00\n";
+    dados["tickets_texto"] = tickets;
+    ASSERT_EQ(ImprimirComprovante(Texto(dados)), "");
     ASSERT_EQ(Impressoras.Impressoes.size(), 1u);
-    const TPaginaPronta& Pagina = Impressoras.Impressoes[0].Paginas.at(0);
-    ASSERT_GT(Pagina.AlturaMm, 200) << "the sample must be a long receipt";
-    ASSERT_LT(Pagina.AlturaMm, 297) << "and one that the shorter form holds";
-    ASSERT_TRUE(Pagina.Papel.has_value());
-    EXPECT_EQ(Pagina.Papel->size(QPageSize::Millimeter), QSizeF(80, 297));
+    const TPaginaPronta& pagina = Impressoras.Impressoes[0].Paginas.at(0);
+    ASSERT_GT(pagina.AlturaMm, 200) << "the sample must be a long receipt";
+    ASSERT_LT(pagina.AlturaMm, 297) << "and one that the shorter form holds";
+    ASSERT_TRUE(pagina.Papel.has_value());
+    EXPECT_EQ(pagina.Papel->size(QPageSize::Millimeter), QSizeF(80, 297));
 
     Impressoras.Impressoes.clear();
     ASSERT_EQ(ImprimirComprovante(Texto(Amostras::Entrada())), "");
@@ -352,32 +352,32 @@ TEST_F(ComprovanteNaImpressora, VisualizarGravaOsDadosMostraEImprimeNada)
 {
     Impressoras.Instaladas = {"Termica"};
     Impressoras.NomePadrao = "Termica";
-    const QString Arquivo = QDir(QFileInfo(CaminhoPrograma()).absolutePath()).filePath("ultimo_comprovante.json");
-    QFile::remove(Arquivo);
+    const QString arquivo = QDir(QFileInfo(CaminhoPrograma()).absolutePath()).filePath("ultimo_comprovante.json");
+    QFile::remove(arquivo);
     DefinirModoVisualizar(true);
-    bool Mostrada = false;
-    AoAbrir<TfrmVisualizacao>([&](TfrmVisualizacao& Previa) {
-        Mostrada = true;
-        Previa.accept();
+    bool mostrada = false;
+    AoAbrir<TfrmVisualizacao>([&](TfrmVisualizacao& previa) {
+        mostrada = true;
+        previa.accept();
     });
-    const QString Dados = Texto(Amostras::Saida());
-    const QString Erro = ImprimirComprovante(Dados);
+    const QString dados = Texto(Amostras::Saida());
+    const QString erro = ImprimirComprovante(dados);
     DefinirModoVisualizar(false);
-    EXPECT_EQ(Erro, "");
-    EXPECT_TRUE(Mostrada);
+    EXPECT_EQ(erro, "");
+    EXPECT_TRUE(mostrada);
     EXPECT_TRUE(Impressoras.Impressoes.empty());
-    QFile Gravado(Arquivo);
-    ASSERT_TRUE(Gravado.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(Gravado.readAll()), Dados);
-    Gravado.close();
-    QFile::remove(Arquivo);
+    QFile gravado(arquivo);
+    ASSERT_TRUE(gravado.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(gravado.readAll()), dados);
+    gravado.close();
+    QFile::remove(arquivo);
 }
 
 // ------------------------------------------------------------------ reprint from the main window
 
 TEST_F(TrabalhoDeImpressao, ReimpressaoDaJanelaPrincipalImprimeASegundaViaOuAvisa)
 {
-    TDialogosFalsos Dialogos;
+    TDialogosFalsos dialogos;
     Sessao().UsuarioNome = "Ana";
     Sessao().Perfil = "operador";
     Servidor.Roteirizar("POST", "/auth/logout", {200, EnvelopeOk()});
@@ -387,31 +387,31 @@ TEST_F(TrabalhoDeImpressao, ReimpressaoDaJanelaPrincipalImprimeASegundaViaOuAvis
       {"id": 32, "numero": "000032", "placa": "XYZ9K88", "status": "finalizado"}])")});
     Servidor.Roteirizar("GET", "/patio/31/impressao", {200, EnvelopeOk(Amostras::Entrada().dump())});
     Servidor.Roteirizar("GET", "/patio/32/impressao", {404, EnvelopeErro("nao_encontrado", "Ticket não encontrado.")});
-    TfrmPrincipal Janela;
-    Janela.show();
-    ASSERT_TRUE(EsperarAte([&] { return Janela.Patio().Linhas() == 2 && !Janela.Carregando(); }));
-    auto Selecionar = [&](int Id) {
-        for (int Linha = 0; Linha < Janela.Patio().Linhas(); ++Linha)
-            if (Janela.Patio().Valor(Linha, CampoPatio::Id).toInt() == Id)
-                Controle<QTableView>(Janela, "dbgPatio")->selectRow(Linha);
+    TfrmPrincipal janela;
+    janela.show();
+    ASSERT_TRUE(EsperarAte([&] { return janela.Patio().Linhas() == 2 && !janela.Carregando(); }));
+    auto selecionar = [&](int id) {
+        for (int linha = 0; linha < janela.Patio().Linhas(); ++linha)
+            if (janela.Patio().Valor(linha, CampoPatio::Id).toInt() == id)
+                Controle<QTableView>(janela, "dbgPatio")->selectRow(linha);
     };
 
-    Selecionar(31);
-    Janela.Reimprimir();
+    selecionar(31);
+    janela.Reimprimir();
     ASSERT_EQ(Servidor.Requisicoes("GET", "/patio/31/impressao").size(), 1u);
     EXPECT_EQ(Servidor.Requisicoes("GET", "/patio/31/impressao")[0].Consulta, "tipo=entrada&reimpressao=1");
     EXPECT_EQ(Impressoras.Impressoes.size(), 1u);
-    EXPECT_TRUE(Dialogos.Pedidos().empty());
+    EXPECT_TRUE(dialogos.Pedidos().empty());
 
-    Selecionar(32);
-    Janela.Reimprimir();
+    selecionar(32);
+    janela.Reimprimir();
     EXPECT_EQ(Servidor.Requisicoes("GET", "/patio/32/impressao").at(0).Consulta, "tipo=saida&reimpressao=1");
-    ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
-    EXPECT_EQ(Dialogos.Ultimo().Tipo, taAviso);
-    EXPECT_EQ(Dialogos.Ultimo().Texto, "Não foi possível imprimir o comprovante:\r\nTicket não encontrado.");
+    ASSERT_EQ(dialogos.Pedidos().size(), 1u);
+    EXPECT_EQ(dialogos.Ultimo().Tipo, taAviso);
+    EXPECT_EQ(dialogos.Ultimo().Texto, "Não foi possível imprimir o comprovante:\r\nTicket não encontrado.");
     EXPECT_EQ(Impressoras.Impressoes.size(), 1u);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass is gone";
-    Janela.Encerrar();
+    janela.Encerrar();
 }
 
 // ------------------------------------------------------------------ paper form
@@ -424,7 +424,7 @@ TEST(PapelDoDriver, EscolheALarguraMaisProximaEDepoisOMenorQueCabe)
         std::vector<QPageSize> Formas;
         std::optional<QSizeF> Escolhida;
     };
-    const TCaso Casos[] = {
+    const TCaso casos[] = {
         {"curto mantém o tamanho", {190}, {Forma(80, 297)}, std::nullopt},
         {"menor que cabe", {250}, {Forma(80, 3276), Forma(80, 297)}, QSizeF(80, 297)},
         {"nenhum cabe: o mais alto", {250}, {Forma(80, 210), Forma(80, 240), Forma(80, 220)}, QSizeF(80, 240)},
@@ -433,39 +433,39 @@ TEST(PapelDoDriver, EscolheALarguraMaisProximaEDepoisOMenorQueCabe)
         {"largo demais ou baixo demais", {250}, {Forma(210, 297), Forma(58, 3276), Forma(80, 200)}, std::nullopt},
         {"sem formulários", {250}, {}, std::nullopt},
     };
-    TImpressorasFalsas Impressoras;
-    Impressoras.NomePadrao = "Termica";
-    for (const TCaso& Caso : Casos) {
-        SCOPED_TRACE(Caso.Nome);
-        Impressoras.Formas = Caso.Formas;
-        TRelatorio Relatorio;
-        for (double Altura : Caso.Alturas)
-            Relatorio.Paginas().push_back(Pagina(Altura));
-        AjustarPapel(Relatorio, "Default");
-        const std::optional<QPageSize>& Papel = Relatorio.Paginas().front().Papel;
-        ASSERT_EQ(Papel.has_value(), Caso.Escolhida.has_value());
-        if (Caso.Escolhida) {
-            EXPECT_EQ(Papel->size(QPageSize::Millimeter), *Caso.Escolhida);
+    TImpressorasFalsas impressoras;
+    impressoras.NomePadrao = "Termica";
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        impressoras.Formas = caso.Formas;
+        TRelatorio relatorio;
+        for (double altura : caso.Alturas)
+            relatorio.Paginas().push_back(Pagina(altura));
+        AjustarPapel(relatorio, "Default");
+        const std::optional<QPageSize>& papel = relatorio.Paginas().front().Papel;
+        ASSERT_EQ(papel.has_value(), caso.Escolhida.has_value());
+        if (caso.Escolhida) {
+            EXPECT_EQ(papel->size(QPageSize::Millimeter), *caso.Escolhida);
         }
     }
 }
 
 TEST(PapelDoDriver, SoAsPaginasLongasMudamDeFormulario)
 {
-    TImpressorasFalsas Impressoras;
-    Impressoras.Formas = {Forma(80, 297)};
-    TRelatorio Relatorio;
-    Relatorio.Paginas() = {Pagina(150), Pagina(260)};
-    AjustarPapel(Relatorio, "Caixa1");
-    EXPECT_EQ(Impressoras.PapeisPedidos, std::vector<QString>{"Caixa1"});
-    EXPECT_FALSE(Relatorio.Paginas()[0].Papel.has_value());
-    EXPECT_TRUE(Relatorio.Paginas()[1].Papel.has_value());
+    TImpressorasFalsas impressoras;
+    impressoras.Formas = {Forma(80, 297)};
+    TRelatorio relatorio;
+    relatorio.Paginas() = {Pagina(150), Pagina(260)};
+    AjustarPapel(relatorio, "Caixa1");
+    EXPECT_EQ(impressoras.PapeisPedidos, std::vector<QString>{"Caixa1"});
+    EXPECT_FALSE(relatorio.Paginas()[0].Papel.has_value());
+    EXPECT_TRUE(relatorio.Paginas()[1].Papel.has_value());
 
-    Impressoras.PapeisPedidos.clear();
-    Relatorio.Paginas()[1].Papel.reset();
-    AjustarPapel(Relatorio, ""); // no default printer
-    EXPECT_TRUE(Impressoras.PapeisPedidos.empty());
-    EXPECT_FALSE(Relatorio.Paginas()[1].Papel.has_value());
+    impressoras.PapeisPedidos.clear();
+    relatorio.Paginas()[1].Papel.reset();
+    AjustarPapel(relatorio, ""); // no default printer
+    EXPECT_TRUE(impressoras.PapeisPedidos.empty());
+    EXPECT_FALSE(relatorio.Paginas()[1].Papel.has_value());
 }
 
 } // namespace

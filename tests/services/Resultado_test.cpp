@@ -20,9 +20,9 @@ struct TCasoFalha {
 };
 
 // Cases print as their names (the listed test names stay readable).
-void PrintTo(const TCasoFalha& Caso, std::ostream* Saida)
+void PrintTo(const TCasoFalha& caso, std::ostream* saida)
 {
-    *Saida << Caso.Nome;
+    *saida << caso.Nome;
 }
 
 class FalhaDeResposta : public testing::TestWithParam<TCasoFalha> { };

@@ -72,9 +72,9 @@ struct TCasoImagem {
 };
 
 // Cases print as their file names (the listed test names stay readable).
-void PrintTo(const TCasoImagem& Caso, std::ostream* Saida)
+void PrintTo(const TCasoImagem& caso, std::ostream* saida)
 {
-    *Saida << Caso.Arquivo;
+    *saida << caso.Arquivo;
 }
 
 class DialogoDesenhado : public testing::TestWithParam<TCasoImagem> { };

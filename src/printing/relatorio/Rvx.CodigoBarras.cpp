@@ -7,53 +7,53 @@
 namespace {
 
 struct TLiberaSimbolo {
-    void operator()(zint_symbol* Simbolo) const { ZBarcode_Delete(Simbolo); }
+    void operator()(zint_symbol* simbolo) const { ZBarcode_Delete(simbolo); }
 };
 using TSimbolo = std::unique_ptr<zint_symbol, TLiberaSimbolo>;
 
-bool ModuloAtivo(const zint_symbol& Simbolo, int Linha, int Coluna)
+bool ModuloAtivo(const zint_symbol& simbolo, int linha, int coluna)
 {
-    return (Simbolo.encoded_data[Linha][Coluna >> 3] >> (Coluna & 7)) & 1;
+    return (simbolo.encoded_data[linha][coluna >> 3] >> (coluna & 7)) & 1;
 }
 
 } // namespace
 
-TCode128 CodificarCode128(const QString& Texto)
+TCode128 CodificarCode128(const QString& texto)
 {
-    TCode128 Codigo;
-    TSimbolo Simbolo(ZBarcode_Create());
-    Simbolo->symbology = BARCODE_CODE128;
-    Simbolo->input_mode = UNICODE_MODE;
-    const QByteArray Bytes = Texto.toUtf8();
-    const int Resultado
-        = ZBarcode_Encode(Simbolo.get(), reinterpret_cast<const unsigned char*>(Bytes.constData()), int(Bytes.size()));
-    if (Resultado >= ZINT_ERROR) {
-        Codigo.Erro = QString::fromUtf8(Simbolo->errtxt);
-        return Codigo;
+    TCode128 codigo;
+    TSimbolo simbolo(ZBarcode_Create());
+    simbolo->symbology = BARCODE_CODE128;
+    simbolo->input_mode = UNICODE_MODE;
+    const QByteArray bytes = texto.toUtf8();
+    const int resultado
+        = ZBarcode_Encode(simbolo.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()));
+    if (resultado >= ZINT_ERROR) {
+        codigo.Erro = QString::fromUtf8(simbolo->errtxt);
+        return codigo;
     }
-    Codigo.Modulos.reserve(size_t(Simbolo->width));
-    for (int Coluna = 0; Coluna < Simbolo->width; ++Coluna)
-        Codigo.Modulos.push_back(ModuloAtivo(*Simbolo, 0, Coluna));
-    Codigo.Legenda = QString::fromUtf8(reinterpret_cast<const char*>(Simbolo->text));
-    return Codigo;
+    codigo.Modulos.reserve(size_t(simbolo->width));
+    for (int coluna = 0; coluna < simbolo->width; ++coluna)
+        codigo.Modulos.push_back(ModuloAtivo(*simbolo, 0, coluna));
+    codigo.Legenda = QString::fromUtf8(reinterpret_cast<const char*>(simbolo->text));
+    return codigo;
 }
 
-TMatrizQr CodificarQr(const QByteArray& Bytes)
+TMatrizQr CodificarQr(const QByteArray& bytes)
 {
-    TMatrizQr Matriz;
-    TSimbolo Simbolo(ZBarcode_Create());
-    Simbolo->symbology = BARCODE_QRCODE;
-    Simbolo->input_mode = DATA_MODE;
-    Simbolo->option_1 = 1; // level L
-    const int Resultado
-        = ZBarcode_Encode(Simbolo.get(), reinterpret_cast<const unsigned char*>(Bytes.constData()), int(Bytes.size()));
-    if (Resultado >= ZINT_ERROR || Simbolo->rows <= 0 || Simbolo->width <= 0)
-        return Matriz;
-    Matriz.Linhas = Simbolo->rows;
-    Matriz.Colunas = Simbolo->width;
-    Matriz.Modulos.reserve(size_t(Matriz.Linhas) * size_t(Matriz.Colunas));
-    for (int Linha = 0; Linha < Matriz.Linhas; ++Linha)
-        for (int Coluna = 0; Coluna < Matriz.Colunas; ++Coluna)
-            Matriz.Modulos.push_back(ModuloAtivo(*Simbolo, Linha, Coluna));
-    return Matriz;
+    TMatrizQr matriz;
+    TSimbolo simbolo(ZBarcode_Create());
+    simbolo->symbology = BARCODE_QRCODE;
+    simbolo->input_mode = DATA_MODE;
+    simbolo->option_1 = 1; // level L
+    const int resultado
+        = ZBarcode_Encode(simbolo.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()));
+    if (resultado >= ZINT_ERROR || simbolo->rows <= 0 || simbolo->width <= 0)
+        return matriz;
+    matriz.Linhas = simbolo->rows;
+    matriz.Colunas = simbolo->width;
+    matriz.Modulos.reserve(size_t(matriz.Linhas) * size_t(matriz.Colunas));
+    for (int linha = 0; linha < matriz.Linhas; ++linha)
+        for (int coluna = 0; coluna < matriz.Colunas; ++coluna)
+            matriz.Modulos.push_back(ModuloAtivo(*simbolo, linha, coluna));
+    return matriz;
 }

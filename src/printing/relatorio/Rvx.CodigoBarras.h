@@ -14,9 +14,9 @@ struct TCode128 {
 struct TMatrizQr {
     int Linhas = 0, Colunas = 0;
     std::vector<bool> Modulos; // row-major, true = dark; quiet zone not included
-    bool Escuro(int Linha, int Coluna) const { return Modulos[size_t(Linha) * size_t(Colunas) + size_t(Coluna)]; }
+    bool Escuro(int linha, int coluna) const { return Modulos[size_t(linha) * size_t(Colunas) + size_t(coluna)]; }
 };
 
-TCode128 CodificarCode128(const QString& Texto);
+TCode128 CodificarCode128(const QString& texto);
 // Bytes go in byte mode unchanged (UTF-8 text without BOM), error correction level L.
-TMatrizQr CodificarQr(const QByteArray& Bytes);
+TMatrizQr CodificarQr(const QByteArray& bytes);

@@ -41,23 +41,23 @@ constexpr char PastaFontes[] = "/usr/share/fonts/truetype/";
 
 void FixarFontes()
 {
-    static std::once_flag UmaVez;
-    std::call_once(UmaVez, [] {
-        for (const TFonteFixada& Fonte : Fixadas) {
+    static std::once_flag umaVez;
+    std::call_once(umaVez, [] {
+        for (const TFonteFixada& fonte : Fixadas) {
             // Registered from the files the project installs, the family holds exactly those
             // faces, whatever fontconfig lists or prefers.
-            for (const char* Arquivo : Fonte.Arquivos)
-                if (const QString Caminho = QLatin1String(PastaFontes) + QLatin1String(Arquivo); QFile::exists(Caminho))
-                    QFontDatabase::addApplicationFont(Caminho);
-            QFont::insertSubstitution(QLatin1String(Fonte.Familia), QLatin1String(Fonte.Instalada));
+            for (const char* arquivo : fonte.Arquivos)
+                if (const QString caminho = QLatin1String(PastaFontes) + QLatin1String(arquivo); QFile::exists(caminho))
+                    QFontDatabase::addApplicationFont(caminho);
+            QFont::insertSubstitution(QLatin1String(fonte.Familia), QLatin1String(fonte.Instalada));
         }
     });
 }
 
-QString FamiliaFixada(const QString& Familia)
+QString FamiliaFixada(const QString& familia)
 {
-    for (const TFonteFixada& Fonte : Fixadas)
-        if (Familia.compare(QLatin1String(Fonte.Familia), Qt::CaseInsensitive) == 0)
-            return QLatin1String(Fonte.Instalada);
-    return Familia;
+    for (const TFonteFixada& fonte : Fixadas)
+        if (familia.compare(QLatin1String(fonte.Familia), Qt::CaseInsensitive) == 0)
+            return QLatin1String(fonte.Instalada);
+    return familia;
 }

@@ -11,4 +11,4 @@ void FixarFontes();
 
 // The installed family that stands for Familia ("Liberation Sans" for "Arial", letter case
 // ignored); Familia itself when it is not one of the pinned families.
-QString FamiliaFixada(const QString& Familia);
+QString FamiliaFixada(const QString& familia);

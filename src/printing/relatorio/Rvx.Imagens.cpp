@@ -7,45 +7,45 @@
 
 #include <algorithm>
 
-QImage QrParaBitmap(const QString& Texto, int Tamanho)
+QImage QrParaBitmap(const QString& texto, int tamanho)
 {
-    const QString Limpo = Texto.trimmed();
-    if (Limpo.isEmpty())
+    const QString limpo = texto.trimmed();
+    if (limpo.isEmpty())
         return {};
-    const TMatrizQr Matriz = CodificarQr(Limpo.toUtf8());
-    if (Matriz.Linhas <= 0 || Matriz.Colunas <= 0)
+    const TMatrizQr matriz = CodificarQr(limpo.toUtf8());
+    if (matriz.Linhas <= 0 || matriz.Colunas <= 0)
         return {};
-    constexpr int ZonaQuieta = 2;
-    const int Colunas = Matriz.Colunas + 2 * ZonaQuieta, Linhas = Matriz.Linhas + 2 * ZonaQuieta;
-    const int Modulo = std::max(1, Tamanho / Colunas);
-    QImage Imagem(Colunas * Modulo, Linhas * Modulo, QImage::Format_RGB888);
-    Imagem.fill(Qt::white);
-    QPainter Pintor(&Imagem);
-    for (int Linha = 0; Linha < Matriz.Linhas; ++Linha)
-        for (int Coluna = 0; Coluna < Matriz.Colunas; ++Coluna)
-            if (Matriz.Escuro(Linha, Coluna))
-                Pintor.fillRect(
-                    (Coluna + ZonaQuieta) * Modulo, (Linha + ZonaQuieta) * Modulo, Modulo, Modulo, Qt::black);
-    return Imagem;
+    constexpr int zonaQuieta = 2;
+    const int colunas = matriz.Colunas + 2 * zonaQuieta, linhas = matriz.Linhas + 2 * zonaQuieta;
+    const int modulo = std::max(1, tamanho / colunas);
+    QImage imagem(colunas * modulo, linhas * modulo, QImage::Format_RGB888);
+    imagem.fill(Qt::white);
+    QPainter pintor(&imagem);
+    for (int linha = 0; linha < matriz.Linhas; ++linha)
+        for (int coluna = 0; coluna < matriz.Colunas; ++coluna)
+            if (matriz.Escuro(linha, coluna))
+                pintor.fillRect(
+                    (coluna + zonaQuieta) * modulo, (linha + zonaQuieta) * modulo, modulo, modulo, Qt::black);
+    return imagem;
 }
 
-bool CarregarImagemBase64(const QString& Texto, QImage& Imagem)
+bool CarregarImagemBase64(const QString& texto, QImage& imagem)
 {
     // Base64 sent in lines (MIME style) is still one image.
-    const QString Limpo = QString(Texto).remove(QRegularExpression(QStringLiteral("\\s")));
-    if (Limpo.isEmpty())
+    const QString limpo = QString(texto).remove(QRegularExpression(QStringLiteral("\\s")));
+    if (limpo.isEmpty())
         return false;
-    const auto Decodificado = QByteArray::fromBase64Encoding(Limpo.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!Decodificado || Decodificado.decoded.isEmpty())
+    const auto decodificado = QByteArray::fromBase64Encoding(limpo.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decodificado || decodificado.decoded.isEmpty())
         return false;
-    const QImage Lida = QImage::fromData(Decodificado.decoded);
-    if (Lida.isNull() || Lida.width() == 0 || Lida.height() == 0)
+    const QImage lida = QImage::fromData(decodificado.decoded);
+    if (lida.isNull() || lida.width() == 0 || lida.height() == 0)
         return false;
-    QImage Opaca(Lida.size(), QImage::Format_RGB888);
-    Opaca.fill(Qt::white);
-    QPainter Pintor(&Opaca);
-    Pintor.drawImage(0, 0, Lida);
-    Pintor.end();
-    Imagem = Opaca;
+    QImage opaca(lida.size(), QImage::Format_RGB888);
+    opaca.fill(Qt::white);
+    QPainter pintor(&opaca);
+    pintor.drawImage(0, 0, lida);
+    pintor.end();
+    imagem = opaca;
     return true;
 }

@@ -4,6 +4,6 @@
 #include <QString>
 
 // QR code of Texto as a black-on-white picture about Tamanho pixels wide; null for blank text.
-QImage QrParaBitmap(const QString& Texto, int Tamanho);
+QImage QrParaBitmap(const QString& texto, int tamanho);
 // Decodes a Base64 image of any format Qt reads onto a white background.
-bool CarregarImagemBase64(const QString& Texto, QImage& Imagem);
+bool CarregarImagemBase64(const QString& texto, QImage& imagem);

@@ -7,15 +7,15 @@
 namespace {
 
 // A variable's expression: only a quoted literal, with '' standing for one quote.
-std::optional<QString> LiteralDe(const QString& Expressao)
+std::optional<QString> LiteralDe(const QString& expressao)
 {
-    const QString Limpa = Expressao.trimmed();
-    if (Limpa.size() < 2 || !Limpa.startsWith(QChar('\'')) || !Limpa.endsWith(QChar('\'')))
+    const QString limpa = expressao.trimmed();
+    if (limpa.size() < 2 || !limpa.startsWith(QChar('\'')) || !limpa.endsWith(QChar('\'')))
         return std::nullopt;
-    QString Interior = Limpa.mid(1, Limpa.size() - 2);
-    if (Interior.replace(QStringLiteral("''"), QString()).contains(QChar('\'')))
+    QString interior = limpa.mid(1, limpa.size() - 2);
+    if (interior.replace(QStringLiteral("''"), QString()).contains(QChar('\'')))
         return std::nullopt;
-    return Limpa.mid(1, Limpa.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return limpa.mid(1, limpa.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
 }
 
 } // namespace
@@ -25,46 +25,46 @@ void TRelatorio::Limpar()
     *this = TRelatorio();
 }
 
-TRelBanda& TRelatorio::AdicionarBanda(TTipoBanda Tipo, const QString& NomeBanda, double Altura)
+TRelBanda& TRelatorio::AdicionarBanda(TTipoBanda tipo, const QString& nomeBanda, double altura)
 {
-    TRelBanda& Banda = Bandas.emplace_back();
-    Banda.Tipo = Tipo;
-    Banda.Nome = NomeBanda;
-    Banda.Altura = Altura;
-    return Banda;
+    TRelBanda& banda = Bandas.emplace_back();
+    banda.Tipo = tipo;
+    banda.Nome = nomeBanda;
+    banda.Altura = altura;
+    return banda;
 }
 
-TRelObjeto& TRelatorio::AdicionarObjeto(TRelBanda& Banda, TTipoObjeto Tipo, const QString& NomeObjeto)
+TRelObjeto& TRelatorio::AdicionarObjeto(TRelBanda& banda, TTipoObjeto tipo, const QString& nomeObjeto)
 {
-    TRelObjeto& Objeto = Banda.Objetos.emplace_back();
-    Objeto.Tipo = Tipo;
-    Objeto.Nome = NomeObjeto;
-    return Objeto;
+    TRelObjeto& objeto = banda.Objetos.emplace_back();
+    objeto.Tipo = tipo;
+    objeto.Nome = nomeObjeto;
+    return objeto;
 }
 
-TRelObjeto* TRelatorio::Objeto(const QString& NomeObjeto)
+TRelObjeto* TRelatorio::Objeto(const QString& nomeObjeto)
 {
-    for (TRelBanda& Banda : Bandas)
-        for (TRelObjeto& Objeto : Banda.Objetos)
-            if (Objeto.Nome.compare(NomeObjeto, Qt::CaseInsensitive) == 0)
-                return &Objeto;
+    for (TRelBanda& banda : Bandas)
+        for (TRelObjeto& objeto : banda.Objetos)
+            if (objeto.Nome.compare(nomeObjeto, Qt::CaseInsensitive) == 0)
+                return &objeto;
     return nullptr;
 }
 
-TRelBanda* TRelatorio::BandaDe(const TRelObjeto* Procurado)
+TRelBanda* TRelatorio::BandaDe(const TRelObjeto* procurado)
 {
-    for (TRelBanda& Banda : Bandas)
-        for (const TRelObjeto& Objeto : Banda.Objetos)
-            if (&Objeto == Procurado)
-                return &Banda;
+    for (TRelBanda& banda : Bandas)
+        for (const TRelObjeto& objeto : banda.Objetos)
+            if (&objeto == procurado)
+                return &banda;
     return nullptr;
 }
 
-TRelBanda* TRelatorio::PrimeiraBanda(TTipoBanda Tipo)
+TRelBanda* TRelatorio::PrimeiraBanda(TTipoBanda tipo)
 {
-    for (TRelBanda& Banda : Bandas)
-        if (Banda.Tipo == Tipo)
-            return &Banda;
+    for (TRelBanda& banda : Bandas)
+        if (banda.Tipo == tipo)
+            return &banda;
     return nullptr;
 }
 
@@ -73,89 +73,89 @@ void TRelatorio::RemoverVariaveis()
     FVariaveis.clear();
 }
 
-void TRelatorio::AdicionarVariavel(const QString& Categoria, const QString& NomeVariavel, const QString& Expressao)
+void TRelatorio::AdicionarVariavel(const QString& categoria, const QString& nomeVariavel, const QString& expressao)
 {
-    FVariaveis[NomeVariavel.toUpper()] = {Categoria, Expressao};
+    FVariaveis[nomeVariavel.toUpper()] = {categoria, expressao};
 }
 
-bool TRelatorio::TemVariavel(const QString& NomeVariavel) const
+bool TRelatorio::TemVariavel(const QString& nomeVariavel) const
 {
-    return FVariaveis.count(NomeVariavel.toUpper()) > 0;
+    return FVariaveis.count(nomeVariavel.toUpper()) > 0;
 }
 
 QStringList TRelatorio::NomesVariaveis() const
 {
-    QStringList Nomes;
+    QStringList nomes;
     for (const auto& [NomeVariavel, Variavel] : FVariaveis)
-        Nomes << NomeVariavel;
-    return Nomes;
+        nomes << NomeVariavel;
+    return nomes;
 }
 
-void TRelatorio::DefinirCallback(TValorCallback Callback)
+void TRelatorio::DefinirCallback(TValorCallback callback)
 {
-    FCallback = std::move(Callback);
+    FCallback = std::move(callback);
 }
 
-void TRelatorio::AdicionarFonte(const QString& NomeFonte, TFonteDados Fonte)
+void TRelatorio::AdicionarFonte(const QString& nomeFonte, TFonteDados fonte)
 {
-    FFontes[NomeFonte.toUpper()] = std::move(Fonte);
+    FFontes[nomeFonte.toUpper()] = std::move(fonte);
 }
 
 bool TRelatorio::Preparar()
 {
     FErros.clear();
     FPaginas.clear();
-    TPreparador Preparador(*this);
+    TPreparador preparador(*this);
     // The first run counts the pages so that [TotalPages#] is known in the second.
-    const int Total = int(Preparador.Paginar(0).size());
+    const int total = int(preparador.Paginar(0).size());
     if (!FErros.isEmpty())
         return false;
-    FPaginas = Preparador.Paginar(Total);
+    FPaginas = preparador.Paginar(total);
     return FErros.isEmpty();
 }
 
-QString TRelatorio::Substituir(const QString& Texto, const QString& Fonte, int Linha, int PaginaAtual, int TotalPaginas)
+QString TRelatorio::Substituir(const QString& texto, const QString& fonte, int linha, int paginaAtual, int totalPaginas)
 {
-    static const QRegularExpression Marcador(QStringLiteral("\\[([^\\[\\]]+)\\]"));
-    QString Resultado;
-    qsizetype Ultimo = 0;
-    for (auto Achados = Marcador.globalMatch(Texto); Achados.hasNext();) {
-        const QRegularExpressionMatch Achado = Achados.next();
-        Resultado += QStringView(Texto).mid(Ultimo, Achado.capturedStart() - Ultimo);
-        const QString Nome = Achado.captured(1).trimmed();
-        if (const auto Valor = Resolver(Nome, Fonte, Linha, PaginaAtual, TotalPaginas))
-            Resultado += *Valor;
+    static const QRegularExpression marcador(QStringLiteral("\\[([^\\[\\]]+)\\]"));
+    QString resultado;
+    qsizetype ultimo = 0;
+    for (auto achados = marcador.globalMatch(texto); achados.hasNext();) {
+        const QRegularExpressionMatch achado = achados.next();
+        resultado += QStringView(texto).mid(ultimo, achado.capturedStart() - ultimo);
+        const QString nome = achado.captured(1).trimmed();
+        if (const auto valor = Resolver(nome, fonte, linha, paginaAtual, totalPaginas))
+            resultado += *valor;
         else
-            FErros << QStringLiteral("Variável desconhecida: [%1]").arg(Nome);
-        Ultimo = Achado.capturedEnd();
+            FErros << QStringLiteral("Variável desconhecida: [%1]").arg(nome);
+        ultimo = achado.capturedEnd();
     }
-    Resultado += QStringView(Texto).mid(Ultimo);
-    return Resultado;
+    resultado += QStringView(texto).mid(ultimo);
+    return resultado;
 }
 
 std::optional<QString> TRelatorio::Resolver(
-    const QString& Nome, const QString& Fonte, int Linha, int PaginaAtual, int TotalPaginas)
+    const QString& nome, const QString& fonte, int linha, int paginaAtual, int totalPaginas)
 {
-    if (Nome.compare(QStringLiteral("Page#"), Qt::CaseInsensitive) == 0)
-        return QString::number(PaginaAtual);
-    if (Nome.compare(QStringLiteral("TotalPages#"), Qt::CaseInsensitive) == 0)
-        return QString::number(TotalPaginas);
+    if (nome.compare(QStringLiteral("Page#"), Qt::CaseInsensitive) == 0)
+        return QString::number(paginaAtual);
+    if (nome.compare(QStringLiteral("TotalPages#"), Qt::CaseInsensitive) == 0)
+        return QString::number(totalPaginas);
 
-    static const QRegularExpression Campo(QStringLiteral("^(\\w+)\\.\"([^\"]*)\"$"));
-    if (const auto Achado = Campo.match(Nome); Achado.hasMatch()) {
-        const auto Dados = FFontes.find(Achado.captured(1).toUpper());
-        if (Dados == FFontes.end() || Achado.captured(1).compare(Fonte, Qt::CaseInsensitive) != 0 || Linha < 0)
+    static const QRegularExpression campo(QStringLiteral("^(\\w+)\\.\"([^\"]*)\"$"));
+    if (const auto achado = campo.match(nome); achado.hasMatch()) {
+        const auto dados = FFontes.find(achado.captured(1).toUpper());
+        if (dados == FFontes.end() || achado.captured(1).compare(fonte, Qt::CaseInsensitive) != 0 || linha < 0)
             return std::nullopt;
-        return Dados->second.Valor ? Dados->second.Valor(Linha, Achado.captured(2)) : QString();
+        return dados->second.Valor ? dados->second.Valor(linha, achado.captured(2)) : QString();
     }
 
-    if (const auto Variavel = FVariaveis.find(Nome.toUpper()); Variavel != FVariaveis.end()) {
-        if (auto Valor = LiteralDe(Variavel->second.Expressao))
-            return Valor;
-        FErros << QStringLiteral("Expressão inválida na variável %1: %2").arg(Nome, Variavel->second.Expressao);
+    if (const auto variavel = FVariaveis.find(nome.toUpper()); variavel != FVariaveis.end()) {
+        if (auto valor = LiteralDe(variavel->second.Expressao))
+            return valor;
+        FErros << QStringLiteral("Expressão inválida na variável %1: %2").arg(nome, variavel->second.Expressao);
         return QString();
     }
     if (FCallback)
-        return FCallback(Nome);
+        return FCallback(nome);
     return std::nullopt;
 }

@@ -70,7 +70,7 @@ struct TRelPagina {
 // A table that data bands repeat over: [Fonte."Campo"] reads a field of the current row.
 struct TFonteDados {
     std::function<int()> Linhas;
-    std::function<QString(int Linha, const QString& Campo)> Valor;
+    std::function<QString(int linha, const QString& campo)> Valor;
 };
 
 // What preparation produces: positioned primitives, in units from the printable origin.
@@ -103,7 +103,7 @@ struct TPaginaPronta {
 
 class TRelatorio {
 public:
-    using TValorCallback = std::function<QString(const QString& Nome)>;
+    using TValorCallback = std::function<QString(const QString& nome)>;
 
     QString Nome;
     TRelPagina Pagina;
@@ -111,19 +111,19 @@ public:
 
     void Limpar();
 
-    TRelBanda& AdicionarBanda(TTipoBanda Tipo, const QString& Nome, double Altura);
-    TRelObjeto& AdicionarObjeto(TRelBanda& Banda, TTipoObjeto Tipo, const QString& Nome);
-    TRelObjeto* Objeto(const QString& Nome); // name compared without letter case
-    TRelBanda* BandaDe(const TRelObjeto* Objeto);
-    TRelBanda* PrimeiraBanda(TTipoBanda Tipo);
+    TRelBanda& AdicionarBanda(TTipoBanda tipo, const QString& nome, double altura);
+    TRelObjeto& AdicionarObjeto(TRelBanda& banda, TTipoObjeto tipo, const QString& nome);
+    TRelObjeto* Objeto(const QString& nome); // name compared without letter case
+    TRelBanda* BandaDe(const TRelObjeto* objeto);
+    TRelBanda* PrimeiraBanda(TTipoBanda tipo);
 
     // Variables hold expressions; only quoted literals ('texto', '' for a quote) are supported.
     void RemoverVariaveis();
-    void AdicionarVariavel(const QString& Categoria, const QString& Nome, const QString& Expressao);
-    bool TemVariavel(const QString& Nome) const;
+    void AdicionarVariavel(const QString& categoria, const QString& nome, const QString& expressao);
+    bool TemVariavel(const QString& nome) const;
     QStringList NomesVariaveis() const;
-    void DefinirCallback(TValorCallback Callback);
-    void AdicionarFonte(const QString& Nome, TFonteDados Fonte);
+    void DefinirCallback(TValorCallback callback);
+    void AdicionarFonte(const QString& nome, TFonteDados fonte);
 
     // Lays the bands out into pages; false with Erros() filled when something cannot be resolved.
     bool Preparar();
@@ -133,7 +133,7 @@ public:
 
     // Replaces every [NOME] in Texto; Linha is the current row of Fonte (data bands).
     QString Substituir(
-        const QString& Texto, const QString& Fonte = {}, int Linha = -1, int PaginaAtual = 0, int TotalPaginas = 0);
+        const QString& texto, const QString& fonte = {}, int linha = -1, int paginaAtual = 0, int totalPaginas = 0);
 
 private:
     friend class TPreparador;
@@ -142,7 +142,7 @@ private:
         QString Expressao;
     };
     std::optional<QString> Resolver(
-        const QString& Nome, const QString& Fonte, int Linha, int PaginaAtual, int TotalPaginas);
+        const QString& nome, const QString& fonte, int linha, int paginaAtual, int totalPaginas);
 
     std::map<QString, TVariavel> FVariaveis; // key in upper case
     std::map<QString, TFonteDados> FFontes;

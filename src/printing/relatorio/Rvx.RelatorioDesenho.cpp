@@ -8,111 +8,111 @@
 
 namespace {
 
-QPageSize TamanhoPapel(const TPaginaPronta& Pagina)
+QPageSize TamanhoPapel(const TPaginaPronta& pagina)
 {
-    if (Pagina.Papel)
-        return *Pagina.Papel;
+    if (pagina.Papel)
+        return *pagina.Papel;
     return QPageSize(
-        QSizeF(Pagina.LarguraMm, Pagina.AlturaMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        QSizeF(pagina.LarguraMm, pagina.AlturaMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
 }
 
-QRectF Escalar(const QRectF& Area, double Escala)
+QRectF Escalar(const QRectF& area, double escala)
 {
-    return QRectF(Area.x() * Escala, Area.y() * Escala, Area.width() * Escala, Area.height() * Escala);
+    return QRectF(area.x() * escala, area.y() * escala, area.width() * escala, area.height() * escala);
 }
 
-void DesenharTexto(QPainter& Pintor, const TTextoPronto& Texto, double Escala)
+void DesenharTexto(QPainter& pintor, const TTextoPronto& texto, double escala)
 {
-    const QFont Fonte = FonteRelatorio(Texto.Fonte, Texto.TamanhoFonte, Texto.Negrito);
-    Pintor.setFont(Fonte);
-    const QFontMetricsF Metricas(Fonte, Pintor.device());
-    const double Esquerda = Texto.Caixa.left() + Texto.FolgaX;
-    const double LarguraUtil = Texto.Caixa.width() - 2 * Texto.FolgaX;
-    for (qsizetype I = 0; I < Texto.Linhas.size(); ++I) {
-        const QString& Linha = Texto.Linhas[I];
-        const double Largura = Metricas.horizontalAdvance(Linha) / Escala;
-        double X = Esquerda;
-        if (Texto.Alinhamento == TAlinhamento::Centro)
-            X += (LarguraUtil - Largura) / 2;
-        if (Texto.Alinhamento == TAlinhamento::Direita)
-            X += LarguraUtil - Largura;
-        const double Base = Texto.Caixa.top() + Texto.TopoTexto + I * Texto.AlturaLinha + Texto.Ascendente;
-        Pintor.drawText(QPointF(X * Escala, Base * Escala), Linha);
+    const QFont fonte = FonteRelatorio(texto.Fonte, texto.TamanhoFonte, texto.Negrito);
+    pintor.setFont(fonte);
+    const QFontMetricsF metricas(fonte, pintor.device());
+    const double esquerda = texto.Caixa.left() + texto.FolgaX;
+    const double larguraUtil = texto.Caixa.width() - 2 * texto.FolgaX;
+    for (qsizetype i = 0; i < texto.Linhas.size(); ++i) {
+        const QString& linha = texto.Linhas[i];
+        const double largura = metricas.horizontalAdvance(linha) / escala;
+        double x = esquerda;
+        if (texto.Alinhamento == TAlinhamento::Centro)
+            x += (larguraUtil - largura) / 2;
+        if (texto.Alinhamento == TAlinhamento::Direita)
+            x += larguraUtil - largura;
+        const double base = texto.Caixa.top() + texto.TopoTexto + i * texto.AlturaLinha + texto.Ascendente;
+        pintor.drawText(QPointF(x * escala, base * escala), linha);
     }
 }
 
 } // namespace
 
-void DesenharPagina(QPainter& Pintor, const TPaginaPronta& Pagina, double Dpi)
+void DesenharPagina(QPainter& pintor, const TPaginaPronta& pagina, double dpi)
 {
-    const double Escala = Dpi / 96.0;
-    const double PixelsPorMm = Dpi / 25.4;
-    Pintor.save();
-    Pintor.setRenderHint(QPainter::SmoothPixmapTransform);
-    Pintor.setRenderHint(QPainter::TextAntialiasing);
-    Pintor.translate(Pagina.MargemEsquerdaMm * PixelsPorMm, Pagina.MargemSuperiorMm * PixelsPorMm);
-    for (const QRectF& Area : Pagina.Areas)
-        Pintor.fillRect(Escalar(Area, Escala), Qt::black);
-    for (const TImagemPronta& Imagem : Pagina.Imagens)
-        Pintor.drawImage(Escalar(Imagem.Destino, Escala), Imagem.Imagem);
-    Pintor.setPen(Qt::black);
-    for (const TTextoPronto& Texto : Pagina.Textos)
-        DesenharTexto(Pintor, Texto, Escala);
-    Pintor.restore();
+    const double escala = dpi / 96.0;
+    const double pixelsPorMm = dpi / 25.4;
+    pintor.save();
+    pintor.setRenderHint(QPainter::SmoothPixmapTransform);
+    pintor.setRenderHint(QPainter::TextAntialiasing);
+    pintor.translate(pagina.MargemEsquerdaMm * pixelsPorMm, pagina.MargemSuperiorMm * pixelsPorMm);
+    for (const QRectF& area : pagina.Areas)
+        pintor.fillRect(Escalar(area, escala), Qt::black);
+    for (const TImagemPronta& imagem : pagina.Imagens)
+        pintor.drawImage(Escalar(imagem.Destino, escala), imagem.Imagem);
+    pintor.setPen(Qt::black);
+    for (const TTextoPronto& texto : pagina.Textos)
+        DesenharTexto(pintor, texto, escala);
+    pintor.restore();
 }
 
-QImage RenderizarPagina(const TPaginaPronta& Pagina, double Dpi)
+QImage RenderizarPagina(const TPaginaPronta& pagina, double dpi)
 {
-    const QSize Tamanho(qCeil(Pagina.LarguraMm * Dpi / 25.4), qCeil(Pagina.AlturaMm * Dpi / 25.4));
-    QImage Imagem(Tamanho, QImage::Format_RGB32);
-    Imagem.setDotsPerMeterX(qRound(Dpi / 0.0254));
-    Imagem.setDotsPerMeterY(qRound(Dpi / 0.0254));
-    Imagem.fill(Qt::white);
-    QPainter Pintor(&Imagem);
-    DesenharPagina(Pintor, Pagina, Dpi);
-    return Imagem;
+    const QSize tamanho(qCeil(pagina.LarguraMm * dpi / 25.4), qCeil(pagina.AlturaMm * dpi / 25.4));
+    QImage imagem(tamanho, QImage::Format_RGB32);
+    imagem.setDotsPerMeterX(qRound(dpi / 0.0254));
+    imagem.setDotsPerMeterY(qRound(dpi / 0.0254));
+    imagem.fill(Qt::white);
+    QPainter pintor(&imagem);
+    DesenharPagina(pintor, pagina, dpi);
+    return imagem;
 }
 
-QString ImprimirEm(const std::vector<TPaginaPronta>& Paginas, QPrinter& Impressora)
+QString ImprimirEm(const std::vector<TPaginaPronta>& paginas, QPrinter& impressora)
 {
-    if (Paginas.empty())
+    if (paginas.empty())
         return QStringLiteral("Não há páginas para imprimir.");
-    Impressora.setFullPage(true);
-    auto Layout = [](const TPaginaPronta& Pagina) {
-        return QPageLayout(TamanhoPapel(Pagina), QPageLayout::Portrait, QMarginsF());
+    impressora.setFullPage(true);
+    auto layout = [](const TPaginaPronta& pagina) {
+        return QPageLayout(TamanhoPapel(pagina), QPageLayout::Portrait, QMarginsF());
     };
-    Impressora.setPageLayout(Layout(Paginas.front()));
-    QPainter Pintor;
-    if (!Pintor.begin(&Impressora))
-        return QStringLiteral("Não foi possível iniciar a impressão em %1.").arg(Impressora.printerName());
-    for (size_t I = 0; I < Paginas.size(); ++I) {
-        if (I > 0) {
-            Impressora.setPageLayout(Layout(Paginas[I]));
-            if (!Impressora.newPage())
+    impressora.setPageLayout(layout(paginas.front()));
+    QPainter pintor;
+    if (!pintor.begin(&impressora))
+        return QStringLiteral("Não foi possível iniciar a impressão em %1.").arg(impressora.printerName());
+    for (size_t i = 0; i < paginas.size(); ++i) {
+        if (i > 0) {
+            impressora.setPageLayout(layout(paginas[i]));
+            if (!impressora.newPage())
                 return QStringLiteral("A impressora recusou uma nova página.");
         }
-        DesenharPagina(Pintor, Paginas[I], Impressora.resolution());
+        DesenharPagina(pintor, paginas[i], impressora.resolution());
     }
-    if (!Pintor.end())
+    if (!pintor.end())
         return QStringLiteral("A impressão não foi concluída.");
     return {};
 }
 
-QString SalvarPdf(const std::vector<TPaginaPronta>& Paginas, const QString& Caminho)
+QString SalvarPdf(const std::vector<TPaginaPronta>& paginas, const QString& caminho)
 {
-    QPrinter Pdf(QPrinter::HighResolution);
-    Pdf.setOutputFormat(QPrinter::PdfFormat);
-    Pdf.setOutputFileName(Caminho);
-    return ImprimirEm(Paginas, Pdf);
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(caminho);
+    return ImprimirEm(paginas, pdf);
 }
 
-QString ImprimirNaImpressora(const std::vector<TPaginaPronta>& Paginas, const QString& NomeImpressora)
+QString ImprimirNaImpressora(const std::vector<TPaginaPronta>& paginas, const QString& nomeImpressora)
 {
-    if (NomeImpressora.isEmpty() || QPrinterInfo::printerInfo(NomeImpressora).isNull())
-        return QStringLiteral("Impressora não encontrada: \"%1\".").arg(NomeImpressora);
-    QPrinter Impressora(QPrinter::HighResolution);
-    Impressora.setPrinterName(NomeImpressora);
-    if (!Impressora.isValid())
-        return QStringLiteral("Impressora não encontrada: \"%1\".").arg(NomeImpressora);
-    return ImprimirEm(Paginas, Impressora);
+    if (nomeImpressora.isEmpty() || QPrinterInfo::printerInfo(nomeImpressora).isNull())
+        return QStringLiteral("Impressora não encontrada: \"%1\".").arg(nomeImpressora);
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setPrinterName(nomeImpressora);
+    if (!impressora.isValid())
+        return QStringLiteral("Impressora não encontrada: \"%1\".").arg(nomeImpressora);
+    return ImprimirEm(paginas, impressora);
 }

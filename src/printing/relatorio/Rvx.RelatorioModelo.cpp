@@ -15,51 +15,51 @@ struct TLinhaModelo {
 };
 
 // Splits `diretiva [palavra] chave=valor chave="valor com espaços"`.
-QString Analisar(const QString& Linha, TLinhaModelo& Saida)
+QString Analisar(const QString& linha, TLinhaModelo& saida)
 {
     qsizetype I = 0;
-    auto PularEspacos = [&] {
-        while (I < Linha.size() && Linha[I].isSpace())
+    auto pularEspacos = [&] {
+        while (I < linha.size() && linha[I].isSpace())
             ++I;
     };
-    auto Palavra = [&] {
-        const qsizetype Inicio = I;
-        while (I < Linha.size() && !Linha[I].isSpace() && Linha[I] != QChar('='))
+    auto palavra = [&] {
+        const qsizetype inicio = I;
+        while (I < linha.size() && !linha[I].isSpace() && linha[I] != QChar('='))
             ++I;
-        return Linha.mid(Inicio, I - Inicio);
+        return linha.mid(inicio, I - inicio);
     };
-    PularEspacos();
-    Saida.Diretiva = Palavra().toLower();
-    for (PularEspacos(); I < Linha.size(); PularEspacos()) {
-        const QString Chave = Palavra().toLower();
-        if (I >= Linha.size() || Linha[I] != QChar('=')) {
-            if (!Saida.Argumento.isEmpty() || !Saida.Atributos.empty())
-                return QStringLiteral("palavra solta \"%1\"").arg(Chave);
-            Saida.Argumento = Chave;
+    pularEspacos();
+    saida.Diretiva = palavra().toLower();
+    for (pularEspacos(); I < linha.size(); pularEspacos()) {
+        const QString chave = palavra().toLower();
+        if (I >= linha.size() || linha[I] != QChar('=')) {
+            if (!saida.Argumento.isEmpty() || !saida.Atributos.empty())
+                return QStringLiteral("palavra solta \"%1\"").arg(chave);
+            saida.Argumento = chave;
             continue;
         }
         ++I;
-        QString Valor;
-        if (I < Linha.size() && Linha[I] == QChar('"')) {
+        QString valor;
+        if (I < linha.size() && linha[I] == QChar('"')) {
             for (++I;; ++I) {
-                if (I >= Linha.size())
-                    return QStringLiteral("aspas não fechadas em %1").arg(Chave);
-                if (Linha[I] == QChar('"'))
+                if (I >= linha.size())
+                    return QStringLiteral("aspas não fechadas em %1").arg(chave);
+                if (linha[I] == QChar('"'))
                     break;
-                if (Linha[I] == QChar('\\') && I + 1 < Linha.size()) {
-                    const QChar Escapado = Linha[++I];
-                    Valor += Escapado == QChar('n') ? QChar('\n') : Escapado;
+                if (linha[I] == QChar('\\') && I + 1 < linha.size()) {
+                    const QChar escapado = linha[++I];
+                    valor += escapado == QChar('n') ? QChar('\n') : escapado;
                 } else {
-                    Valor += Linha[I];
+                    valor += linha[I];
                 }
             }
             ++I;
         } else {
-            Valor = Palavra();
+            valor = palavra();
         }
-        if (Saida.Atributos.count(Chave))
-            return QStringLiteral("%1 repetido").arg(Chave);
-        Saida.Atributos[Chave] = Valor;
+        if (saida.Atributos.count(chave))
+            return QStringLiteral("%1 repetido").arg(chave);
+        saida.Atributos[chave] = valor;
     }
     return {};
 }
@@ -67,48 +67,48 @@ QString Analisar(const QString& Linha, TLinhaModelo& Saida)
 // Reads the attributes of one line, recording the first bad or unknown one.
 class TLeitor {
 public:
-    explicit TLeitor(TAtributos Atributos)
-        : FAtributos(std::move(Atributos))
+    explicit TLeitor(TAtributos atributos)
+        : FAtributos(std::move(atributos))
     {
     }
 
-    void Texto(const QString& Chave, QString& Destino)
+    void Texto(const QString& chave, QString& destino)
     {
-        if (auto Valor = Tomar(Chave))
-            Destino = *Valor;
+        if (auto valor = Tomar(chave))
+            destino = *valor;
     }
-    void Numero(const QString& Chave, double& Destino)
+    void Numero(const QString& chave, double& destino)
     {
-        if (auto Valor = Tomar(Chave)) {
-            bool Ok = false;
-            const double Lido = Valor->toDouble(&Ok);
-            if (Ok)
-                Destino = Lido;
+        if (auto valor = Tomar(chave)) {
+            bool ok = false;
+            const double lido = valor->toDouble(&ok);
+            if (ok)
+                destino = lido;
             else
-                Falhar(QStringLiteral("%1 não é um número: %2").arg(Chave, *Valor));
+                Falhar(QStringLiteral("%1 não é um número: %2").arg(chave, *valor));
         }
     }
-    void Logico(const QString& Chave, bool& Destino)
+    void Logico(const QString& chave, bool& destino)
     {
-        if (auto Valor = Tomar(Chave)) {
-            if (*Valor == QLatin1String("sim"))
-                Destino = true;
-            else if (*Valor == QLatin1String("nao"))
-                Destino = false;
+        if (auto valor = Tomar(chave)) {
+            if (*valor == QLatin1String("sim"))
+                destino = true;
+            else if (*valor == QLatin1String("nao"))
+                destino = false;
             else
-                Falhar(QStringLiteral("%1 deve ser sim ou nao: %2").arg(Chave, *Valor));
+                Falhar(QStringLiteral("%1 deve ser sim ou nao: %2").arg(chave, *valor));
         }
     }
-    void Alinhamento(const QString& Chave, TAlinhamento& Destino)
+    void Alinhamento(const QString& chave, TAlinhamento& destino)
     {
-        static const std::map<QString, TAlinhamento> Nomes{{QStringLiteral("esquerda"), TAlinhamento::Esquerda},
+        static const std::map<QString, TAlinhamento> nomes{{QStringLiteral("esquerda"), TAlinhamento::Esquerda},
             {QStringLiteral("centro"), TAlinhamento::Centro}, {QStringLiteral("direita"), TAlinhamento::Direita}};
-        if (auto Valor = Tomar(Chave)) {
-            const auto Achado = Nomes.find(*Valor);
-            if (Achado != Nomes.end())
-                Destino = Achado->second;
+        if (auto valor = Tomar(chave)) {
+            const auto achado = nomes.find(*valor);
+            if (achado != nomes.end())
+                destino = achado->second;
             else
-                Falhar(QStringLiteral("%1 desconhecido: %2").arg(Chave, *Valor));
+                Falhar(QStringLiteral("%1 desconhecido: %2").arg(chave, *valor));
         }
     }
     // Empty when every attribute was known and valid.
@@ -118,157 +118,157 @@ public:
             FErro = QStringLiteral("atributo desconhecido: %1").arg(FAtributos.begin()->first);
         return FErro;
     }
-    void Falhar(const QString& Mensagem)
+    void Falhar(const QString& mensagem)
     {
         if (FErro.isEmpty())
-            FErro = Mensagem;
+            FErro = mensagem;
     }
 
 private:
-    std::optional<QString> Tomar(const QString& Chave)
+    std::optional<QString> Tomar(const QString& chave)
     {
-        const auto Achado = FAtributos.find(Chave);
-        if (Achado == FAtributos.end())
+        const auto achado = FAtributos.find(chave);
+        if (achado == FAtributos.end())
             return std::nullopt;
-        QString Valor = Achado->second;
-        FAtributos.erase(Achado);
-        return Valor;
+        QString valor = achado->second;
+        FAtributos.erase(achado);
+        return valor;
     }
 
     TAtributos FAtributos;
     QString FErro;
 };
 
-void LerCaixa(TLeitor& Leitor, TRelObjeto& Objeto)
+void LerCaixa(TLeitor& leitor, TRelObjeto& objeto)
 {
-    Leitor.Numero(QStringLiteral("x"), Objeto.Esquerda);
-    Leitor.Numero(QStringLiteral("y"), Objeto.Topo);
-    Leitor.Numero(QStringLiteral("largura"), Objeto.Largura);
-    Leitor.Numero(QStringLiteral("altura"), Objeto.Altura);
-    Leitor.Logico(QStringLiteral("visivel"), Objeto.Visivel);
+    leitor.Numero(QStringLiteral("x"), objeto.Esquerda);
+    leitor.Numero(QStringLiteral("y"), objeto.Topo);
+    leitor.Numero(QStringLiteral("largura"), objeto.Largura);
+    leitor.Numero(QStringLiteral("altura"), objeto.Altura);
+    leitor.Logico(QStringLiteral("visivel"), objeto.Visivel);
 }
 
-void LerMemo(TLeitor& Leitor, TRelObjeto& Objeto)
+void LerMemo(TLeitor& leitor, TRelObjeto& objeto)
 {
-    Leitor.Texto(QStringLiteral("texto"), Objeto.Texto);
-    Leitor.Texto(QStringLiteral("fonte"), Objeto.Fonte);
-    Leitor.Numero(QStringLiteral("tamanho"), Objeto.TamanhoFonte);
-    Leitor.Logico(QStringLiteral("negrito"), Objeto.Negrito);
-    Leitor.Alinhamento(QStringLiteral("alinhamento"), Objeto.Alinhamento);
-    Leitor.Logico(QStringLiteral("centro_vertical"), Objeto.CentroVertical);
-    Leitor.Logico(QStringLiteral("cresce"), Objeto.Cresce);
-    Leitor.Numero(QStringLiteral("borda_superior"), Objeto.BordaSuperior);
-    Leitor.Numero(QStringLiteral("borda_inferior"), Objeto.BordaInferior);
+    leitor.Texto(QStringLiteral("texto"), objeto.Texto);
+    leitor.Texto(QStringLiteral("fonte"), objeto.Fonte);
+    leitor.Numero(QStringLiteral("tamanho"), objeto.TamanhoFonte);
+    leitor.Logico(QStringLiteral("negrito"), objeto.Negrito);
+    leitor.Alinhamento(QStringLiteral("alinhamento"), objeto.Alinhamento);
+    leitor.Logico(QStringLiteral("centro_vertical"), objeto.CentroVertical);
+    leitor.Logico(QStringLiteral("cresce"), objeto.Cresce);
+    leitor.Numero(QStringLiteral("borda_superior"), objeto.BordaSuperior);
+    leitor.Numero(QStringLiteral("borda_inferior"), objeto.BordaInferior);
 }
 
-void LerImagem(TLeitor& Leitor, TRelObjeto& Objeto)
+void LerImagem(TLeitor& leitor, TRelObjeto& objeto)
 {
-    Leitor.Logico(QStringLiteral("autotamanho"), Objeto.AutoTamanho);
-    Leitor.Logico(QStringLiteral("esticar"), Objeto.Esticar);
-    Leitor.Logico(QStringLiteral("proporcao"), Objeto.ManterProporcao);
-    Leitor.Logico(QStringLiteral("centralizar"), Objeto.Centralizar);
+    leitor.Logico(QStringLiteral("autotamanho"), objeto.AutoTamanho);
+    leitor.Logico(QStringLiteral("esticar"), objeto.Esticar);
+    leitor.Logico(QStringLiteral("proporcao"), objeto.ManterProporcao);
+    leitor.Logico(QStringLiteral("centralizar"), objeto.Centralizar);
 }
 
-void LerCodigo(TLeitor& Leitor, TRelObjeto& Objeto)
+void LerCodigo(TLeitor& leitor, TRelObjeto& objeto)
 {
-    QString Tipo = QStringLiteral("code128");
-    Leitor.Texto(QStringLiteral("tipo"), Tipo);
-    Leitor.Texto(QStringLiteral("dado"), Objeto.Texto);
-    Leitor.Logico(QStringLiteral("legenda"), Objeto.MostrarLegenda);
-    Leitor.Numero(QStringLiteral("modulo"), Objeto.Modulo);
-    if (Tipo != QLatin1String("code128"))
-        Leitor.Falhar(QStringLiteral("código de barras não suportado: %1").arg(Tipo));
+    QString tipo = QStringLiteral("code128");
+    leitor.Texto(QStringLiteral("tipo"), tipo);
+    leitor.Texto(QStringLiteral("dado"), objeto.Texto);
+    leitor.Logico(QStringLiteral("legenda"), objeto.MostrarLegenda);
+    leitor.Numero(QStringLiteral("modulo"), objeto.Modulo);
+    if (tipo != QLatin1String("code128"))
+        leitor.Falhar(QStringLiteral("código de barras não suportado: %1").arg(tipo));
 }
 
 const std::map<QString, TTipoBanda>& TiposBanda()
 {
-    static const std::map<QString, TTipoBanda> Tipos{{QStringLiteral("titulo"), TTipoBanda::Titulo},
+    static const std::map<QString, TTipoBanda> tipos{{QStringLiteral("titulo"), TTipoBanda::Titulo},
         {QStringLiteral("cabecalho"), TTipoBanda::CabecalhoPagina}, {QStringLiteral("dados"), TTipoBanda::Dados},
         {QStringLiteral("resumo"), TTipoBanda::Resumo}, {QStringLiteral("rodape"), TTipoBanda::RodapePagina}};
-    return Tipos;
+    return tipos;
 }
 
 const std::map<QString, TTipoObjeto>& TiposObjeto()
 {
-    static const std::map<QString, TTipoObjeto> Tipos{{QStringLiteral("memo"), TTipoObjeto::Memo},
+    static const std::map<QString, TTipoObjeto> tipos{{QStringLiteral("memo"), TTipoObjeto::Memo},
         {QStringLiteral("imagem"), TTipoObjeto::Imagem}, {QStringLiteral("codigo"), TTipoObjeto::CodigoBarras}};
-    return Tipos;
+    return tipos;
 }
 
-QString LerLinha(TRelatorio& Relatorio, const TLinhaModelo& Linha, TRelBanda*& BandaAtual)
+QString LerLinha(TRelatorio& relatorio, const TLinhaModelo& linha, TRelBanda*& bandaAtual)
 {
-    TLeitor Leitor(Linha.Atributos);
-    if (Linha.Diretiva == QLatin1String("relatorio")) {
-        Leitor.Texto(QStringLiteral("nome"), Relatorio.Nome);
-    } else if (Linha.Diretiva == QLatin1String("pagina")) {
-        TRelPagina& Pagina = Relatorio.Pagina;
-        Leitor.Numero(QStringLiteral("largura"), Pagina.LarguraMm);
-        Leitor.Numero(QStringLiteral("altura"), Pagina.AlturaMm);
-        Leitor.Numero(QStringLiteral("margem_esquerda"), Pagina.MargemEsquerdaMm);
-        Leitor.Numero(QStringLiteral("margem_direita"), Pagina.MargemDireitaMm);
-        Leitor.Numero(QStringLiteral("margem_superior"), Pagina.MargemSuperiorMm);
-        Leitor.Numero(QStringLiteral("margem_inferior"), Pagina.MargemInferiorMm);
-        Leitor.Logico(QStringLiteral("altura_infinita"), Pagina.AlturaInfinita);
-    } else if (Linha.Diretiva == QLatin1String("variavel")) {
-        QString Nome, Categoria, Valor;
-        Leitor.Texto(QStringLiteral("nome"), Nome);
-        Leitor.Texto(QStringLiteral("categoria"), Categoria);
-        Leitor.Texto(QStringLiteral("valor"), Valor);
-        if (Nome.isEmpty())
+    TLeitor leitor(linha.Atributos);
+    if (linha.Diretiva == QLatin1String("relatorio")) {
+        leitor.Texto(QStringLiteral("nome"), relatorio.Nome);
+    } else if (linha.Diretiva == QLatin1String("pagina")) {
+        TRelPagina& pagina = relatorio.Pagina;
+        leitor.Numero(QStringLiteral("largura"), pagina.LarguraMm);
+        leitor.Numero(QStringLiteral("altura"), pagina.AlturaMm);
+        leitor.Numero(QStringLiteral("margem_esquerda"), pagina.MargemEsquerdaMm);
+        leitor.Numero(QStringLiteral("margem_direita"), pagina.MargemDireitaMm);
+        leitor.Numero(QStringLiteral("margem_superior"), pagina.MargemSuperiorMm);
+        leitor.Numero(QStringLiteral("margem_inferior"), pagina.MargemInferiorMm);
+        leitor.Logico(QStringLiteral("altura_infinita"), pagina.AlturaInfinita);
+    } else if (linha.Diretiva == QLatin1String("variavel")) {
+        QString nome, categoria, valor;
+        leitor.Texto(QStringLiteral("nome"), nome);
+        leitor.Texto(QStringLiteral("categoria"), categoria);
+        leitor.Texto(QStringLiteral("valor"), valor);
+        if (nome.isEmpty())
             return QStringLiteral("variável sem nome");
-        Relatorio.AdicionarVariavel(Categoria, Nome, Valor);
-    } else if (Linha.Diretiva == QLatin1String("banda")) {
-        const auto Tipo = TiposBanda().find(Linha.Argumento);
-        if (Tipo == TiposBanda().end())
-            return QStringLiteral("tipo de banda desconhecido: %1").arg(Linha.Argumento);
-        BandaAtual = &Relatorio.AdicionarBanda(Tipo->second, {}, 0);
-        Leitor.Texto(QStringLiteral("nome"), BandaAtual->Nome);
-        Leitor.Numero(QStringLiteral("altura"), BandaAtual->Altura);
-        Leitor.Logico(QStringLiteral("estica"), BandaAtual->Estica);
-        Leitor.Texto(QStringLiteral("fonte"), BandaAtual->FonteDados);
-    } else if (const auto Tipo = TiposObjeto().find(Linha.Diretiva); Tipo != TiposObjeto().end()) {
-        if (!BandaAtual)
-            return QStringLiteral("%1 fora de uma banda").arg(Linha.Diretiva);
-        TRelObjeto& Objeto = Relatorio.AdicionarObjeto(*BandaAtual, Tipo->second, {});
-        Leitor.Texto(QStringLiteral("nome"), Objeto.Nome);
-        LerCaixa(Leitor, Objeto);
-        if (Tipo->second == TTipoObjeto::Memo)
-            LerMemo(Leitor, Objeto);
-        if (Tipo->second == TTipoObjeto::Imagem)
-            LerImagem(Leitor, Objeto);
-        if (Tipo->second == TTipoObjeto::CodigoBarras)
-            LerCodigo(Leitor, Objeto);
+        relatorio.AdicionarVariavel(categoria, nome, valor);
+    } else if (linha.Diretiva == QLatin1String("banda")) {
+        const auto tipo = TiposBanda().find(linha.Argumento);
+        if (tipo == TiposBanda().end())
+            return QStringLiteral("tipo de banda desconhecido: %1").arg(linha.Argumento);
+        bandaAtual = &relatorio.AdicionarBanda(tipo->second, {}, 0);
+        leitor.Texto(QStringLiteral("nome"), bandaAtual->Nome);
+        leitor.Numero(QStringLiteral("altura"), bandaAtual->Altura);
+        leitor.Logico(QStringLiteral("estica"), bandaAtual->Estica);
+        leitor.Texto(QStringLiteral("fonte"), bandaAtual->FonteDados);
+    } else if (const auto tipo = TiposObjeto().find(linha.Diretiva); tipo != TiposObjeto().end()) {
+        if (!bandaAtual)
+            return QStringLiteral("%1 fora de uma banda").arg(linha.Diretiva);
+        TRelObjeto& objeto = relatorio.AdicionarObjeto(*bandaAtual, tipo->second, {});
+        leitor.Texto(QStringLiteral("nome"), objeto.Nome);
+        LerCaixa(leitor, objeto);
+        if (tipo->second == TTipoObjeto::Memo)
+            LerMemo(leitor, objeto);
+        if (tipo->second == TTipoObjeto::Imagem)
+            LerImagem(leitor, objeto);
+        if (tipo->second == TTipoObjeto::CodigoBarras)
+            LerCodigo(leitor, objeto);
     } else {
-        return QStringLiteral("diretiva desconhecida: %1").arg(Linha.Diretiva);
+        return QStringLiteral("diretiva desconhecida: %1").arg(linha.Diretiva);
     }
-    return Leitor.Concluir();
+    return leitor.Concluir();
 }
 
 } // namespace
 
-QString CarregarModelo(TRelatorio& Relatorio, const QByteArray& TextoUtf8)
+QString CarregarModelo(TRelatorio& relatorio, const QByteArray& textoUtf8)
 {
-    Relatorio.Limpar();
-    TRelBanda* BandaAtual = nullptr;
-    const QStringList Linhas = QString::fromUtf8(TextoUtf8).split(QChar('\n'));
-    for (qsizetype Numero = 0; Numero < Linhas.size(); ++Numero) {
-        const QString Linha = Linhas[Numero].trimmed();
-        if (Linha.isEmpty() || Linha.startsWith(QChar('#')))
+    relatorio.Limpar();
+    TRelBanda* bandaAtual = nullptr;
+    const QStringList linhas = QString::fromUtf8(textoUtf8).split(QChar('\n'));
+    for (qsizetype numero = 0; numero < linhas.size(); ++numero) {
+        const QString linha = linhas[numero].trimmed();
+        if (linha.isEmpty() || linha.startsWith(QChar('#')))
             continue;
-        TLinhaModelo Lida;
-        QString Erro = Analisar(Linha, Lida);
-        if (Erro.isEmpty())
-            Erro = LerLinha(Relatorio, Lida, BandaAtual);
-        if (!Erro.isEmpty())
-            return QStringLiteral("Modelo inválido, linha %1: %2").arg(Numero + 1).arg(Erro);
+        TLinhaModelo lida;
+        QString erro = Analisar(linha, lida);
+        if (erro.isEmpty())
+            erro = LerLinha(relatorio, lida, bandaAtual);
+        if (!erro.isEmpty())
+            return QStringLiteral("Modelo inválido, linha %1: %2").arg(numero + 1).arg(erro);
     }
     return {};
 }
 
-QString CarregarModeloArquivo(TRelatorio& Relatorio, const QString& Caminho)
+QString CarregarModeloArquivo(TRelatorio& relatorio, const QString& caminho)
 {
-    QFile Arquivo(Caminho);
-    if (!Arquivo.open(QIODevice::ReadOnly))
-        return QStringLiteral("Não foi possível ler o modelo %1: %2").arg(Caminho, Arquivo.errorString());
-    return CarregarModelo(Relatorio, Arquivo.readAll());
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return QStringLiteral("Não foi possível ler o modelo %1: %2").arg(caminho, arquivo.errorString());
+    return CarregarModelo(relatorio, arquivo.readAll());
 }

@@ -4,5 +4,5 @@
 
 // Both clear the report first; they return empty text on success, else what is
 // wrong and on which line.
-QString CarregarModelo(TRelatorio& Relatorio, const QByteArray& TextoUtf8);
-QString CarregarModeloArquivo(TRelatorio& Relatorio, const QString& Caminho);
+QString CarregarModelo(TRelatorio& relatorio, const QByteArray& textoUtf8);
+QString CarregarModeloArquivo(TRelatorio& relatorio, const QString& caminho);

@@ -11,253 +11,253 @@ namespace {
 constexpr double Tolerancia = 0.01;
 constexpr double TamanhoLegendaCodigo = 12;
 
-bool SobrepoeNaHorizontal(const TRelObjeto& A, const TRelObjeto& B)
+bool SobrepoeNaHorizontal(const TRelObjeto& a, const TRelObjeto& b)
 {
-    return A.Esquerda < B.Esquerda + B.Largura - Tolerancia && B.Esquerda < A.Esquerda + A.Largura - Tolerancia;
+    return a.Esquerda < b.Esquerda + b.Largura - Tolerancia && b.Esquerda < a.Esquerda + a.Largura - Tolerancia;
 }
 
-void Transladar(TPaginaPronta& Origem, double Dy, TPaginaPronta& Destino)
+void Transladar(TPaginaPronta& origem, double dy, TPaginaPronta& destino)
 {
-    for (auto& Texto : Origem.Textos) {
-        Texto.Caixa.translate(0, Dy);
-        Destino.Textos.push_back(std::move(Texto));
+    for (auto& texto : origem.Textos) {
+        texto.Caixa.translate(0, dy);
+        destino.Textos.push_back(std::move(texto));
     }
-    for (auto& Area : Origem.Areas)
-        Destino.Areas.push_back(Area.translated(0, Dy));
-    for (auto& Imagem : Origem.Imagens) {
-        Imagem.Destino.translate(0, Dy);
-        Destino.Imagens.push_back(std::move(Imagem));
+    for (auto& area : origem.Areas)
+        destino.Areas.push_back(area.translated(0, dy));
+    for (auto& imagem : origem.Imagens) {
+        imagem.Destino.translate(0, dy);
+        destino.Imagens.push_back(std::move(imagem));
     }
 }
 
-QRectF DestinoImagem(const TRelObjeto& Objeto, double Topo, double Altura)
+QRectF DestinoImagem(const TRelObjeto& objeto, double topo, double altura)
 {
-    const QRectF Caixa(Objeto.Esquerda, Topo, Objeto.Largura, Altura);
-    QSizeF Tamanho(Objeto.Imagem.width(), Objeto.Imagem.height());
-    if (Objeto.Esticar) {
-        Tamanho = Objeto.ManterProporcao ? Tamanho.scaled(Caixa.size(), Qt::KeepAspectRatio) : Caixa.size();
+    const QRectF caixa(objeto.Esquerda, topo, objeto.Largura, altura);
+    QSizeF tamanho(objeto.Imagem.width(), objeto.Imagem.height());
+    if (objeto.Esticar) {
+        tamanho = objeto.ManterProporcao ? tamanho.scaled(caixa.size(), Qt::KeepAspectRatio) : caixa.size();
     }
-    QRectF Destino(Caixa.topLeft(), Tamanho);
-    if (Objeto.Centralizar)
-        Destino.moveCenter(Caixa.center());
-    return Destino;
+    QRectF destino(caixa.topLeft(), tamanho);
+    if (objeto.Centralizar)
+        destino.moveCenter(caixa.center());
+    return destino;
 }
 
 } // namespace
 
 std::vector<TPaginaPronta> TPreparador::Paginar(int TotalPaginas)
 {
-    const TRelPagina& Pagina = FRelatorio.Pagina;
-    FLarguraUtil = (Pagina.LarguraMm - Pagina.MargemEsquerdaMm - Pagina.MargemDireitaMm) * UnidadesPorMm;
-    const double AlturaUtil = Pagina.AlturaInfinita
+    const TRelPagina& pagina = FRelatorio.Pagina;
+    FLarguraUtil = (pagina.LarguraMm - pagina.MargemEsquerdaMm - pagina.MargemDireitaMm) * UnidadesPorMm;
+    const double AlturaUtil = pagina.AlturaInfinita
         ? std::numeric_limits<double>::infinity()
-        : (Pagina.AlturaMm - Pagina.MargemSuperiorMm - Pagina.MargemInferiorMm) * UnidadesPorMm;
+        : (pagina.AlturaMm - pagina.MargemSuperiorMm - pagina.MargemInferiorMm) * UnidadesPorMm;
     const TRelBanda* Cabecalho = FRelatorio.PrimeiraBanda(TTipoBanda::CabecalhoPagina);
     const TRelBanda* Rodape = FRelatorio.PrimeiraBanda(TTipoBanda::RodapePagina);
 
     std::vector<TPaginaPronta> Paginas;
     double Y = 0;
-    auto Contexto = [&](const QString& Fonte = {}, int Linha = -1) {
-        return TContexto{Fonte, Linha, int(Paginas.size()), TotalPaginas};
+    auto Contexto = [&](const QString& fonte = {}, int linha = -1) {
+        return TContexto{fonte, linha, int(Paginas.size()), TotalPaginas};
     };
-    auto Colocar = [&](TBandaPronta&& Banda, double Topo) {
-        Transladar(Banda.Conteudo, Topo, Paginas.back());
-        Y = std::max(Y, Topo + Banda.Altura);
+    auto Colocar = [&](TBandaPronta&& banda, double topo) {
+        Transladar(banda.Conteudo, topo, Paginas.back());
+        Y = std::max(Y, topo + banda.Altura);
     };
     auto AbrirPagina = [&] {
-        TPaginaPronta Nova;
-        Nova.LarguraMm = Pagina.LarguraMm;
-        Nova.AlturaMm = Pagina.AlturaMm;
-        Nova.MargemEsquerdaMm = Pagina.MargemEsquerdaMm;
-        Nova.MargemSuperiorMm = Pagina.MargemSuperiorMm;
-        Paginas.push_back(std::move(Nova));
+        TPaginaPronta nova;
+        nova.LarguraMm = pagina.LarguraMm;
+        nova.AlturaMm = pagina.AlturaMm;
+        nova.MargemEsquerdaMm = pagina.MargemEsquerdaMm;
+        nova.MargemSuperiorMm = pagina.MargemSuperiorMm;
+        Paginas.push_back(std::move(nova));
         Y = 0;
         if (Cabecalho)
             Colocar(Diagramar(*Cabecalho, Contexto()), 0);
     };
     auto FecharPagina = [&] {
         if (Rodape) {
-            TBandaPronta Pe = Diagramar(*Rodape, Contexto());
-            Colocar(std::move(Pe), Pagina.AlturaInfinita ? Y : AlturaUtil - Pe.Altura);
+            TBandaPronta pe = Diagramar(*Rodape, Contexto());
+            Colocar(std::move(pe), pagina.AlturaInfinita ? Y : AlturaUtil - pe.Altura);
         }
-        if (Pagina.AlturaInfinita)
-            Paginas.back().AlturaMm = Pagina.MargemSuperiorMm + Y / UnidadesPorMm + Pagina.MargemInferiorMm;
+        if (pagina.AlturaInfinita)
+            Paginas.back().AlturaMm = pagina.MargemSuperiorMm + Y / UnidadesPorMm + pagina.MargemInferiorMm;
     };
     const double ReservaRodape = Rodape ? Rodape->Altura : 0;
-    auto Empilhar = [&](const TRelBanda& Banda, const QString& Fonte, int Linha) {
-        TBandaPronta Pronta = Diagramar(Banda, Contexto(Fonte, Linha));
-        const double TopoLivre = Cabecalho ? Cabecalho->Altura : 0;
-        if (Y + Pronta.Altura > AlturaUtil - ReservaRodape + Tolerancia && Y > TopoLivre + Tolerancia) {
+    auto empilhar = [&](const TRelBanda& banda, const QString& fonte, int linha) {
+        TBandaPronta pronta = Diagramar(banda, Contexto(fonte, linha));
+        const double topoLivre = Cabecalho ? Cabecalho->Altura : 0;
+        if (Y + pronta.Altura > AlturaUtil - ReservaRodape + Tolerancia && Y > topoLivre + Tolerancia) {
             FecharPagina();
             AbrirPagina();
-            Pronta = Diagramar(Banda, Contexto(Fonte, Linha));
+            pronta = Diagramar(banda, Contexto(fonte, linha));
         }
-        Colocar(std::move(Pronta), Y);
+        Colocar(std::move(pronta), Y);
     };
 
     AbrirPagina();
-    for (const TTipoBanda Tipo : {TTipoBanda::Titulo, TTipoBanda::Dados, TTipoBanda::Resumo}) {
-        for (const TRelBanda& Banda : FRelatorio.Bandas) {
-            if (Banda.Tipo != Tipo)
+    for (const TTipoBanda tipo : {TTipoBanda::Titulo, TTipoBanda::Dados, TTipoBanda::Resumo}) {
+        for (const TRelBanda& banda : FRelatorio.Bandas) {
+            if (banda.Tipo != tipo)
                 continue;
-            if (Tipo != TTipoBanda::Dados) {
-                Empilhar(Banda, {}, -1);
-                continue;
-            }
-            const auto Fonte = FRelatorio.FFontes.find(Banda.FonteDados.toUpper());
-            if (Fonte == FRelatorio.FFontes.end()) {
-                FRelatorio.FErros << QStringLiteral("Fonte de dados desconhecida: %1").arg(Banda.FonteDados);
+            if (tipo != TTipoBanda::Dados) {
+                empilhar(banda, {}, -1);
                 continue;
             }
-            const int Linhas = Fonte->second.Linhas ? Fonte->second.Linhas() : 0;
-            for (int Linha = 0; Linha < Linhas; ++Linha)
-                Empilhar(Banda, Banda.FonteDados, Linha);
+            const auto fonte = FRelatorio.FFontes.find(banda.FonteDados.toUpper());
+            if (fonte == FRelatorio.FFontes.end()) {
+                FRelatorio.FErros << QStringLiteral("Fonte de dados desconhecida: %1").arg(banda.FonteDados);
+                continue;
+            }
+            const int linhas = fonte->second.Linhas ? fonte->second.Linhas() : 0;
+            for (int linha = 0; linha < linhas; ++linha)
+                empilhar(banda, banda.FonteDados, linha);
         }
     }
     FecharPagina();
     return Paginas;
 }
 
-TPreparador::TBandaPronta TPreparador::Diagramar(const TRelBanda& Banda, const TContexto& Contexto)
+TPreparador::TBandaPronta TPreparador::Diagramar(const TRelBanda& banda, const TContexto& contexto)
 {
-    TBandaPronta Pronta;
-    std::vector<const TRelObjeto*> Visiveis;
-    for (const TRelObjeto& Objeto : Banda.Objetos)
-        if (Objeto.Visivel)
-            Visiveis.push_back(&Objeto);
+    TBandaPronta pronta;
+    std::vector<const TRelObjeto*> visiveis;
+    for (const TRelObjeto& objeto : banda.Objetos)
+        if (objeto.Visivel)
+            visiveis.push_back(&objeto);
     std::stable_sort(
-        Visiveis.begin(), Visiveis.end(), [](const TRelObjeto* A, const TRelObjeto* B) { return A->Topo < B->Topo; });
+        visiveis.begin(), visiveis.end(), [](const TRelObjeto* a, const TRelObjeto* b) { return a->Topo < b->Topo; });
 
-    std::vector<TColocado> Colocados;
-    double MaiorBaseProjeto = 0, MaiorBaseNova = 0;
-    for (const TRelObjeto* Objeto : Visiveis) {
-        const double Topo = TopoDeslocado(*Objeto, Colocados);
-        double Altura = Objeto->Altura;
-        switch (Objeto->Tipo) {
+    std::vector<TColocado> colocados;
+    double maiorBaseProjeto = 0, maiorBaseNova = 0;
+    for (const TRelObjeto* objeto : visiveis) {
+        const double topo = TopoDeslocado(*objeto, colocados);
+        double altura = objeto->Altura;
+        switch (objeto->Tipo) {
         case TTipoObjeto::Memo:
-            Altura = DiagramarMemo(*Objeto, Topo, Contexto, Pronta.Conteudo);
+            altura = DiagramarMemo(*objeto, topo, contexto, pronta.Conteudo);
             break;
         case TTipoObjeto::Imagem:
-            DiagramarImagem(*Objeto, Topo, Altura, Pronta.Conteudo);
+            DiagramarImagem(*objeto, topo, altura, pronta.Conteudo);
             break;
         case TTipoObjeto::CodigoBarras:
-            DiagramarCodigo(*Objeto, Topo, Contexto, Pronta.Conteudo);
+            DiagramarCodigo(*objeto, topo, contexto, pronta.Conteudo);
             break;
         }
-        Colocados.push_back({Objeto, Topo, Altura});
-        MaiorBaseProjeto = std::max(MaiorBaseProjeto, Objeto->Base());
-        MaiorBaseNova = std::max(MaiorBaseNova, Topo + Altura);
+        colocados.push_back({objeto, topo, altura});
+        maiorBaseProjeto = std::max(maiorBaseProjeto, objeto->Base());
+        maiorBaseNova = std::max(maiorBaseNova, topo + altura);
     }
-    Pronta.Altura = Banda.Altura;
-    if (Banda.Estica && !Colocados.empty())
-        Pronta.Altura = std::max(0.0, Banda.Altura + MaiorBaseNova - MaiorBaseProjeto);
-    return Pronta;
+    pronta.Altura = banda.Altura;
+    if (banda.Estica && !colocados.empty())
+        pronta.Altura = std::max(0.0, banda.Altura + maiorBaseNova - maiorBaseProjeto);
+    return pronta;
 }
 
 // An object keeps its designed gap to the lowest object above it in its column,
 // so growth (or shrinking) above moves it by the same amount.
-double TPreparador::TopoDeslocado(const TRelObjeto& Objeto, const std::vector<TColocado>& Acima) const
+double TPreparador::TopoDeslocado(const TRelObjeto& objeto, const std::vector<TColocado>& acima) const
 {
-    double BaseProjeto = -1, BaseNova = 0;
-    for (const TColocado& Outro : Acima) {
-        if (Outro.Objeto->Base() > Objeto.Topo + Tolerancia || !SobrepoeNaHorizontal(*Outro.Objeto, Objeto))
+    double baseProjeto = -1, baseNova = 0;
+    for (const TColocado& outro : acima) {
+        if (outro.Objeto->Base() > objeto.Topo + Tolerancia || !SobrepoeNaHorizontal(*outro.Objeto, objeto))
             continue;
-        BaseProjeto = std::max(BaseProjeto, Outro.Objeto->Base());
-        BaseNova = std::max(BaseNova, Outro.Topo + Outro.Altura);
+        baseProjeto = std::max(baseProjeto, outro.Objeto->Base());
+        baseNova = std::max(baseNova, outro.Topo + outro.Altura);
     }
-    return BaseProjeto < 0 ? Objeto.Topo : Objeto.Topo + BaseNova - BaseProjeto;
+    return baseProjeto < 0 ? objeto.Topo : objeto.Topo + baseNova - baseProjeto;
 }
 
 double TPreparador::DiagramarMemo(
-    const TRelObjeto& Objeto, double Topo, const TContexto& Contexto, TPaginaPronta& Saida)
+    const TRelObjeto& objeto, double topo, const TContexto& contexto, TPaginaPronta& saida)
 {
-    const QString Texto
-        = FRelatorio.Substituir(Objeto.Texto, Contexto.Fonte, Contexto.Linha, Contexto.Pagina, Contexto.Total);
-    TTextoQuebrado Quebrado
-        = QuebrarTexto(Texto, Objeto.Fonte, Objeto.TamanhoFonte, Objeto.Negrito, Objeto.Largura - 2 * FolgaTextoX);
-    const double Altura = Objeto.Cresce ? Quebrado.Altura() : Objeto.Altura;
+    const QString texto
+        = FRelatorio.Substituir(objeto.Texto, contexto.Fonte, contexto.Linha, contexto.Pagina, contexto.Total);
+    TTextoQuebrado quebrado
+        = QuebrarTexto(texto, objeto.Fonte, objeto.TamanhoFonte, objeto.Negrito, objeto.Largura - 2 * FolgaTextoX);
+    const double altura = objeto.Cresce ? quebrado.Altura() : objeto.Altura;
     // A fixed-height memo shows only the lines that fit (always the first one).
-    while (Quebrado.Linhas.size() > 1 && FolgaTextoY + Quebrado.Linhas.size() * Quebrado.AlturaLinha > Altura + 0.5)
-        Quebrado.Linhas.removeLast();
+    while (quebrado.Linhas.size() > 1 && FolgaTextoY + quebrado.Linhas.size() * quebrado.AlturaLinha > altura + 0.5)
+        quebrado.Linhas.removeLast();
 
-    if (!Quebrado.Linhas.isEmpty()) {
-        TTextoPronto Pronto;
-        Pronto.Caixa = QRectF(Objeto.Esquerda, Topo, Objeto.Largura, Altura);
-        Pronto.AlturaLinha = Quebrado.AlturaLinha;
-        Pronto.Ascendente = Quebrado.Ascendente;
-        Pronto.TopoTexto
-            = Objeto.CentroVertical ? (Altura - Quebrado.Linhas.size() * Quebrado.AlturaLinha) / 2 : FolgaTextoY;
-        Pronto.Linhas = std::move(Quebrado.Linhas);
-        Pronto.FolgaX = FolgaTextoX;
-        Pronto.Fonte = Objeto.Fonte;
-        Pronto.TamanhoFonte = Objeto.TamanhoFonte;
-        Pronto.Negrito = Objeto.Negrito;
-        Pronto.Alinhamento = Objeto.Alinhamento;
-        Saida.Textos.push_back(std::move(Pronto));
+    if (!quebrado.Linhas.isEmpty()) {
+        TTextoPronto pronto;
+        pronto.Caixa = QRectF(objeto.Esquerda, topo, objeto.Largura, altura);
+        pronto.AlturaLinha = quebrado.AlturaLinha;
+        pronto.Ascendente = quebrado.Ascendente;
+        pronto.TopoTexto
+            = objeto.CentroVertical ? (altura - quebrado.Linhas.size() * quebrado.AlturaLinha) / 2 : FolgaTextoY;
+        pronto.Linhas = std::move(quebrado.Linhas);
+        pronto.FolgaX = FolgaTextoX;
+        pronto.Fonte = objeto.Fonte;
+        pronto.TamanhoFonte = objeto.TamanhoFonte;
+        pronto.Negrito = objeto.Negrito;
+        pronto.Alinhamento = objeto.Alinhamento;
+        saida.Textos.push_back(std::move(pronto));
     }
-    if (Objeto.BordaSuperior > 0)
-        Saida.Areas.emplace_back(Objeto.Esquerda, Topo, Objeto.Largura, Objeto.BordaSuperior);
-    if (Objeto.BordaInferior > 0)
-        Saida.Areas.emplace_back(
-            Objeto.Esquerda, Topo + Altura - Objeto.BordaInferior, Objeto.Largura, Objeto.BordaInferior);
-    return Altura;
+    if (objeto.BordaSuperior > 0)
+        saida.Areas.emplace_back(objeto.Esquerda, topo, objeto.Largura, objeto.BordaSuperior);
+    if (objeto.BordaInferior > 0)
+        saida.Areas.emplace_back(
+            objeto.Esquerda, topo + altura - objeto.BordaInferior, objeto.Largura, objeto.BordaInferior);
+    return altura;
 }
 
-void TPreparador::DiagramarImagem(const TRelObjeto& Objeto, double Topo, double& Altura, TPaginaPronta& Saida)
+void TPreparador::DiagramarImagem(const TRelObjeto& objeto, double topo, double& altura, TPaginaPronta& saida)
 {
-    if (Objeto.Imagem.isNull())
+    if (objeto.Imagem.isNull())
         return;
-    TRelObjeto Medida = Objeto;
-    if (Objeto.AutoTamanho) {
-        Medida.Largura = Objeto.Imagem.width();
-        Medida.Altura = Altura = Objeto.Imagem.height();
+    TRelObjeto medida = objeto;
+    if (objeto.AutoTamanho) {
+        medida.Largura = objeto.Imagem.width();
+        medida.Altura = altura = objeto.Imagem.height();
     }
-    Saida.Imagens.push_back({DestinoImagem(Medida, Topo, Altura), Objeto.Imagem});
+    saida.Imagens.push_back({DestinoImagem(medida, topo, altura), objeto.Imagem});
 }
 
 void TPreparador::DiagramarCodigo(
-    const TRelObjeto& Objeto, double Topo, const TContexto& Contexto, TPaginaPronta& Saida)
+    const TRelObjeto& objeto, double topo, const TContexto& contexto, TPaginaPronta& saida)
 {
-    const QString Dado
-        = FRelatorio.Substituir(Objeto.Texto, Contexto.Fonte, Contexto.Linha, Contexto.Pagina, Contexto.Total);
-    if (Dado.isEmpty())
+    const QString dado
+        = FRelatorio.Substituir(objeto.Texto, contexto.Fonte, contexto.Linha, contexto.Pagina, contexto.Total);
+    if (dado.isEmpty())
         return;
-    const TCode128 Codigo = CodificarCode128(Dado);
-    if (!Codigo.Erro.isEmpty()) {
-        FRelatorio.FErros << QStringLiteral("Código de barras %1: %2").arg(Objeto.Nome, Codigo.Erro);
+    const TCode128 codigo = CodificarCode128(dado);
+    if (!codigo.Erro.isEmpty()) {
+        FRelatorio.FErros << QStringLiteral("Código de barras %1: %2").arg(objeto.Nome, codigo.Erro);
         return;
     }
     // Automatic width: the code keeps its module size, centred on its box, unless it
     // would not fit across the page.
-    const double Modulos = double(Codigo.Modulos.size());
-    const double Modulo = std::min(Objeto.Modulo, FLarguraUtil / Modulos);
-    const double Largura = Modulos * Modulo;
-    const double Esquerda
-        = std::clamp(Objeto.Esquerda + (Objeto.Largura - Largura) / 2, 0.0, std::max(0.0, FLarguraUtil - Largura));
+    const double modulos = double(codigo.Modulos.size());
+    const double modulo = std::min(objeto.Modulo, FLarguraUtil / modulos);
+    const double largura = modulos * modulo;
+    const double esquerda
+        = std::clamp(objeto.Esquerda + (objeto.Largura - largura) / 2, 0.0, std::max(0.0, FLarguraUtil - largura));
 
-    TTextoQuebrado Legenda;
-    if (Objeto.MostrarLegenda && !Codigo.Legenda.isEmpty())
-        Legenda = QuebrarTexto(Codigo.Legenda, QStringLiteral("Arial"), TamanhoLegendaCodigo, false, 10000);
-    const double AlturaLegenda = Legenda.Linhas.isEmpty() ? 0 : Legenda.AlturaLinha;
-    const double AlturaBarras = std::max(1.0, Objeto.Altura - AlturaLegenda);
+    TTextoQuebrado legenda;
+    if (objeto.MostrarLegenda && !codigo.Legenda.isEmpty())
+        legenda = QuebrarTexto(codigo.Legenda, QStringLiteral("Arial"), TamanhoLegendaCodigo, false, 10000);
+    const double alturaLegenda = legenda.Linhas.isEmpty() ? 0 : legenda.AlturaLinha;
+    const double alturaBarras = std::max(1.0, objeto.Altura - alturaLegenda);
 
-    for (size_t Inicio = 0; Inicio < Codigo.Modulos.size();) {
-        size_t Fim = Inicio;
-        while (Fim < Codigo.Modulos.size() && Codigo.Modulos[Fim] == Codigo.Modulos[Inicio])
-            ++Fim;
-        if (Codigo.Modulos[Inicio])
-            Saida.Areas.emplace_back(Esquerda + Inicio * Modulo, Topo, (Fim - Inicio) * Modulo, AlturaBarras);
-        Inicio = Fim;
+    for (size_t inicio = 0; inicio < codigo.Modulos.size();) {
+        size_t fim = inicio;
+        while (fim < codigo.Modulos.size() && codigo.Modulos[fim] == codigo.Modulos[inicio])
+            ++fim;
+        if (codigo.Modulos[inicio])
+            saida.Areas.emplace_back(esquerda + inicio * modulo, topo, (fim - inicio) * modulo, alturaBarras);
+        inicio = fim;
     }
-    if (AlturaLegenda > 0) {
-        TTextoPronto Texto;
-        Texto.Caixa = QRectF(Esquerda, Topo + AlturaBarras, Largura, AlturaLegenda);
-        Texto.Linhas = Legenda.Linhas;
-        Texto.AlturaLinha = Legenda.AlturaLinha;
-        Texto.Ascendente = Legenda.Ascendente;
-        Texto.Fonte = QStringLiteral("Arial");
-        Texto.TamanhoFonte = TamanhoLegendaCodigo;
-        Texto.Alinhamento = TAlinhamento::Centro;
-        Saida.Textos.push_back(std::move(Texto));
+    if (alturaLegenda > 0) {
+        TTextoPronto texto;
+        texto.Caixa = QRectF(esquerda, topo + alturaBarras, largura, alturaLegenda);
+        texto.Linhas = legenda.Linhas;
+        texto.AlturaLinha = legenda.AlturaLinha;
+        texto.Ascendente = legenda.Ascendente;
+        texto.Fonte = QStringLiteral("Arial");
+        texto.TamanhoFonte = TamanhoLegendaCodigo;
+        texto.Alinhamento = TAlinhamento::Centro;
+        saida.Textos.push_back(std::move(texto));
     }
 }

@@ -5,12 +5,12 @@
 
 class TPreparador {
 public:
-    explicit TPreparador(TRelatorio& Relatorio)
-        : FRelatorio(Relatorio)
+    explicit TPreparador(TRelatorio& relatorio)
+        : FRelatorio(relatorio)
     {
     }
     // TotalPaginas feeds [TotalPages#]; pass 0 on a first, counting run.
-    std::vector<TPaginaPronta> Paginar(int TotalPaginas);
+    std::vector<TPaginaPronta> Paginar(int totalPaginas);
 
 private:
     struct TBandaPronta {
@@ -28,11 +28,11 @@ private:
         double Topo, Altura;
     };
 
-    TBandaPronta Diagramar(const TRelBanda& Banda, const TContexto& Contexto);
-    double TopoDeslocado(const TRelObjeto& Objeto, const std::vector<TColocado>& Acima) const;
-    double DiagramarMemo(const TRelObjeto& Objeto, double Topo, const TContexto& Contexto, TPaginaPronta& Saida);
-    void DiagramarImagem(const TRelObjeto& Objeto, double Topo, double& Altura, TPaginaPronta& Saida);
-    void DiagramarCodigo(const TRelObjeto& Objeto, double Topo, const TContexto& Contexto, TPaginaPronta& Saida);
+    TBandaPronta Diagramar(const TRelBanda& banda, const TContexto& contexto);
+    double TopoDeslocado(const TRelObjeto& objeto, const std::vector<TColocado>& acima) const;
+    double DiagramarMemo(const TRelObjeto& objeto, double topo, const TContexto& contexto, TPaginaPronta& saida);
+    void DiagramarImagem(const TRelObjeto& objeto, double topo, double& altura, TPaginaPronta& saida);
+    void DiagramarCodigo(const TRelObjeto& objeto, double topo, const TContexto& contexto, TPaginaPronta& saida);
 
     TRelatorio& FRelatorio;
     double FLarguraUtil = 0;

@@ -13,62 +13,62 @@ constexpr double FatorMedida = 10;
 
 const QImage& SuperficieMedida()
 {
-    static const QImage Superficie = [] {
-        QImage Imagem(1, 1, QImage::Format_RGB32);
-        Imagem.setDotsPerMeterX(qRound(96 / 0.0254));
-        Imagem.setDotsPerMeterY(qRound(96 / 0.0254));
-        return Imagem;
+    static const QImage superficie = [] {
+        QImage imagem(1, 1, QImage::Format_RGB32);
+        imagem.setDotsPerMeterX(qRound(96 / 0.0254));
+        imagem.setDotsPerMeterY(qRound(96 / 0.0254));
+        return imagem;
     }();
-    return Superficie;
+    return superficie;
 }
 
-QString SemEspacoFinal(QString Linha)
+QString SemEspacoFinal(QString linha)
 {
-    while (!Linha.isEmpty() && Linha.back().isSpace())
-        Linha.chop(1);
-    return Linha;
+    while (!linha.isEmpty() && linha.back().isSpace())
+        linha.chop(1);
+    return linha;
 }
 
 } // namespace
 
-QFont FonteRelatorio(const QString& Familia, double Tamanho, bool Negrito)
+QFont FonteRelatorio(const QString& familia, double tamanho, bool negrito)
 {
     FixarFontes();
-    QFont Fonte(FamiliaFixada(Familia));
-    Fonte.setPointSizeF(Tamanho * 0.75);
-    Fonte.setBold(Negrito);
-    Fonte.setHintingPreference(QFont::PreferNoHinting);
-    return Fonte;
+    QFont fonte(FamiliaFixada(familia));
+    fonte.setPointSizeF(tamanho * 0.75);
+    fonte.setBold(negrito);
+    fonte.setHintingPreference(QFont::PreferNoHinting);
+    return fonte;
 }
 
-TTextoQuebrado QuebrarTexto(const QString& Texto, const QString& Familia, double Tamanho, bool Negrito, double Largura)
+TTextoQuebrado QuebrarTexto(const QString& texto, const QString& familia, double tamanho, bool negrito, double largura)
 {
-    TTextoQuebrado Resultado;
-    const QFont Fonte = FonteRelatorio(Familia, Tamanho * FatorMedida, Negrito);
-    const QFontMetricsF Metricas(Fonte, &SuperficieMedida());
-    Resultado.AlturaLinha = Metricas.lineSpacing() / FatorMedida;
-    Resultado.Ascendente = Metricas.ascent() / FatorMedida;
-    if (Texto.isEmpty())
-        return Resultado;
+    TTextoQuebrado resultado;
+    const QFont fonte = FonteRelatorio(familia, tamanho * FatorMedida, negrito);
+    const QFontMetricsF metricas(fonte, &SuperficieMedida());
+    resultado.AlturaLinha = metricas.lineSpacing() / FatorMedida;
+    resultado.Ascendente = metricas.ascent() / FatorMedida;
+    if (texto.isEmpty())
+        return resultado;
 
-    QString Normalizado = Texto;
-    Normalizado.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
-    QTextOption Opcao;
-    Opcao.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    const double LarguraMedida = qMax(1.0, Largura) * FatorMedida;
-    for (const QString& Paragrafo : Normalizado.split(QChar('\n'))) {
-        if (Paragrafo.isEmpty()) {
-            Resultado.Linhas << QString();
+    QString normalizado = texto;
+    normalizado.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
+    QTextOption opcao;
+    opcao.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const double larguraMedida = qMax(1.0, largura) * FatorMedida;
+    for (const QString& paragrafo : normalizado.split(QChar('\n'))) {
+        if (paragrafo.isEmpty()) {
+            resultado.Linhas << QString();
             continue;
         }
-        QTextLayout Diagrama(Paragrafo, Fonte, &SuperficieMedida());
-        Diagrama.setTextOption(Opcao);
-        Diagrama.beginLayout();
-        for (QTextLine Linha = Diagrama.createLine(); Linha.isValid(); Linha = Diagrama.createLine()) {
-            Linha.setLineWidth(LarguraMedida);
-            Resultado.Linhas << SemEspacoFinal(Paragrafo.mid(Linha.textStart(), Linha.textLength()));
+        QTextLayout diagrama(paragrafo, fonte, &SuperficieMedida());
+        diagrama.setTextOption(opcao);
+        diagrama.beginLayout();
+        for (QTextLine linha = diagrama.createLine(); linha.isValid(); linha = diagrama.createLine()) {
+            linha.setLineWidth(larguraMedida);
+            resultado.Linhas << SemEspacoFinal(paragrafo.mid(linha.textStart(), linha.textLength()));
         }
-        Diagrama.endLayout();
+        diagrama.endLayout();
     }
-    return Resultado;
+    return resultado;
 }

@@ -16,5 +16,5 @@ struct TTextoQuebrado {
 
 // Tamanho is the character height in units (pixels at 96 dpi); the font is set in points,
 // so it keeps its physical size on any device. Pinned families resolve to their installed font.
-QFont FonteRelatorio(const QString& Familia, double Tamanho, bool Negrito);
-TTextoQuebrado QuebrarTexto(const QString& Texto, const QString& Familia, double Tamanho, bool Negrito, double Largura);
+QFont FonteRelatorio(const QString& familia, double tamanho, bool negrito);
+TTextoQuebrado QuebrarTexto(const QString& texto, const QString& familia, double tamanho, bool negrito, double largura);

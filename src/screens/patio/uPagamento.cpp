@@ -138,14 +138,14 @@ TfrmPagamento::TfrmPagamento(QWidget* dono)
 }
 
 bool TfrmPagamento::Pedir(
-    double Total, const std::vector<TFormaPagamento>& Formas, std::vector<TPagamentoSaida>& Pagamentos, QWidget* dono)
+    double total, const std::vector<TFormaPagamento>& formas, std::vector<TPagamentoSaida>& pagamentos, QWidget* dono)
 {
-    Pagamentos.clear();
+    pagamentos.clear();
     TfrmPagamento tela(dono);
-    tela.Preparar(Total, Formas);
+    tela.Preparar(total, formas);
     if (tela.exec() != mrOk)
         return false;
-    Pagamentos = tela.Pagamentos();
+    pagamentos = tela.Pagamentos();
     return true;
 }
 

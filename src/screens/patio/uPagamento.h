@@ -21,8 +21,8 @@ public:
 
     // Shows the dialog for `Total` with the methods `Formas`; true when the user confirmed, with
     // one payment per line in table order (empty otherwise).
-    static bool Pedir(double Total, const std::vector<TFormaPagamento>& Formas,
-        std::vector<TPagamentoSaida>& Pagamentos, QWidget* dono = nullptr);
+    static bool Pedir(double total, const std::vector<TFormaPagamento>& formas,
+        std::vector<TPagamentoSaida>& pagamentos, QWidget* dono = nullptr);
 
     void Preparar(double total, const std::vector<TFormaPagamento>& formas);
     const std::vector<TPagamentoSaida>& Pagamentos() const { return FPagamentos; }

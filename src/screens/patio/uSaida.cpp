@@ -223,9 +223,9 @@ QFrame* TfrmSaida::MontarPainelTicket()
     return pnlTicket;
 }
 
-int TfrmSaida::Abrir(int32_t IdTicket)
+int TfrmSaida::Abrir(int32_t idTicket)
 {
-    TfrmSaida tela(IdTicket, QApplication::activeWindow());
+    TfrmSaida tela(idTicket, QApplication::activeWindow());
     return tela.exec();
 }
 

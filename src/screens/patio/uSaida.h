@@ -31,7 +31,7 @@ public:
     explicit TfrmSaida(int32_t idTicket = 0, QWidget* dono = nullptr);
 
     // OK after a registered exit, cancel when the user gave up, abort when the session expired.
-    static int Abrir(int32_t IdTicket);
+    static int Abrir(int32_t idTicket);
 
 protected:
     void showEvent(QShowEvent* evento) override;

@@ -18,29 +18,29 @@ namespace {
 // running test, is named, and is closed so the test can finish.
 constexpr int LimiteModalMs = 30000;
 
-void VigiarModais(QApplication& Aplicacao)
+void VigiarModais(QApplication& aplicacao)
 {
-    auto* Relogio = new QTimer(&Aplicacao);
-    auto Aberto = std::make_shared<QPointer<QWidget>>();
-    auto Desde = std::make_shared<QDeadlineTimer>();
-    QObject::connect(Relogio, &QTimer::timeout, &Aplicacao, [Aberto, Desde] {
-        QWidget* Modal = QApplication::activeModalWidget();
-        if (Modal != Aberto->data()) {
-            *Aberto = Modal;
-            *Desde = QDeadlineTimer(LimiteModalMs);
+    auto* relogio = new QTimer(&aplicacao);
+    auto aberto = std::make_shared<QPointer<QWidget>>();
+    auto desde = std::make_shared<QDeadlineTimer>();
+    QObject::connect(relogio, &QTimer::timeout, &aplicacao, [aberto, desde] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != aberto->data()) {
+            *aberto = modal;
+            *desde = QDeadlineTimer(LimiteModalMs);
             return;
         }
-        if (!Modal || !Desde->hasExpired())
+        if (!modal || !desde->hasExpired())
             return;
-        ADD_FAILURE() << "modal screen left open: " << Modal->metaObject()->className() << " \""
-                      << Modal->windowTitle().toStdString() << "\"";
-        if (auto* Dialogo = qobject_cast<QDialog*>(Modal))
-            Dialogo->reject();
+        ADD_FAILURE() << "modal screen left open: " << modal->metaObject()->className() << " \""
+                      << modal->windowTitle().toStdString() << "\"";
+        if (auto* dialogo = qobject_cast<QDialog*>(modal))
+            dialogo->reject();
         else
-            Modal->close();
-        *Desde = QDeadlineTimer(LimiteModalMs);
+            modal->close();
+        *desde = QDeadlineTimer(LimiteModalMs);
     });
-    Relogio->start(500);
+    relogio->start(500);
 }
 
 } // namespace

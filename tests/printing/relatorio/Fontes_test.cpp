@@ -30,28 +30,28 @@ const TCaso Casos[] = {
 };
 
 // The "head" table carries the font's revision, checksum and dates: equal tables, same file.
-QByteArray Cabecalho(const QRawFont& Fonte)
+QByteArray Cabecalho(const QRawFont& fonte)
 {
-    return Fonte.fontTable("head");
+    return fonte.fontTable("head");
 }
 
-void EsperarArquivo(const QFont& Fonte, const TCaso& Caso)
+void EsperarArquivo(const QFont& fonte, const TCaso& caso)
 {
-    EXPECT_EQ(QFontInfo(Fonte).family().toStdString(), Caso.Instalada);
-    const QRawFont Arquivo(QStringLiteral("/usr/share/fonts/truetype/") + QLatin1String(Caso.Arquivo), 12);
-    ASSERT_TRUE(Arquivo.isValid()) << "the project installs " << Caso.Arquivo;
-    const QByteArray Esperado = Cabecalho(Arquivo);
-    ASSERT_FALSE(Esperado.isEmpty());
-    EXPECT_TRUE(Cabecalho(QRawFont::fromFont(Fonte)) == Esperado) << "the face is not read from " << Caso.Arquivo;
+    EXPECT_EQ(QFontInfo(fonte).family().toStdString(), caso.Instalada);
+    const QRawFont arquivo(QStringLiteral("/usr/share/fonts/truetype/") + QLatin1String(caso.Arquivo), 12);
+    ASSERT_TRUE(arquivo.isValid()) << "the project installs " << caso.Arquivo;
+    const QByteArray esperado = Cabecalho(arquivo);
+    ASSERT_FALSE(esperado.isEmpty());
+    EXPECT_TRUE(Cabecalho(QRawFont::fromFont(fonte)) == esperado) << "the face is not read from " << caso.Arquivo;
 }
 
 } // namespace
 
 TEST(FontesFixadas, ComprovantesUsamAsFontesInstaladas)
 {
-    for (const TCaso& Caso : Casos) {
-        SCOPED_TRACE(std::string(Caso.Familia) + (Caso.Negrito ? " negrito" : ""));
-        EsperarArquivo(FonteRelatorio(QLatin1String(Caso.Familia), 13, Caso.Negrito), Caso);
+    for (const TCaso& caso : Casos) {
+        SCOPED_TRACE(std::string(caso.Familia) + (caso.Negrito ? " negrito" : ""));
+        EsperarArquivo(FonteRelatorio(QLatin1String(caso.Familia), 13, caso.Negrito), caso);
     }
 }
 
@@ -59,11 +59,11 @@ TEST(FontesFixadas, ComprovantesUsamAsFontesInstaladas)
 TEST(FontesFixadas, TelasUsamAsMesmasFontes)
 {
     FixarFontes();
-    for (const TCaso& Caso : Casos) {
-        SCOPED_TRACE(std::string(Caso.Familia) + (Caso.Negrito ? " negrito" : ""));
-        QFont Fonte(QLatin1String(Caso.Familia));
-        Fonte.setPointSize(10);
-        Fonte.setBold(Caso.Negrito);
-        EsperarArquivo(Fonte, Caso);
+    for (const TCaso& caso : Casos) {
+        SCOPED_TRACE(std::string(caso.Familia) + (caso.Negrito ? " negrito" : ""));
+        QFont fonte(QLatin1String(caso.Familia));
+        fonte.setPointSize(10);
+        fonte.setBold(caso.Negrito);
+        EsperarArquivo(fonte, caso);
     }
 }
