@@ -1,5 +1,6 @@
 #include "Rvx.Svc.PatioLeitura.h"
 
+#include <algorithm>
 #include <mutex>
 #include <simdjson.h>
 #include <string_view>
@@ -12,13 +13,23 @@ namespace {
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
-// One parser for every call: it keeps its buffers, sized for the largest reply so far, and
-// yard loads run one at a time anyway.
+// One parser for every call, with one padded copy of the body: both keep their buffers,
+// sized for the largest reply so far (a fresh megabyte per refresh costs more in page faults
+// than the parse itself), and yard loads run one at a time anyway.
 std::mutex TravaLeitor;
 simdjson::dom::parser& Leitor()
 {
     static simdjson::dom::parser leitor;
     return leitor;
+}
+
+std::vector<char>& CopiaAlinhada(const std::string& corpo)
+{
+    static std::vector<char> copia;
+    if (copia.size() < corpo.size() + simdjson::SIMDJSON_PADDING)
+        copia.resize(corpo.size() + simdjson::SIMDJSON_PADDING);
+    std::copy(corpo.begin(), corpo.end(), copia.begin());
+    return copia;
 }
 
 // The value of an element already known to be of kind T.
@@ -124,7 +135,9 @@ std::optional<std::vector<TTicketResumo>> LerPatioDireto(const std::string& Corp
 {
     std::lock_guard trava(TravaLeitor);
     element raiz;
-    if (Leitor().parse(Corpo).get(raiz) != simdjson::SUCCESS || raiz.type() != element_type::OBJECT)
+    const std::vector<char>& copia = CopiaAlinhada(Corpo);
+    if (Leitor().parse(copia.data(), Corpo.size(), false).get(raiz) != simdjson::SUCCESS
+        || raiz.type() != element_type::OBJECT)
         return std::nullopt;
     bool ok = false;
     std::optional<element> dados;
