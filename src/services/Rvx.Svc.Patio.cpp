@@ -156,7 +156,8 @@ TResultadoPatio TPatioService::LerPatio(TApiResposta Resposta)
         r.Itens = std::move(*direto);
         r.Ok = true;
     } else {
-        Resposta.Interpretar();
+        if (Resposta.Conectou)
+            Resposta.Interpretar();
         r = DecodificarLista(Resposta, &TResultadoPatio::Itens, &LerResumo,
             "O servidor devolveu o pátio em formato inesperado.", "Não foi possível carregar o pátio.");
     }
