@@ -7,7 +7,7 @@ PACOTES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   libcurl4-openssl-dev ca-certificates curl
-  nlohmann-json3-dev libsodium-dev libzint-dev libzbar-dev
+  nlohmann-json3-dev libsimdjson-dev libsodium-dev libzint-dev libzbar-dev
   libcpp-httplib-dev libssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <semaphore>
 
 void IniciarCripto()
 {
@@ -34,6 +35,20 @@ std::vector<unsigned char> DeHex(const std::string& Texto)
     Saida.resize(Lidos);
     return Saida;
 }
+
+// Each password hash takes its whole memory cost (64 MiB when interactive) while it runs, so
+// only a few run at once: simultaneous sign-ins wait their turn instead of adding memory.
+std::counting_semaphore<> HashesEmCurso(2);
+
+template <typename TCalculo> auto ComVagaDeHash(TCalculo Calculo)
+{
+    HashesEmCurso.acquire();
+    struct TLiberar {
+        ~TLiberar() { HashesEmCurso.release(); }
+    } Liberar;
+    return Calculo();
+}
+
 } // namespace
 
 std::string TokenAleatorio(size_t Bytes)
@@ -73,8 +88,10 @@ TCustoSenha TCustoSenha::Minimo()
 std::string TSenhas::Hash(const std::string& Senha) const
 {
     char Saida[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(
-            Saida, Senha.data(), Senha.size(), FCusto.Operacoes, FCusto.Memoria, crypto_pwhash_ALG_ARGON2ID13)
+    if (ComVagaDeHash([&] {
+            return crypto_pwhash_str_alg(
+                Saida, Senha.data(), Senha.size(), FCusto.Operacoes, FCusto.Memoria, crypto_pwhash_ALG_ARGON2ID13);
+        })
         != 0)
         return {};
     return Saida;
@@ -84,7 +101,7 @@ bool TSenhas::Confere(const std::string& Hash, const std::string& Senha) const
 {
     if (Hash.empty())
         return false;
-    return crypto_pwhash_str_verify(Hash.c_str(), Senha.data(), Senha.size()) == 0;
+    return ComVagaDeHash([&] { return crypto_pwhash_str_verify(Hash.c_str(), Senha.data(), Senha.size()); }) == 0;
 }
 
 TCofre::TCofre(std::vector<unsigned char> Chave)

@@ -24,9 +24,23 @@ TServidor::~TServidor()
 
 int TServidor::Ligar(const std::string& Endereco, int Porta)
 {
-    if (Porta == 0)
-        return FHttp.bind_to_any_port(Endereco);
-    return FHttp.bind_to_port(Endereco, Porta) ? Porta : -1;
+    // A reply leaves at once instead of waiting for the client's acknowledgement of the
+    // previous write (accepted sockets inherit the option), and a workstation keeps its
+    // connection for many refreshes.
+    FHttp.set_tcp_nodelay(true);
+    FHttp.set_keep_alive_max_count(100);
+    socket_t Escuta = INVALID_SOCKET;
+    FHttp.set_socket_options([&Escuta](socket_t Socket) {
+        httplib::default_socket_options(Socket);
+        Escuta = Socket;
+    });
+    const int Ligada
+        = Porta == 0 ? FHttp.bind_to_any_port(Endereco) : (FHttp.bind_to_port(Endereco, Porta) ? Porta : -1);
+    // The library listens with a queue of 5, which a burst of connections overflows; listening
+    // again on the same socket only lengthens the queue.
+    if (Ligada > 0)
+        ::listen(Escuta, SOMAXCONN);
+    return Ligada;
 }
 
 bool TServidor::Ouvir()

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -139,11 +140,61 @@ QString DataBrParaIso(const QString& texto)
         .arg(data.day(), 2, 10, QLatin1Char('0'));
 }
 
+namespace {
+
+// Digits at texto[inicio..inicio+quantos) as a number; -1 when any is not an ASCII digit.
+int Algarismos(QStringView texto, qsizetype inicio, qsizetype quantos)
+{
+    int valor = 0;
+    for (qsizetype i = inicio; i < inicio + quantos; ++i) {
+        const char16_t c = texto[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        valor = valor * 10 + (c - u'0');
+    }
+    return valor;
+}
+
+// The form the server writes, "yyyy-MM-ddTHH:mm:ss" with nothing, "Z" or "±HH:mm" after it,
+// read without Qt's general ISO parser (the yard reads thousands of them per refresh). Anything
+// else, valid or not, is nothing here and left to that parser.
+std::optional<QDateTime> LerDataHoraDoServidor(QStringView t)
+{
+    if (t.size() != 19 && t.size() != 20 && t.size() != 25)
+        return std::nullopt;
+    if (t[4] != u'-' || t[7] != u'-' || t[10] != u'T' || t[13] != u':' || t[16] != u':')
+        return std::nullopt;
+    const int ano = Algarismos(t, 0, 4), mes = Algarismos(t, 5, 2), dia = Algarismos(t, 8, 2);
+    const int hora = Algarismos(t, 11, 2), minuto = Algarismos(t, 14, 2), segundo = Algarismos(t, 17, 2);
+    if (ano < 0 || mes < 0 || dia < 0 || hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0
+        || segundo > 59)
+        return std::nullopt;
+    const QDate data(ano, mes, dia);
+    if (!data.isValid())
+        return std::nullopt;
+    int desvio = 0;
+    if (t.size() == 20 && t[19] != u'Z')
+        return std::nullopt;
+    if (t.size() == 25) {
+        const int horas = Algarismos(t, 20, 2), minutos = Algarismos(t, 23, 2);
+        if ((t[19] != u'+' && t[19] != u'-') || t[22] != u':' || horas < 0 || horas > 23 || minutos < 0 || minutos > 59)
+            return std::nullopt;
+        desvio = (t[19] == u'-' ? -1 : 1) * (horas * 3600 + minutos * 60);
+    }
+    const qint64 segundos
+        = (data.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + hora * 3600 + minuto * 60 + segundo - desvio;
+    return QDateTime::fromMSecsSinceEpoch(segundos * 1000, Qt::LocalTime);
+}
+
+} // namespace
+
 QDateTime LerDataHoraIso(const QString& texto)
 {
     // Without a zone the server meant UTC, not this workstation's time. Reading it with "Z"
     // appended keeps a local daylight-saving gap from bending the clock time.
     const QString limpo = SemBrancosNasPontas(texto);
+    if (const std::optional<QDateTime> lido = LerDataHoraDoServidor(limpo))
+        return *lido;
     QDateTime lido = QDateTime::fromString(limpo + QLatin1Char('Z'), Qt::ISODateWithMs);
     if (!lido.isValid())
         lido = QDateTime::fromString(limpo, Qt::ISODateWithMs);

@@ -28,6 +28,7 @@ struct TPedido {
     bool ComToken = false;
     int TimeoutMs = TimeoutPadraoMs;
     std::string Idempotencia;
+    bool Interpretar = true;
 };
 
 void IniciarCurlUmaVez()
@@ -169,7 +170,8 @@ TApiResposta Enviar(const TPedido& Pedido)
         Executar(Curl, Pedido.Rota, TimeoutEfetivo(Pedido.TimeoutMs), Cabecalhos, &GuardarEmTexto, &Recebido, Resposta);
         if (Resposta.Conectou) {
             Resposta.Corpo = std::move(Recebido);
-            Resposta.Interpretar();
+            if (Pedido.Interpretar)
+                Resposta.Interpretar();
         }
     });
 }
@@ -254,6 +256,11 @@ const TJson* TApiResposta::Lista() const
 TApiResposta TApi::Get(const std::string& Rota, bool ComToken, int TimeoutMs)
 {
     return EnviarComRenovacao({"GET", Rota, nullptr, ComToken, TimeoutMs, ""});
+}
+
+TApiResposta TApi::GetSemInterpretar(const std::string& Rota)
+{
+    return EnviarComRenovacao({"GET", Rota, nullptr, true, TimeoutPadraoMs, "", false});
 }
 
 TApiResposta TApi::Post(

@@ -48,6 +48,9 @@ inline constexpr char MsgArquivoNaoEncontrado[] = "Arquivo não encontrado no se
 class TApi {
 public:
     static TApiResposta Get(const std::string& Rota, bool ComToken = true, int TimeoutMs = 0);
+    // Get whose reply is left uninterpreted (Interpretar not called, no tree built), for a
+    // reader that goes through a large body its own way and interprets it only when it cannot.
+    static TApiResposta GetSemInterpretar(const std::string& Rota);
     // Corpo null sends "{}". Idempotencia empty sends no "Idempotency-Key".
     static TApiResposta Post(const std::string& Rota, const TJson& Corpo = TJson(), bool ComToken = true,
         int TimeoutMs = 0, const std::string& Idempotencia = "");

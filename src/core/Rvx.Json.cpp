@@ -28,7 +28,7 @@ bool SoEspacos(const std::string& Texto)
 
 // The whole text must be the number (an optional "+" aside); from_chars
 // ignores the locale, so "12,5" is never read as 12.5.
-template <typename T> T NumeroDoTexto(const std::string& Texto, T Padrao)
+template <typename T> T NumeroDoTexto(std::string_view Texto, T Padrao)
 {
     const char* Inicio = Texto.data();
     const char* Fim = Texto.data() + Texto.size();
@@ -79,6 +79,11 @@ bool JsonBooleano(const TJson* Obj, const std::string& Chave, bool Padrao)
 {
     const TJson* V = Valor(Obj, Chave);
     return V && V->is_boolean() ? V->get<bool>() : Padrao;
+}
+
+int32_t InteiroDoTexto(std::string_view Texto, int32_t Padrao)
+{
+    return NumeroDoTexto(Texto, Padrao);
 }
 
 const TJson* JsonFilho(const TJson* Obj, const std::string& Chave)

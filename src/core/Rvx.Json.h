@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +30,8 @@ int32_t JsonInteiro(const TJson* Obj, const std::string& Chave, int32_t Padrao =
 double JsonNumero(const TJson* Obj, const std::string& Chave, double Padrao = 0.0);
 bool JsonBooleano(const TJson* Obj, const std::string& Chave, bool Padrao = false);
 const TJson* JsonFilho(const TJson* Obj, const std::string& Chave);
+// JsonInteiro's reading of a text, for readers that hold the text without a tree.
+int32_t InteiroDoTexto(std::string_view Texto, int32_t Padrao);
 
 // Same readers for an object held by reference (elements of a list).
 inline std::string JsonTexto(const TJson& Obj, const std::string& Chave, const std::string& Padrao = "")

@@ -7,6 +7,7 @@
 #include "Rvx.Format.h"
 #include "Rvx.Async.h"
 #include "Rvx.Http.h"
+#include "Rvx.Svc.PatioLeitura.h"
 #include "Rvx.Svc.Resposta.h"
 #include "Rvx.Json.h"
 
@@ -145,22 +146,33 @@ QString TPatioService::LinhaTrecho(const QString& Descricao, double Valor)
         + FormatarMoeda(Valor).rightJustified(10, QLatin1Char(' '));
 }
 
-TResultadoPatio TPatioService::LerPatio(const TApiResposta& Resposta)
+TResultadoPatio TPatioService::LerPatio(TApiResposta Resposta)
 {
-    TResultadoPatio r = DecodificarLista(Resposta, &TResultadoPatio::Itens, &LerResumo,
-        "O servidor devolveu o pátio em formato inesperado.", "Não foi possível carregar o pátio.");
+    TResultadoPatio r;
+    std::optional<std::vector<TTicketResumo>> direto;
+    if (Resposta.Conectou && Resposta.Status >= 200 && Resposta.Status <= 299)
+        direto = LerPatioDireto(Resposta.Corpo);
+    if (direto) {
+        r.Itens = std::move(*direto);
+        r.Ok = true;
+    } else {
+        if (Resposta.Conectou)
+            Resposta.Interpretar();
+        r = DecodificarLista(Resposta, &TResultadoPatio::Itens, &LerResumo,
+            "O servidor devolveu o pátio em formato inesperado.", "Não foi possível carregar o pátio.");
+    }
     r.Ms = Resposta.Milissegundos;
     return r;
 }
 
 TResultadoPatio TPatioService::Listar()
 {
-    return LerPatio(TApi::Get("/patio"));
+    return LerPatio(TApi::GetSemInterpretar("/patio"));
 }
 
 TResultadoPatio TPatioService::Buscar(const QString& Termo)
 {
-    return LerPatio(TApi::Get("/patio/buscar?q=" + ParaUrl(Termo)));
+    return LerPatio(TApi::GetSemInterpretar("/patio/buscar?q=" + ParaUrl(Termo)));
 }
 
 TTicketDetalhe TPatioService::Detalhe(int32_t Id)

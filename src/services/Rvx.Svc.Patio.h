@@ -193,8 +193,8 @@ public:
     // An empty Documento removes the document.
     static TResultadoDocumento AlterarDocumento(int32_t Id, const QString& Documento);
 
-    // The yard list out of a reply of Listar or Buscar (already interpreted).
-    static TResultadoPatio LerPatio(const TApiResposta& Resposta);
+    // The yard list out of a reply of Listar or Buscar as received (not yet interpreted).
+    static TResultadoPatio LerPatio(TApiResposta Resposta);
 
     // One line of the charge breakdown: description padded to 44, a blank, the
     // amount as money right-aligned in 10. Neither part is cut.

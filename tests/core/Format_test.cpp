@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,36 @@ TEST(LerDataHoraIso, TextoQueNaoLeDaDataVazia)
 {
     for (const char* texto : {"", "abc", "2024-13-01T10:00:00Z", "2024-05-01T25:00:00", "01/05/2024 10:00"})
         EXPECT_FALSE(LerDataHoraIso(U(texto)).isValid()) << texto;
+}
+
+// The server's own form is read by hand; every text must read as Qt's ISO parser reads it.
+TEST(LerDataHoraIso, LeituraDiretaIgualAoLeitorGeral)
+{
+    const auto peloQt = [](const QString& texto) {
+        const QString limpo = texto.trimmed();
+        QDateTime lido = QDateTime::fromString(limpo + QLatin1Char('Z'), Qt::ISODateWithMs);
+        if (!lido.isValid())
+            lido = QDateTime::fromString(limpo, Qt::ISODateWithMs);
+        if (!lido.isValid())
+            return QDateTime();
+        if (lido.timeSpec() == Qt::LocalTime)
+            lido = QDateTime(lido.date(), lido.time(), QTimeZone::utc());
+        return lido.toLocalTime();
+    };
+    for (const char* texto : {"2024-02-29T23:59:59-03:00", "2023-02-29T10:00:00Z", "2024-12-31T22:30:00-03:00",
+             "1969-12-31T23:59:59Z", "0000-01-01T00:00:00Z", "9999-12-31T23:59:59+23:59", "2024-05-01T00:00:00-00:00",
+             "2024-05-01T24:00:00Z", "2024-05-01T23:60:00", "2024-05-01T10:00:60", "2024-05-01T10:00:00+24:00",
+             "2024-05-01T10:00:00+03:60", "2024-05-01t10:00:00z", "2024-05-01 10:00:00", "2024-05-01T10:00:00+0300",
+             "2024-05-01T10:00:00.5Z", "2024-05-01T10:00", "2024-05-01", "+024-05-01T10:00:00Z",
+             "2024-05-01T10:00:00*03:00", "2024-05-01T1a:00:00Z", "2024-05-01T10:00:00ZZ"}) {
+        const QDateTime lido = LerDataHoraIso(U(texto));
+        const QDateTime esperado = peloQt(U(texto));
+        EXPECT_EQ(lido.isValid(), esperado.isValid()) << texto;
+        if (esperado.isValid()) {
+            EXPECT_EQ(lido.toMSecsSinceEpoch(), esperado.toMSecsSinceEpoch()) << texto;
+            EXPECT_EQ(lido.timeSpec(), Qt::LocalTime) << texto;
+        }
+    }
 }
 
 // ---- taxpayer numbers ----
