@@ -3,6 +3,9 @@
 #include <fstream>
 #include <memory>
 
+#include "Idempotencia.h"
+#include "Rotas.h"
+
 namespace {
 const size_t TamanhoMaxChave = 100;
 
@@ -191,35 +194,37 @@ TResposta TRoteador::ComIdempotencia(TPedido& Pedido, const TTratador& Tratador)
     if (Chave.size() > TamanhoMaxChave)
         return Falha(400, "chave_idempotencia", "Chave de idempotência longa demais.");
     const auto Empresa = Pedido.EmpresaId();
-    if (!Empresa)
+    // Sign-in replies carry secrets and answer who asks, so they are never kept nor replayed.
+    if (!Empresa || Pedido.Req.path.rfind(Api + "/auth/", 0) == 0)
         return Tratador(Pedido);
-    auto& Registro = FAmbiente.Banco.Idempotencia();
-    const std::string& Rota = Pedido.Req.path;
-    const auto Reserva = Registro.Reservar(*Empresa, Rota, Chave, FAmbiente.Relogio.Agora());
-    using E = TReservaIdempotencia::TEstado;
-    if (Reserva.Estado == E::EmAndamento)
-        return Falha(409, "em_andamento", "Esta operação ainda está sendo processada. Tente de novo em instantes.");
-    if (Reserva.Estado == E::Concluida) {
+    const TPedidoChaveado Chaveado{*Empresa,
+        Pedido.Usuario ? "usuario:" + std::to_string(Pedido.Usuario->Id) : "estacao:" + Pedido.Estacao,
+        Pedido.Req.method + " " + Pedido.Req.path, Chave, Pedido.Req.body};
+    // A server failure is not an outcome: it undoes the write and a retry with the same key runs again.
+    struct TFalhaDoServidor {
+        TResposta Resposta;
+    };
+    std::optional<TResposta> Nova;
+    try {
+        const auto Guardada = ExecutarUmaVez(FAmbiente.Banco, Chaveado, FAmbiente.Relogio.Agora(), [&] {
+            Nova = Tratador(Pedido);
+            if (Nova->Status >= 500)
+                throw TFalhaDoServidor{std::move(*Nova)};
+            return TRespostaGuardada{Nova->Status, EscreverJson(Nova->Corpo)};
+        });
+        if (!Guardada.Ok())
+            return Falha(Guardada.Recusa());
+        if (!Guardada->Repetida)
+            return std::move(*Nova);
         // A replayed creation is not a new one: 201 becomes 200.
-        TResposta Anterior{
-            Reserva.Status == 201 ? 200 : Reserva.Status, nlohmann::json::parse(Reserva.Corpo, nullptr, false), {}};
+        TResposta Anterior{Guardada->Status == 201 ? 200 : Guardada->Status,
+            nlohmann::json::parse(Guardada->Corpo, nullptr, false), {}};
         if (Anterior.Corpo.is_object() && Anterior.Corpo.contains("data") && Anterior.Corpo["data"].is_object())
             Anterior.Corpo["data"]["repetido"] = true;
         return Anterior;
+    } catch (TFalhaDoServidor& Falhou) {
+        return std::move(Falhou.Resposta);
     }
-    TResposta Resposta;
-    try {
-        Resposta = Tratador(Pedido);
-    } catch (...) {
-        Registro.Liberar(*Empresa, Rota, Chave);
-        throw;
-    }
-    // A server failure applied nothing, so a retry with the same key must run again.
-    if (Resposta.Status >= 500)
-        Registro.Liberar(*Empresa, Rota, Chave);
-    else
-        Registro.Concluir(*Empresa, Rota, Chave, Resposta.Status, EscreverJson(Resposta.Corpo));
-    return Resposta;
 }
 
 void TRoteador::Escrever(const TResposta& Resposta, httplib::Response& Res)

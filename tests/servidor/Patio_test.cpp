@@ -57,14 +57,14 @@ protected:
 
 TEST_F(Patio, EntradaDetalheSaidaComTrocoFechadosEComprovante)
 {
-    const auto Entrada = S.Post("/patio",
-        json{{"placa", "abc-1d23"}, {"marca", "GM"}, {"modelo", "Onix"}, {"cor", "Prata"}}, ComChave(O(), "e-1"));
+    const json Veiculo{{"placa", "abc-1d23"}, {"marca", "GM"}, {"modelo", "Onix"}, {"cor", "Prata"}};
+    const auto Entrada = S.Post("/patio", Veiculo, ComChave(O(), "e-1"));
     ASSERT_EQ(Entrada.Status, 201) << Entrada.Bruto;
     const int64_t Id = Entrada.Corpo["data"]["ticket"]["id"];
     EXPECT_EQ(Entrada.Corpo["data"]["ticket"]["numero"], "1");
     EXPECT_EQ(Entrada.Corpo["data"]["ticket"]["placa"], "ABC1D23");
     EXPECT_EQ(Entrada.Corpo["data"]["imprimir"], "sempre");
-    const auto Replay = S.Post("/patio", json{{"placa", "ABC1D23"}}, ComChave(O(), "e-1"));
+    const auto Replay = S.Post("/patio", Veiculo, ComChave(O(), "e-1"));
     EXPECT_EQ(Replay.Status, 200) << "a repetição não é uma nova entrada";
     EXPECT_EQ(Replay.Corpo["data"]["ticket"]["id"], Id);
     EXPECT_EQ(S.Post("/patio", json{{"placa", "ABC-1D23"}}, O()).Status, 409) << "placa já no pátio";
