@@ -225,6 +225,10 @@ CREATE TABLE idempotencia (
 );
 CREATE INDEX idempotencia_criado ON idempotencia(criado_em);
 )SQL"},
+        // Counts older than the window are pruned by time, whatever their key.
+        {4, R"SQL(
+CREATE INDEX falhas_login_momento ON falhas_login(momento);
+)SQL"},
     };
     return Lista;
 }

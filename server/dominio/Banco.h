@@ -75,6 +75,8 @@ public:
     virtual int64_t Contar(const std::string& Chave, int64_t Desde) = 0;
     virtual void Registrar(const std::string& Chave, int64_t Agora) = 0;
     virtual void Limpar(const std::string& Chave) = 0;
+    // Forgets every count made before Antes, whatever its key.
+    virtual void Podar(int64_t Antes) = 0;
 };
 
 class ICorreio {
