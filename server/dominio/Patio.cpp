@@ -110,6 +110,9 @@ TResultado<TTicketFechado> Fechar(TAmbiente& A, const TPedidoFechamento& Pedido)
         return Conflito("caixa_fechado", "Abra o caixa antes de registrar a saída.");
     if (!Pedido.Dados.Ok())
         return Pedido.Dados.Recusa();
+    if (Pedido.Dados->Pagamentos.size() > MaxPagamentosPorFechamento)
+        return Invalido(
+            "Um fechamento aceita no máximo " + std::to_string(MaxPagamentosPorFechamento) + " pagamentos.");
 
     TFechamento F;
     F.EmpresaId = T->EmpresaId;

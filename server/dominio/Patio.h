@@ -47,6 +47,9 @@ TResultado<TEntradaFeita> Entrar(TAmbiente& A, const TNovaEntrada& Nova);
 struct TPagamentoInformado {
     int64_t FormaId = 0, Valor = 0;
 };
+// A closing is paid with a few methods; a bound keeps a hostile one from making every drawer read slow.
+inline constexpr size_t MaxPagamentosPorFechamento = 20;
+
 struct TDadosFechamento {
     std::vector<TPagamentoInformado> Pagamentos;
     std::string Documento; // blank keeps the ticket's

@@ -40,7 +40,8 @@ void RegistrarRotasTarifas(TRoteador& Rotas)
     Rotas.Post(Api + "/tarifas/([0-6])/copiar", TAcesso::Admin, [&A](TPedido& P) {
         const auto Dias = A.Banco.Tarifas().Semana(P.Sessao->EmpresaId);
         const TTarifa& Origem = Dias[static_cast<size_t>(std::stoi(P.Parametro(1)))];
-        if (!P.Corpo.contains("para") || !P.Corpo["para"].is_array() || P.Corpo["para"].empty())
+        if (!P.Corpo.contains("para") || !P.Corpo["para"].is_array() || P.Corpo["para"].empty()
+            || P.Corpo["para"].size() > 7)
             return Falha(422, "dados_invalidos", "Escolha os dias de destino.");
         std::vector<TTarifa> Copias;
         for (const auto& D : P.Corpo["para"]) {

@@ -18,6 +18,17 @@ std::string Cabecalho(const httplib::Request& Req, const char* Nome)
     return Valor.substr(Inicio, Valor.find_last_not_of(" \t") - Inicio + 1);
 }
 
+// One range that starts inside the file (or a non-empty suffix); several ranges are not served.
+bool TrechoCabe(const httplib::Ranges& Trechos, size_t Tamanho)
+{
+    if (Trechos.size() != 1)
+        return false;
+    const auto [Inicio, Fim] = Trechos.front();
+    if (Inicio < 0)
+        return Fim > 0;
+    return static_cast<size_t>(Inicio) < Tamanho && (Fim < 0 || Fim >= Inicio);
+}
+
 TResposta SessaoExpirada()
 {
     return Falha(401, "sessao_expirada", "Sua sessão expirou. Entre novamente.");
@@ -38,7 +49,7 @@ TRoteador::TRoteador(httplib::Server& Servidor, TAmbiente& Ambiente)
     , FAmbiente(Ambiente)
 {
     FServidor.set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& Res) {
+        httplib::Server::HandlerWithResponse([](const httplib::Request& Req, httplib::Response& Res) {
             // Called for every status from 400 on; our own replies already carry their envelope.
             if (!Res.body.empty())
                 return httplib::Server::HandlerResponse::Unhandled;
@@ -49,6 +60,12 @@ TRoteador::TRoteador(httplib::Server& Servidor, TAmbiente& Ambiente)
                 break;
             case 413:
                 Corpo = Envelope("corpo_grande", "A requisição é grande demais.");
+                break;
+            case 416:
+                Corpo = Envelope("faixa_invalida", "O trecho pedido está fora do conteúdo.");
+                // httplib cuts a handled error reply to the request's range too, which would leave the
+                // envelope empty; the request object is httplib's own, not const.
+                const_cast<httplib::Request&>(Req).ranges.clear();
                 break;
             default:
                 Corpo = Envelope("requisicao_invalida", "Não foi possível atender a requisição.");
@@ -116,7 +133,7 @@ void TRoteador::Tratar(const httplib::Request& Req, httplib::Response& Res, TAce
     } catch (const std::exception&) {
         Resposta = Falha(500, "erro_interno", "Erro interno do servidor. Tente de novo em instantes.");
     }
-    Escrever(Resposta, Res);
+    Escrever(Req, Resposta, Res);
 }
 
 TResposta TRoteador::Atender(TPedido& Pedido, TAcesso Acesso, const TTratador& Tratador)
@@ -227,16 +244,31 @@ TResposta TRoteador::ComIdempotencia(TPedido& Pedido, const TTratador& Tratador)
     }
 }
 
-void TRoteador::Escrever(const TResposta& Resposta, httplib::Response& Res)
+void TRoteador::Escrever(const httplib::Request& Req, const TResposta& Resposta, httplib::Response& Res)
 {
+    // httplib cuts any reply to the request's Range; only a file is served in parts, so the ranges are
+    // cleared for everything else (the request object is httplib's own, not const).
+    auto& Trechos = const_cast<httplib::Request&>(Req).ranges;
     Res.status = Resposta.Status;
     if (Resposta.Arquivo.empty()) {
+        Trechos.clear();
         Res.set_content(EscreverJson(Resposta.Corpo), "application/json; charset=utf-8");
         return;
     }
     auto Arquivo = std::make_shared<std::ifstream>(Resposta.Arquivo, std::ios::binary | std::ios::ate);
     const auto Tamanho = static_cast<size_t>(Arquivo->tellg());
     Arquivo->seekg(0);
+    if (!Trechos.empty()) {
+        if (!TrechoCabe(Trechos, Tamanho)) {
+            Trechos.clear();
+            Res.status = 416;
+            Res.set_header("Content-Range", "bytes */" + std::to_string(Tamanho));
+            Res.set_content(EscreverJson(Envelope("faixa_invalida", "O trecho pedido está fora do conteúdo.")),
+                "application/json; charset=utf-8");
+            return;
+        }
+        Res.status = 206;
+    }
     Res.set_content_provider(
         Tamanho, "application/octet-stream", [Arquivo](size_t Posicao, size_t Comprimento, httplib::DataSink& Saida) {
             std::vector<char> Bloco(std::min<size_t>(Comprimento, 64 * 1024));

@@ -3,6 +3,7 @@
 
 #include <future>
 
+#include "Patio.h"
 #include "ServidorTeste.h"
 
 using nlohmann::json;
@@ -124,6 +125,9 @@ TEST_F(Patio, PagamentosRecusados)
         {"negativo escondido na divisão",
             json::array({json{{"forma_pagamento_id", FormaDo("dinheiro")}, {"valor", 20}},
                 json{{"forma_pagamento_id", FormaDo("pix")}, {"valor", -10}}})},
+        {"pagamentos demais",
+            json(std::vector<json>(
+                MaxPagamentosPorFechamento + 1, json{{"forma_pagamento_id", FormaDo("dinheiro")}, {"valor", 0.5}}))},
     };
     for (const auto& C : Casos) {
         const auto R = S.Post("/patio/" + std::to_string(Id) + "/fechar", json{{"pagamentos", C.Pagamentos}}, O());
