@@ -75,6 +75,19 @@ std::string NovoLinkPublico()
     return TokenAleatorio(18);
 }
 
+std::string EnderecoPublico(IAjustes& Ajustes)
+{
+    std::string Endereco = Ajustes.Ler("url_publica").value_or("");
+    while (!Endereco.empty() && Endereco.back() == '/')
+        Endereco.pop_back();
+    return Endereco;
+}
+
+std::string LinkPublico(const std::string& Endereco, const TTicket& T)
+{
+    return Endereco.empty() ? std::string() : Endereco + "/t/" + T.Link;
+}
+
 TResultado<TEntradaFeita> Entrar(TAmbiente& A, const TNovaEntrada& Nova)
 {
     TTicket T;

@@ -55,7 +55,7 @@ TResposta Ticket(TAmbiente& A, TPedido& P)
         {"saida_data", T->Saida ? DataBr(*T->Saida) : ""}, {"saida_hora", T->Saida ? HoraBr(*T->Saida) : ""},
         {"permanencia", DuracaoTexto(C.Cobranca.Minutos)},
         {"operador", Tipo == "saida" ? T->OperadorSaida : T->OperadorEntrada}, {"mensalista", T->Mensalista},
-        {"link_publico", LinkPublico(P.Req, *T)}};
+        {"link_publico", LinkPublico(EnderecoPublico(A.Banco.Ajustes()), *T)}};
     if (Tipo == "saida") {
         std::string Itens, Pagamentos;
         for (const auto& Tr : C.Cobranca.Trechos)

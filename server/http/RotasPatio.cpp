@@ -16,11 +16,12 @@ TResposta NaoEncontrado()
     return Falha(404, "nao_encontrado", "Ticket não encontrado.");
 }
 
-nlohmann::json Lista(const httplib::Request& Req, const std::vector<TTicket>& Tickets)
+nlohmann::json Lista(TAmbiente& A, const std::vector<TTicket>& Tickets)
 {
+    const std::string Endereco = EnderecoPublico(A.Banco.Ajustes());
     nlohmann::json L = nlohmann::json::array();
     for (const auto& T : Tickets)
-        L.push_back(TicketJson(T, LinkPublico(Req, T)));
+        L.push_back(TicketJson(T, LinkPublico(Endereco, T)));
     return L;
 }
 
@@ -29,9 +30,9 @@ std::optional<TTicket> Ticket(TAmbiente& A, TPedido& P)
     return A.Banco.Tickets().PorId(P.Sessao->EmpresaId, std::stoll(P.Parametro(1)));
 }
 
-nlohmann::json Detalhe(TAmbiente& A, TPedido& P, const TTicket& T)
+nlohmann::json Detalhe(TAmbiente& A, const TTicket& T)
 {
-    return DetalheJson(P.Req, Detalhar(A, T));
+    return DetalheJson(EnderecoPublico(A.Banco.Ajustes()), Detalhar(A, T));
 }
 
 // The closing's body: the payments as they came and the customer's document.
@@ -95,14 +96,14 @@ void RegistrarRotasPatio(TRoteador& Rotas)
     const std::string Id = R"((\d{1,18}))";
 
     Rotas.Get(Api + "/patio", TAcesso::Sessao,
-        [&A](TPedido& P) { return Ok(Lista(P.Req, A.Banco.Tickets().Abertos(P.Sessao->EmpresaId))); });
+        [&A](TPedido& P) { return Ok(Lista(A, A.Banco.Tickets().Abertos(P.Sessao->EmpresaId))); });
 
     Rotas.Get(Api + "/patio/buscar", TAcesso::Sessao, [&A](TPedido& P) {
         const std::string Termo = Aparado(P.Req.get_param_value("q"), 20);
         if (Termo.empty())
             return Ok(nlohmann::json::array());
         const std::string Placa = NormalizarPlaca(Termo);
-        return Ok(Lista(P.Req, A.Banco.Tickets().Buscar(P.Sessao->EmpresaId, Placa.empty() ? Termo : Placa, 200)));
+        return Ok(Lista(A, A.Banco.Tickets().Buscar(P.Sessao->EmpresaId, Placa.empty() ? Termo : Placa, 200)));
     });
 
     Rotas.Get(Api + "/patio/fechados", TAcesso::Sessao, [&A](TPedido& P) {
@@ -112,12 +113,12 @@ void RegistrarRotasPatio(TRoteador& Rotas)
             return Falha(422, "periodo_invalido", "Informe um período válido.");
         if (*Ate - *De > 366 * 86400)
             return Falha(422, "periodo_invalido", "O período pode ter no máximo um ano.");
-        return Ok(Lista(P.Req, A.Banco.Tickets().Fechados(P.Sessao->EmpresaId, *De, *Ate + 86400)));
+        return Ok(Lista(A, A.Banco.Tickets().Fechados(P.Sessao->EmpresaId, *De, *Ate + 86400)));
     });
 
     Rotas.Get(Api + "/patio/" + Id, TAcesso::Sessao, [&A](TPedido& P) {
         const auto T = Ticket(A, P);
-        return T ? Ok(Detalhe(A, P, *T)) : NaoEncontrado();
+        return T ? Ok(Detalhe(A, *T)) : NaoEncontrado();
     });
 
     Rotas.Post(Api + "/patio", TAcesso::Sessao, [&A](TPedido& P) {
@@ -135,9 +136,10 @@ void RegistrarRotasPatio(TRoteador& Rotas)
         Nova.Operador = *P.Usuario;
         return Responder(
             Entrar(A, Nova),
-            [&P](const TEntradaFeita& E) {
+            [&A](const TEntradaFeita& E) {
                 return nlohmann::json{
-                    {"ticket", TicketJson(E.Ticket, LinkPublico(P.Req, E.Ticket))}, {"imprimir", E.Imprimir}};
+                    {"ticket", TicketJson(E.Ticket, LinkPublico(EnderecoPublico(A.Banco.Ajustes()), E.Ticket))},
+                    {"imprimir", E.Imprimir}};
             },
             201);
     });
@@ -149,8 +151,8 @@ void RegistrarRotasPatio(TRoteador& Rotas)
         Pedido.Estacao = P.Estacao;
         Pedido.Operador = *P.Usuario;
         Pedido.Dados = LerFechamento(P.Corpo);
-        return Responder(Fechar(A, Pedido), [&P](const TTicketFechado& F) {
-            nlohmann::json Dados = DetalheJson(P.Req, F.Fechado);
+        return Responder(Fechar(A, Pedido), [&A](const TTicketFechado& F) {
+            nlohmann::json Dados = DetalheJson(EnderecoPublico(A.Banco.Ajustes()), F.Fechado);
             Dados["troco"] = EmReais(F.Troco);
             Dados["imprimir"] = F.Imprimir;
             return Dados;
@@ -220,7 +222,7 @@ void RegistrarRotasPatio(TRoteador& Rotas)
         Cor.Motivo = Motivo;
         Cor.Observacao = Obs;
         A.Banco.Tickets().AjustarValor(Valor, FormaId, Cor);
-        return Ok(Detalhe(A, P, *A.Banco.Tickets().PorId(T->EmpresaId, T->Id)));
+        return Ok(Detalhe(A, *A.Banco.Tickets().PorId(T->EmpresaId, T->Id)));
     });
 
     Rotas.Put(Api + "/patio/" + Id + "/documento", TAcesso::Admin, [&A](TPedido& P) {

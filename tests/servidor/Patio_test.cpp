@@ -277,8 +277,22 @@ TEST_F(Patio, TarifasCopiaESimulacao)
 
 TEST_F(Patio, PaginaPublicaMostraSoOTicket)
 {
-    const auto Entrada = S.Post("/patio", json{{"placa", "PUB1234"}, {"modelo", "Gol"}}, O());
+    // Without a configured public address there is no link to print, whatever Host the request names.
+    auto ComHost = O();
+    ComHost.emplace("Host", "atacante.example");
+    const auto SemEndereco = S.Post("/patio", json{{"placa", "SEM1234"}}, ComHost);
+    ASSERT_EQ(SemEndereco.Status, 201) << SemEndereco.Bruto;
+    EXPECT_EQ(SemEndereco.Corpo["data"]["ticket"]["link_publico"], "");
+
+    S.Banco->Ajustes().Definir("url_publica", "https://estaciona.example/");
+    const auto Entrada = S.Post("/patio", json{{"placa", "PUB1234"}, {"modelo", "Gol"}}, ComHost);
     const std::string Link = Entrada.Corpo["data"]["ticket"]["link_publico"];
+    EXPECT_EQ(Link.rfind("https://estaciona.example/t/", 0), 0u) << Link;
+    const int64_t Id = Entrada.Corpo["data"]["ticket"]["id"];
+    EXPECT_EQ(S.Get("/patio/" + std::to_string(Id), ComHost).Corpo["data"]["ticket"]["link_publico"], Link);
+    EXPECT_EQ(S.Get("/patio/" + std::to_string(Id) + "/impressao?tipo=entrada", ComHost)
+                  .Corpo["data"]["ticket"]["link_publico"],
+        Link);
     const std::string Caminho = Link.substr(Link.find("/t/"));
     EXPECT_GE(Caminho.size(), 3u + 24u) << "endereço que não se adivinha";
     Passar(40);
