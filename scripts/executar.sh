@@ -36,6 +36,9 @@ if [ ! -f "$demo/dados-preparados" ]; then
   touch "$demo/dados-preparados"
 fi
 
+# Receipts' QR codes point at the public ticket page; on this machine the demo serves it itself.
+"$servidor" ajustar url_publica "http://127.0.0.1:$porta" --banco "$banco" >/dev/null
+
 # Writes [Empresa] Chave= into the client's settings, keeping every other section.
 mkdir -p "$(dirname "$ini")"
 touch "$ini"

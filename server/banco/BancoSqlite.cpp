@@ -22,3 +22,12 @@ bool TBancoSqlite::Disponivel()
         return false;
     }
 }
+
+void TBancoSqlite::EmUmaTransacao(const std::function<void()>& Trabalho)
+{
+    // One connection serves every thread: the lock keeps other threads' statements out of this transaction.
+    auto Trava = FDb.Travar();
+    TTransacao Tx(FDb);
+    Trabalho();
+    Tx.Confirmar();
+}

@@ -22,6 +22,7 @@ public:
     explicit TBancoSqlite(const std::string& Caminho);
     void Migrar() override;
     bool Disponivel() override;
+    void EmUmaTransacao(const std::function<void()>& Trabalho) override;
     IEmpresas& Empresas() override { return FEmpresas; }
     IUsuarios& Usuarios() override { return FUsuarios; }
     ISessoes& Sessoes() override { return FSessoes; }

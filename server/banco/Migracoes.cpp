@@ -207,6 +207,28 @@ CREATE TABLE correcoes (
 );
 CREATE INDEX correcoes_ticket ON correcoes(ticket_id);
 )SQL"},
+        // Keys become one caller's, for one operation and one body, and are written with their effect.
+        // The old records are dropped, not carried over: they were shared by a whole company and some
+        // held sign-in tokens in clear.
+        {3, R"SQL(
+DROP TABLE idempotencia;
+CREATE TABLE idempotencia (
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  chamador TEXT NOT NULL,
+  operacao TEXT NOT NULL,
+  chave TEXT NOT NULL,
+  corpo_hash TEXT NOT NULL,
+  status INTEGER NOT NULL,
+  resposta TEXT NOT NULL,
+  criado_em INTEGER NOT NULL,
+  PRIMARY KEY (empresa_id, chamador, operacao, chave)
+);
+CREATE INDEX idempotencia_criado ON idempotencia(criado_em);
+)SQL"},
+        // Counts older than the window are pruned by time, whatever their key.
+        {4, R"SQL(
+CREATE INDEX falhas_login_momento ON falhas_login(momento);
+)SQL"},
     };
     return Lista;
 }

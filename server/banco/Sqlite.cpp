@@ -171,23 +171,29 @@ int TSqlite::Alteradas() const
 
 TTransacao::TTransacao(TSqlite& Db)
     : FDb(Db)
+    , FNivel(Db.FTransacoes)
 {
-    FDb.Executar("BEGIN IMMEDIATE");
+    FDb.Executar(FNivel == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT " + Savepoint());
+    ++FDb.FTransacoes;
 }
 
 TTransacao::~TTransacao()
 {
     if (!FConfirmada) {
         try {
-            FDb.Executar("ROLLBACK");
+            if (FNivel == 0)
+                FDb.Executar("ROLLBACK");
+            else
+                FDb.Executar("ROLLBACK TO " + Savepoint() + "; RELEASE " + Savepoint());
         } catch (const TErroBanco&) {
             // Nothing more can be done from a destructor; the connection stays usable.
         }
     }
+    --FDb.FTransacoes;
 }
 
 void TTransacao::Confirmar()
 {
-    FDb.Executar("COMMIT");
+    FDb.Executar(FNivel == 0 ? "COMMIT" : "RELEASE " + Savepoint());
     FConfirmada = true;
 }

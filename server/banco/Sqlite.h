@@ -71,6 +71,7 @@ public:
 
 private:
     friend class TComando;
+    friend class TTransacao;
     // Compiling a statement costs more than running most of ours, so finished statements are
     // kept (reset, bindings cleared) for the next use of the same text.
     sqlite3_stmt* Retirar(const std::string& Sql);
@@ -80,16 +81,23 @@ private:
     std::recursive_mutex FTrava;
     std::mutex FTravaGuardados;
     std::unordered_map<std::string, sqlite3_stmt*> FGuardados;
+    int FTransacoes = 0; // open TTransacao objects, nested ones included; guarded by FTrava
 };
 
-// BEGIN IMMEDIATE on construction, ROLLBACK unless Confirmar() was called.
+// BEGIN IMMEDIATE on construction, ROLLBACK unless Confirmar() was called. Inside another
+// transaction it is a savepoint, so an operation that is atomic on its own can also be part
+// of a larger unit (a keyed write and its idempotency record). Hold the connection's lock.
 class TTransacao {
 public:
     explicit TTransacao(TSqlite& Db);
     ~TTransacao();
+    TTransacao(const TTransacao&) = delete;
+    TTransacao& operator=(const TTransacao&) = delete;
     void Confirmar();
 
 private:
+    std::string Savepoint() const { return "t" + std::to_string(FNivel); }
     TSqlite& FDb;
+    int FNivel;
     bool FConfirmada = false;
 };

@@ -1,43 +1,29 @@
 #include "SqliteIdempotencia.h"
 
-TReservaIdempotencia TSqliteIdempotencia::Reservar(
-    int64_t EmpresaId, const std::string& Rota, const std::string& Chave, int64_t Agora)
+std::optional<TRegistroIdempotencia> TSqliteIdempotencia::Buscar(
+    int64_t EmpresaId, const std::string& Chamador, const std::string& Operacao, const std::string& Chave)
 {
     auto Trava = FDb.Travar();
-    TTransacao Tx(FDb);
-    auto Cmd = FDb.Preparar("SELECT status, corpo FROM idempotencia WHERE empresa_id = ? AND rota = ? AND chave = ?");
-    Cmd.Ligar(EmpresaId, Rota, Chave);
-    TReservaIdempotencia R;
-    if (Cmd.Passo()) {
-        if (Cmd.Nulo(0)) {
-            R.Estado = TReservaIdempotencia::TEstado::EmAndamento;
-        } else {
-            R.Estado = TReservaIdempotencia::TEstado::Concluida;
-            R.Status = static_cast<int>(Cmd.Inteiro(0));
-            R.Corpo = Cmd.Texto(1);
-        }
-        return R;
-    }
-    FDb.Preparar("INSERT INTO idempotencia (empresa_id, rota, chave, criado_em) VALUES (?, ?, ?, ?)")
-        .Ligar(EmpresaId, Rota, Chave, Agora)
-        .Executar();
-    Tx.Confirmar();
-    return R;
+    auto Cmd = FDb.Preparar("SELECT corpo_hash, status, resposta, criado_em FROM idempotencia"
+                            " WHERE empresa_id = ? AND chamador = ? AND operacao = ? AND chave = ?");
+    Cmd.Ligar(EmpresaId, Chamador, Operacao, Chave);
+    if (!Cmd.Passo())
+        return std::nullopt;
+    return TRegistroIdempotencia{EmpresaId, Chamador, Operacao, Chave, Cmd.Texto(0), static_cast<int>(Cmd.Inteiro(1)),
+        Cmd.Texto(2), Cmd.Inteiro(3)};
 }
 
-void TSqliteIdempotencia::Concluir(
-    int64_t EmpresaId, const std::string& Rota, const std::string& Chave, int Status, const std::string& Corpo)
+void TSqliteIdempotencia::Guardar(const TRegistroIdempotencia& R)
 {
     auto Trava = FDb.Travar();
-    FDb.Preparar("UPDATE idempotencia SET status = ?, corpo = ? WHERE empresa_id = ? AND rota = ? AND chave = ?")
-        .Ligar(Status, Corpo, EmpresaId, Rota, Chave)
+    FDb.Preparar("INSERT INTO idempotencia (empresa_id, chamador, operacao, chave, corpo_hash, status, resposta,"
+                 " criado_em) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+        .Ligar(R.EmpresaId, R.Chamador, R.Operacao, R.Chave, R.HashCorpo, R.Status, R.Resposta, R.CriadoEm)
         .Executar();
 }
 
-void TSqliteIdempotencia::Liberar(int64_t EmpresaId, const std::string& Rota, const std::string& Chave)
+void TSqliteIdempotencia::Podar(int64_t Antes)
 {
     auto Trava = FDb.Travar();
-    FDb.Preparar("DELETE FROM idempotencia WHERE empresa_id = ? AND rota = ? AND chave = ?")
-        .Ligar(EmpresaId, Rota, Chave)
-        .Executar();
+    FDb.Preparar("DELETE FROM idempotencia WHERE criado_em < ?").Ligar(Antes).Executar();
 }

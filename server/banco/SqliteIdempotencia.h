@@ -9,11 +9,10 @@ public:
         : FDb(Db)
     {
     }
-    TReservaIdempotencia Reservar(
-        int64_t EmpresaId, const std::string& Rota, const std::string& Chave, int64_t Agora) override;
-    void Concluir(int64_t EmpresaId, const std::string& Rota, const std::string& Chave, int Status,
-        const std::string& Corpo) override;
-    void Liberar(int64_t EmpresaId, const std::string& Rota, const std::string& Chave) override;
+    std::optional<TRegistroIdempotencia> Buscar(
+        int64_t EmpresaId, const std::string& Chamador, const std::string& Operacao, const std::string& Chave) override;
+    void Guardar(const TRegistroIdempotencia& Registro) override;
+    void Podar(int64_t Antes) override;
 
 private:
     TSqlite& FDb;

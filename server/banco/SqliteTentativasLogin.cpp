@@ -19,3 +19,9 @@ void TSqliteTentativasLogin::Limpar(const std::string& Chave)
     auto Trava = FDb.Travar();
     FDb.Preparar("DELETE FROM falhas_login WHERE chave = ?").Ligar(Chave).Executar();
 }
+
+void TSqliteTentativasLogin::Podar(int64_t Antes)
+{
+    auto Trava = FDb.Travar();
+    FDb.Preparar("DELETE FROM falhas_login WHERE momento < ?").Ligar(Antes).Executar();
+}

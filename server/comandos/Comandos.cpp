@@ -51,7 +51,8 @@ Comandos:
   gerar-chave-assinatura --saida <arquivo>
                    Grava uma chave Ed25519 secreta (modo 0600) e mostra a chave pública.
   ajustar          <nome> <valor>
-                   Ajustes do servidor: smtp_url, smtp_usuario, smtp_senha, smtp_remetente, senha_provisoria.
+                   Ajustes do servidor: smtp_url, smtp_usuario, smtp_senha, smtp_remetente, senha_provisoria,
+                   url_publica (endereço pelo qual o público abre a página do ticket; vai no QR code).
   emails           [--limite 20]
                    Lista a fila de e-mails (os não entregues mostram o texto).
   ajuda            Mostra esta ajuda.
@@ -431,13 +432,27 @@ int GerarChaveCmd(const TOpcoes& O, std::ostream& Saida, std::ostream& Erros)
     return 0;
 }
 
+// The public pages' address goes on printed QR codes: a plain web address, nothing a phone would choke on.
+bool EnderecoWebValido(const std::string& Endereco)
+{
+    const bool Esquema = Endereco.rfind("https://", 0) == 0 || Endereco.rfind("http://", 0) == 0;
+    const bool Limpo = std::none_of(Endereco.begin(), Endereco.end(),
+        [](unsigned char C) { return C <= 0x20 || C == 0x7F || C == '?' || C == '#'; });
+    return Esquema && Limpo && Endereco.size() > std::string("https://").size() && Endereco.size() <= 200;
+}
+
 int AjustarCmd(const TOpcoes& O, const std::vector<std::string>& Soltos, std::ostream& Saida, std::ostream& Erros)
 {
     static const std::vector<std::string> Nomes{
-        "smtp_url", "smtp_usuario", "smtp_senha", "smtp_remetente", "senha_provisoria"};
+        "smtp_url", "smtp_usuario", "smtp_senha", "smtp_remetente", "senha_provisoria", "url_publica"};
     if (Soltos.size() != 2 || std::find(Nomes.begin(), Nomes.end(), Soltos[0]) == Nomes.end()) {
         Erros << "Uso: tarvola-servidor ajustar <nome> <valor>; nomes: smtp_url, smtp_usuario, smtp_senha, "
-                 "smtp_remetente, senha_provisoria.\n";
+                 "smtp_remetente, senha_provisoria, url_publica.\n";
+        return 2;
+    }
+    if (Soltos[0] == "url_publica" && !EnderecoWebValido(Soltos[1])) {
+        Erros << "url_publica deve ser um endereço http:// ou https:// sem espaços, como "
+                 "https://estacionamento.exemplo.com.br.\n";
         return 2;
     }
     auto Base = AbrirBase(O, Erros, true);

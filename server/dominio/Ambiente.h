@@ -16,6 +16,9 @@ struct TPrazos {
     int64_t CodigoSenha = 15 * 60; // forgotten-password code
     int64_t TentativasCodigo = 5; // wrong codes before the code dies
     int64_t FalhasLogin = 5; // failed sign-ins per login within the window
+    int64_t FalhasPorEndereco = 20; // failed sign-ins per address within the window, whatever the login
+    int64_t PedidosCodigo = 3; // reset codes asked per login within the window
+    int64_t PedidosCodigoPorEndereco = 10; // reset codes asked per address within the window
     int64_t JanelaFalhas = 15 * 60;
 };
 

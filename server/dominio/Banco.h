@@ -3,6 +3,7 @@
 // atomic on its own, so another engine (PostgreSQL) can implement these without
 // the rules noticing. Unexpected failures raise TErroBanco.
 #include <array>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -74,6 +75,8 @@ public:
     virtual int64_t Contar(const std::string& Chave, int64_t Desde) = 0;
     virtual void Registrar(const std::string& Chave, int64_t Agora) = 0;
     virtual void Limpar(const std::string& Chave) = 0;
+    // Forgets every count made before Antes, whatever its key.
+    virtual void Podar(int64_t Antes) = 0;
 };
 
 class ICorreio {
@@ -107,13 +110,12 @@ public:
 class IIdempotencia {
 public:
     virtual ~IIdempotencia() = default;
-    virtual TReservaIdempotencia Reservar(
-        int64_t EmpresaId, const std::string& Rota, const std::string& Chave, int64_t Agora)
+    virtual std::optional<TRegistroIdempotencia> Buscar(
+        int64_t EmpresaId, const std::string& Chamador, const std::string& Operacao, const std::string& Chave)
         = 0;
-    virtual void Concluir(
-        int64_t EmpresaId, const std::string& Rota, const std::string& Chave, int Status, const std::string& Corpo)
-        = 0;
-    virtual void Liberar(int64_t EmpresaId, const std::string& Rota, const std::string& Chave) = 0;
+    virtual void Guardar(const TRegistroIdempotencia& Registro) = 0;
+    // Forgets the records made before Antes.
+    virtual void Podar(int64_t Antes) = 0;
 };
 
 class IVersoes {
@@ -185,6 +187,9 @@ public:
     virtual ~IBanco() = default;
     virtual void Migrar() = 0;
     virtual bool Disponivel() = 0;
+    // Runs Trabalho as one unit: every call it makes to the port is written, or none is (an
+    // exception undoes them and goes on). Calls of other threads wait or do not see it meanwhile.
+    virtual void EmUmaTransacao(const std::function<void()>& Trabalho) = 0;
     virtual IEmpresas& Empresas() = 0;
     virtual IUsuarios& Usuarios() = 0;
     virtual ISessoes& Sessoes() = 0;

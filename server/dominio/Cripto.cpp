@@ -104,6 +104,12 @@ bool TSenhas::Confere(const std::string& Hash, const std::string& Senha) const
     return ComVagaDeHash([&] { return crypto_pwhash_str_verify(Hash.c_str(), Senha.data(), Senha.size()); }) == 0;
 }
 
+const std::string& TSenhas::HashDeNinguem() const
+{
+    std::call_once(FHashDeNinguemFeito, [this] { FHashDeNinguem = Hash(TokenAleatorio()); });
+    return FHashDeNinguem;
+}
+
 TCofre::TCofre(std::vector<unsigned char> Chave)
     : FChave(std::move(Chave))
 {

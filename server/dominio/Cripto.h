@@ -2,6 +2,7 @@
 // Secrets of the server: random tokens, digests, password hashes (Argon2id),
 // sealing of stored secrets and Ed25519 signatures, all through libsodium.
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,9 +33,14 @@ public:
     }
     std::string Hash(const std::string& Senha) const;
     bool Confere(const std::string& Hash, const std::string& Senha) const;
+    // A hash of a random secret nobody knows, made once at this cost: checking a password of an
+    // unknown login against it takes as long as for a real login, so logins cannot be probed by time.
+    const std::string& HashDeNinguem() const;
 
 private:
     TCustoSenha FCusto;
+    mutable std::once_flag FHashDeNinguemFeito;
+    mutable std::string FHashDeNinguem;
 };
 
 // Seals secrets the server must read back later (the SMTP password) with a key

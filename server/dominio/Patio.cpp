@@ -75,6 +75,19 @@ std::string NovoLinkPublico()
     return TokenAleatorio(18);
 }
 
+std::string EnderecoPublico(IAjustes& Ajustes)
+{
+    std::string Endereco = Ajustes.Ler("url_publica").value_or("");
+    while (!Endereco.empty() && Endereco.back() == '/')
+        Endereco.pop_back();
+    return Endereco;
+}
+
+std::string LinkPublico(const std::string& Endereco, const TTicket& T)
+{
+    return Endereco.empty() ? std::string() : Endereco + "/t/" + T.Link;
+}
+
 TResultado<TEntradaFeita> Entrar(TAmbiente& A, const TNovaEntrada& Nova)
 {
     TTicket T;
@@ -110,6 +123,9 @@ TResultado<TTicketFechado> Fechar(TAmbiente& A, const TPedidoFechamento& Pedido)
         return Conflito("caixa_fechado", "Abra o caixa antes de registrar a saída.");
     if (!Pedido.Dados.Ok())
         return Pedido.Dados.Recusa();
+    if (Pedido.Dados->Pagamentos.size() > MaxPagamentosPorFechamento)
+        return Invalido(
+            "Um fechamento aceita no máximo " + std::to_string(MaxPagamentosPorFechamento) + " pagamentos.");
 
     TFechamento F;
     F.EmpresaId = T->EmpresaId;

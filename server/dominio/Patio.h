@@ -47,12 +47,20 @@ struct TEntradaFeita {
 };
 // The secret of a new ticket's public page (every ticket needs its own).
 std::string NovoLinkPublico();
+// Where people reach the public pages from outside: the operator's setting url_publica, never the
+// address a request came to (it goes on printed QR codes). Empty when not set.
+std::string EnderecoPublico(IAjustes& Ajustes);
+// The ticket's public page under that address; empty without one, so no QR code is printed.
+std::string LinkPublico(const std::string& Endereco, const TTicket& T);
 TResultado<TEntradaFeita> Entrar(TAmbiente& A, const TNovaEntrada& Nova);
 
 // One payment as it arrived; 0 stands for a missing or unreadable id or amount.
 struct TPagamentoInformado {
     int64_t FormaId = 0, Valor = 0;
 };
+// A closing is paid with a few methods; a bound keeps a hostile one from making every drawer read slow.
+inline constexpr size_t MaxPagamentosPorFechamento = 20;
+
 struct TDadosFechamento {
     std::vector<TPagamentoInformado> Pagamentos;
     std::string Documento; // blank keeps the ticket's

@@ -84,11 +84,15 @@ struct TVersaoPublicada {
     int64_t PublicadaEm = 0;
 };
 
-// The stored outcome of a write that carried an idempotency key.
-struct TReservaIdempotencia {
-    enum class TEstado { Nova, EmAndamento, Concluida } Estado = TEstado::Nova;
+// What a write that carried an idempotency key answered, kept for its retries. The key
+// belongs to one caller and one operation; the body is kept only as its SHA-256.
+struct TRegistroIdempotencia {
+    int64_t EmpresaId = 0;
+    std::string Chamador, Operacao, Chave;
+    std::string HashCorpo;
     int Status = 0;
-    std::string Corpo;
+    std::string Resposta;
+    int64_t CriadoEm = 0;
 };
 
 // A ticket. Times are UTC seconds; money is centavos.

@@ -110,7 +110,8 @@ TResultado<TTarifa> AlterarTarifa(TAmbiente& A, int64_t EmpresaId, int Dia, cons
 TResultado<std::array<TTarifa, 7>> CopiarTarifa(
     TAmbiente& A, int64_t EmpresaId, int Origem, const std::vector<int64_t>& Para)
 {
-    if (Para.empty())
+    // A week has seven days: a longer list is no copy anyone meant.
+    if (Para.empty() || Para.size() > 7)
         return Invalido("Escolha os dias de destino.");
     const TTarifa Modelo = A.Banco.Tarifas().Semana(EmpresaId)[static_cast<size_t>(Origem)];
     std::vector<TTarifa> Copias;

@@ -2,12 +2,6 @@
 
 #include "Tempo.h"
 
-std::string LinkPublico(const httplib::Request& Req, const TTicket& T)
-{
-    const std::string Host = Req.get_header_value("Host");
-    return "http://" + (Host.empty() ? std::string("localhost") : Host) + "/t/" + T.Link;
-}
-
 nlohmann::json TicketJson(const TTicket& T, const std::string& Link)
 {
     return {{"id", T.Id}, {"numero", std::to_string(T.Numero)}, {"placa", T.Placa}, {"marca", T.Marca},
@@ -30,10 +24,10 @@ nlohmann::json CalculoJson(const TTicket& T, const TCalculo& C)
         {"valor_total", EmReais(C.Total)}};
 }
 
-nlohmann::json DetalheJson(const httplib::Request& Req, const TTicketCalculado& D)
+nlohmann::json DetalheJson(const std::string& Endereco, const TTicketCalculado& D)
 {
-    return {
-        {"ticket", TicketJson(D.Ticket, LinkPublico(Req, D.Ticket))}, {"calculo", CalculoJson(D.Ticket, D.Calculo)}};
+    return {{"ticket", TicketJson(D.Ticket, LinkPublico(Endereco, D.Ticket))},
+        {"calculo", CalculoJson(D.Ticket, D.Calculo)}};
 }
 
 nlohmann::json CaixaJson(const TSituacaoCaixa& S)

@@ -9,8 +9,6 @@
 
 nlohmann::json TicketJson(const TTicket& T, const std::string& Link);
 nlohmann::json CalculoJson(const TTicket& T, const TCalculo& C);
-// {"ticket", "calculo"}: a ticket's detail.
-nlohmann::json DetalheJson(const httplib::Request& Req, const TTicketCalculado& D);
-// "http://host/t/<secret>" from the address the request came to.
-std::string LinkPublico(const httplib::Request& Req, const TTicket& T);
+// {"ticket", "calculo"}: a ticket's detail; Endereco is the public pages' address (EnderecoPublico).
+nlohmann::json DetalheJson(const std::string& Endereco, const TTicketCalculado& D);
 nlohmann::json CaixaJson(const TSituacaoCaixa& S);

@@ -2,6 +2,7 @@
 #include <cctype>
 
 #include "Campos.h"
+#include "Limites.h"
 #include "Rotas.h"
 #include "Sessoes.h"
 
@@ -37,6 +38,12 @@ std::string Minusculas(std::string Texto)
     return Texto;
 }
 
+// What a per-login count is kept under: the key's company, "-" without one.
+std::string EmpresaDoPedido(const TPedido& P)
+{
+    return P.EmpresaDaChave ? std::to_string(P.EmpresaDaChave->Id) : std::string("-");
+}
+
 // The key's company user of that login, else a support user of that login.
 std::optional<TUsuario> BuscarUsuario(TAmbiente& A, const TPedido& P, const std::string& Login)
 {
@@ -67,6 +74,13 @@ std::optional<TEmpresa> EmpresaDoLogin(TAmbiente& A, const TPedido& P, const TUs
     return Todas.front();
 }
 
+// A failed sign-in counts against the login and against the address it came from.
+std::vector<TLimite> LimitesDoLogin(TAmbiente& A, const TPedido& P, const std::string& Login)
+{
+    return {{EmpresaDoPedido(P) + ":" + Minusculas(Login), A.Prazos.FalhasLogin},
+        {"endereco:" + P.Req.remote_addr, A.Prazos.FalhasPorEndereco}};
+}
+
 TResposta Entrar(TAmbiente& A, TPedido& P)
 {
     TCampos C(P.Corpo);
@@ -75,19 +89,20 @@ TResposta Entrar(TAmbiente& A, TPedido& P)
     if (!C.Ok())
         return C.Falha();
     const int64_t Agora = A.Relogio.Agora();
-    const std::string Limite
-        = (P.EmpresaDaChave ? std::to_string(P.EmpresaDaChave->Id) : std::string("-")) + ":" + Minusculas(*Login);
-    if (A.Banco.TentativasLogin().Contar(Limite, Agora - A.Prazos.JanelaFalhas) >= A.Prazos.FalhasLogin)
+    const auto Limites = LimitesDoLogin(A, P, *Login);
+    if (AlgumEsgotado(A.Banco.TentativasLogin(), Limites, Agora, A.Prazos.JanelaFalhas))
         return Falha(429, "muitas_tentativas", "Muitas tentativas sem sucesso. Aguarde 15 minutos e tente de novo.");
     const auto U = BuscarUsuario(A, P, *Login);
-    if (!U || !U->Ativo || !A.Senhas.Confere(U->SenhaHash, *Senha)) {
-        A.Banco.TentativasLogin().Registrar(Limite, Agora);
+    // Always one full check, so an unknown or inactive login costs what a wrong password does.
+    const bool SenhaConfere = A.Senhas.Confere(U ? U->SenhaHash : A.Senhas.HashDeNinguem(), *Senha);
+    if (!U || !U->Ativo || !SenhaConfere) {
+        Contar(A.Banco.TentativasLogin(), Limites, Agora, A.Prazos.JanelaFalhas);
         return CredenciaisInvalidas();
     }
     const auto Empresa = EmpresaDoLogin(A, P, *U);
     if (!Empresa)
         return Falha(409, "sem_empresa", "Nenhuma empresa cadastrada no servidor.");
-    A.Banco.TentativasLogin().Limpar(Limite);
+    A.Banco.TentativasLogin().Limpar(Limites.front().Chave);
     return Ok(EmitirSessao(A, *U, *Empresa, P.Estacao));
 }
 
@@ -165,15 +180,24 @@ TResposta PedirCodigo(TAmbiente& A, TPedido& P)
     const auto Login = C.Texto("login");
     if (!C.Ok())
         return C.Falha();
+    const int64_t Agora = A.Relogio.Agora();
+    // Every request counts, whether or not the login exists: each may queue an e-mail.
+    const std::vector<TLimite> Limites{
+        {"esqueci:" + EmpresaDoPedido(P) + ":" + Minusculas(*Login), A.Prazos.PedidosCodigo},
+        {"esqueci-endereco:" + P.Req.remote_addr, A.Prazos.PedidosCodigoPorEndereco}};
+    if (AlgumEsgotado(A.Banco.TentativasLogin(), Limites, Agora, A.Prazos.JanelaFalhas))
+        return Falha(429, "muitas_tentativas", "Muitos pedidos de código. Aguarde 15 minutos e tente de novo.");
+    Contar(A.Banco.TentativasLogin(), Limites, Agora, A.Prazos.JanelaFalhas);
+    // The code goes to the company's address when it has one, else to the user's own; the reply
+    // names only the company's, so that it is the same whether or not the login exists.
+    const std::string DaEmpresa = P.EmpresaDaChave ? P.EmpresaDaChave->Cfg.Email : "";
     const auto U = BuscarUsuario(A, P, *Login);
-    std::string Destino = P.EmpresaDaChave ? P.EmpresaDaChave->Cfg.Email : "";
+    const std::string Codigo = CodigoNumerico6();
+    // Hashed either way, so an unknown login answers in the same time.
+    const std::string HashCodigo = A.Senhas.Hash(Codigo);
     if (U && U->Ativo) {
-        if (!U->Email.empty())
-            Destino = U->Email;
-        const std::string Codigo = CodigoNumerico6();
-        const int64_t Agora = A.Relogio.Agora();
-        A.Banco.Codigos().CriarCodigoSenha(
-            TCodigoSenha{0, U->Id, A.Senhas.Hash(Codigo), Agora + A.Prazos.CodigoSenha, 0});
+        const std::string Destino = DaEmpresa.empty() ? U->Email : DaEmpresa;
+        A.Banco.Codigos().CriarCodigoSenha(TCodigoSenha{0, U->Id, HashCodigo, Agora + A.Prazos.CodigoSenha, 0});
         if (!Destino.empty()) {
             TEmail Email;
             Email.EmpresaId = U->EmpresaId;
@@ -187,8 +211,8 @@ TResposta PedirCodigo(TAmbiente& A, TPedido& P)
             A.Banco.Correio().Enfileirar(Email);
         }
     }
-    // The same reply whether or not the login exists, so that logins cannot be probed.
-    return Ok({{"email", MascararEmail(Destino)}, {"validade_min", A.Prazos.CodigoSenha / 60}});
+    return Ok({{"email", DaEmpresa.empty() ? std::string("o e-mail cadastrado") : MascararEmail(DaEmpresa)},
+        {"validade_min", A.Prazos.CodigoSenha / 60}});
 }
 
 TResposta Redefinir(TAmbiente& A, TPedido& P)

@@ -32,7 +32,8 @@ template <typename TLista, typename TLinha> std::string Linhas(const TLista& Ite
     return Texto;
 }
 
-nlohmann::json ComprovanteTicketJson(TPedido& P, const TComprovanteTicket& C)
+// Endereco: the public pages' address, for the QR code's link.
+nlohmann::json ComprovanteTicketJson(TPedido& P, const std::string& Endereco, const TComprovanteTicket& C)
 {
     const TTicket& T = C.Detalhe.Ticket;
     nlohmann::json D = Base(P, C.Cabecalho, C.Saida ? "saida" : "entrada");
@@ -41,7 +42,7 @@ nlohmann::json ComprovanteTicketJson(TPedido& P, const TComprovanteTicket& C)
         {"entrada_data", DataBr(T.Entrada)}, {"entrada_hora", HoraBr(T.Entrada)},
         {"saida_data", T.Saida ? DataBr(*T.Saida) : ""}, {"saida_hora", T.Saida ? HoraBr(*T.Saida) : ""},
         {"permanencia", DuracaoTexto(C.Detalhe.Calculo.Cobranca.Minutos)}, {"operador", C.Operador},
-        {"mensalista", T.Mensalista}, {"link_publico", LinkPublico(P.Req, T)}};
+        {"mensalista", T.Mensalista}, {"link_publico", LinkPublico(Endereco, T)}};
     if (C.Saida) {
         D["itens_texto"] = Linhas(
             C.Detalhe.Calculo.Cobranca.Trechos, [](const auto& Tr) { return Linha(Tr.Descricao, Moeda(Tr.Valor)); });
@@ -122,7 +123,9 @@ void RegistrarRotasComprovantes(TRoteador& Rotas)
     Rotas.Get(Api + R"(/patio/(\d{1,18})/impressao)", TAcesso::Sessao, [&A](TPedido& P) {
         return Responder(ComprovanteDoTicket(A, P.Sessao->EmpresaId, std::stoll(P.Parametro(1)),
                              P.Req.get_param_value("tipo"), P.EstacaoAtual),
-            [&P](const TComprovanteTicket& C) { return ComprovanteTicketJson(P, C); });
+            [&A, &P](const TComprovanteTicket& C) {
+                return ComprovanteTicketJson(P, EnderecoPublico(A.Banco.Ajustes()), C);
+            });
     });
     Rotas.Get(Api + R"(/caixa/(\d{1,18})/impressao)", TAcesso::Sessao, [&A](TPedido& P) {
         return Responder(ComprovanteDoCaixa(A, P.Sessao->EmpresaId, std::stoll(P.Parametro(1)),

@@ -11,11 +11,12 @@ TResposta NaoEncontrado()
     return Falha(404, "nao_encontrado", "Ticket não encontrado.");
 }
 
-nlohmann::json Lista(const httplib::Request& Req, const std::vector<TTicket>& Tickets)
+nlohmann::json Lista(TAmbiente& A, const std::vector<TTicket>& Tickets)
 {
+    const std::string Endereco = EnderecoPublico(A.Banco.Ajustes());
     nlohmann::json L = nlohmann::json::array();
     for (const auto& T : Tickets)
-        L.push_back(TicketJson(T, LinkPublico(Req, T)));
+        L.push_back(TicketJson(T, LinkPublico(Endereco, T)));
     return L;
 }
 
@@ -113,21 +114,20 @@ void RegistrarRotasPatio(TRoteador& Rotas)
     const std::string Id = R"((\d{1,18}))";
 
     Rotas.Get(Api + "/patio", TAcesso::Sessao,
-        [&A](TPedido& P) { return Ok(Lista(P.Req, A.Banco.Tickets().Abertos(P.Sessao->EmpresaId))); });
+        [&A](TPedido& P) { return Ok(Lista(A, A.Banco.Tickets().Abertos(P.Sessao->EmpresaId))); });
 
-    Rotas.Get(Api + "/patio/buscar", TAcesso::Sessao, [&A](TPedido& P) {
-        return Ok(Lista(P.Req, BuscarNoPatio(A, P.Sessao->EmpresaId, P.Req.get_param_value("q"))));
-    });
+    Rotas.Get(Api + "/patio/buscar", TAcesso::Sessao,
+        [&A](TPedido& P) { return Ok(Lista(A, BuscarNoPatio(A, P.Sessao->EmpresaId, P.Req.get_param_value("q")))); });
 
     Rotas.Get(Api + "/patio/fechados", TAcesso::Sessao, [&A](TPedido& P) {
         return Responder(
             FechadosNoPeriodo(A, P.Sessao->EmpresaId, P.Req.get_param_value("de"), P.Req.get_param_value("ate")),
-            [&P](const std::vector<TTicket>& Tickets) { return Lista(P.Req, Tickets); });
+            [&A](const std::vector<TTicket>& Tickets) { return Lista(A, Tickets); });
     });
 
     Rotas.Get(Api + "/patio/" + Id, TAcesso::Sessao, [&A](TPedido& P) {
         const auto T = Ticket(A, P);
-        return T ? Ok(DetalheJson(P.Req, Detalhar(A, *T))) : NaoEncontrado();
+        return T ? Ok(DetalheJson(EnderecoPublico(A.Banco.Ajustes()), Detalhar(A, *T))) : NaoEncontrado();
     });
 
     Rotas.Post(Api + "/patio", TAcesso::Sessao, [&A](TPedido& P) {
@@ -145,9 +145,10 @@ void RegistrarRotasPatio(TRoteador& Rotas)
         Nova.Operador = *P.Usuario;
         return Responder(
             Entrar(A, Nova),
-            [&P](const TEntradaFeita& E) {
+            [&A](const TEntradaFeita& E) {
                 return nlohmann::json{
-                    {"ticket", TicketJson(E.Ticket, LinkPublico(P.Req, E.Ticket))}, {"imprimir", E.Imprimir}};
+                    {"ticket", TicketJson(E.Ticket, LinkPublico(EnderecoPublico(A.Banco.Ajustes()), E.Ticket))},
+                    {"imprimir", E.Imprimir}};
             },
             201);
     });
@@ -159,8 +160,8 @@ void RegistrarRotasPatio(TRoteador& Rotas)
         Pedido.Estacao = P.Estacao;
         Pedido.Operador = *P.Usuario;
         Pedido.Dados = LerFechamento(P.Corpo);
-        return Responder(Fechar(A, Pedido), [&P](const TTicketFechado& F) {
-            nlohmann::json Dados = DetalheJson(P.Req, F.Fechado);
+        return Responder(Fechar(A, Pedido), [&A](const TTicketFechado& F) {
+            nlohmann::json Dados = DetalheJson(EnderecoPublico(A.Banco.Ajustes()), F.Fechado);
             Dados["troco"] = EmReais(F.Troco);
             Dados["imprimir"] = F.Imprimir;
             return Dados;
@@ -177,7 +178,7 @@ void RegistrarRotasPatio(TRoteador& Rotas)
 
     Rotas.Put(Api + "/patio/" + Id + "/valor", TAcesso::Admin, [&A](TPedido& P) {
         return Responder(CorrigirValor(A, PedidoCorrecao(P, LerNovoValor(P.Corpo))),
-            [&P](const TTicketCalculado& D) { return DetalheJson(P.Req, D); });
+            [&A](const TTicketCalculado& D) { return DetalheJson(EnderecoPublico(A.Banco.Ajustes()), D); });
     });
 
     Rotas.Put(Api + "/patio/" + Id + "/documento", TAcesso::Admin, [&A](TPedido& P) {

@@ -3,6 +3,9 @@
 #include <fstream>
 #include <memory>
 
+#include "Idempotencia.h"
+#include "Rotas.h"
+
 namespace {
 const size_t TamanhoMaxChave = 100;
 
@@ -13,6 +16,17 @@ std::string Cabecalho(const httplib::Request& Req, const char* Nome)
     if (Inicio == std::string::npos)
         return {};
     return Valor.substr(Inicio, Valor.find_last_not_of(" \t") - Inicio + 1);
+}
+
+// One range that starts inside the file (or a non-empty suffix); several ranges are not served.
+bool TrechoCabe(const httplib::Ranges& Trechos, size_t Tamanho)
+{
+    if (Trechos.size() != 1)
+        return false;
+    const auto [Inicio, Fim] = Trechos.front();
+    if (Inicio < 0)
+        return Fim > 0;
+    return static_cast<size_t>(Inicio) < Tamanho && (Fim < 0 || Fim >= Inicio);
 }
 
 TResposta SessaoExpirada()
@@ -35,7 +49,7 @@ TRoteador::TRoteador(httplib::Server& Servidor, TAmbiente& Ambiente)
     , FAmbiente(Ambiente)
 {
     FServidor.set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& Res) {
+        httplib::Server::HandlerWithResponse([](const httplib::Request& Req, httplib::Response& Res) {
             // Called for every status from 400 on; our own replies already carry their envelope.
             if (!Res.body.empty())
                 return httplib::Server::HandlerResponse::Unhandled;
@@ -46,6 +60,12 @@ TRoteador::TRoteador(httplib::Server& Servidor, TAmbiente& Ambiente)
                 break;
             case 413:
                 Corpo = Envelope("corpo_grande", "A requisição é grande demais.");
+                break;
+            case 416:
+                Corpo = Envelope("faixa_invalida", "O trecho pedido está fora do conteúdo.");
+                // httplib cuts a handled error reply to the request's range too, which would leave the
+                // envelope empty; the request object is httplib's own, not const.
+                const_cast<httplib::Request&>(Req).ranges.clear();
                 break;
             default:
                 Corpo = Envelope("requisicao_invalida", "Não foi possível atender a requisição.");
@@ -113,7 +133,7 @@ void TRoteador::Tratar(const httplib::Request& Req, httplib::Response& Res, TAce
     } catch (const std::exception&) {
         Resposta = Falha(500, "erro_interno", "Erro interno do servidor. Tente de novo em instantes.");
     }
-    Escrever(Resposta, Res);
+    Escrever(Req, Resposta, Res);
 }
 
 TResposta TRoteador::Atender(TPedido& Pedido, TAcesso Acesso, const TTratador& Tratador)
@@ -191,47 +211,64 @@ TResposta TRoteador::ComIdempotencia(TPedido& Pedido, const TTratador& Tratador)
     if (Chave.size() > TamanhoMaxChave)
         return Falha(400, "chave_idempotencia", "Chave de idempotência longa demais.");
     const auto Empresa = Pedido.EmpresaId();
-    if (!Empresa)
+    // Sign-in replies carry secrets and answer who asks, so they are never kept nor replayed.
+    if (!Empresa || Pedido.Req.path.rfind(Api + "/auth/", 0) == 0)
         return Tratador(Pedido);
-    auto& Registro = FAmbiente.Banco.Idempotencia();
-    const std::string& Rota = Pedido.Req.path;
-    const auto Reserva = Registro.Reservar(*Empresa, Rota, Chave, FAmbiente.Relogio.Agora());
-    using E = TReservaIdempotencia::TEstado;
-    if (Reserva.Estado == E::EmAndamento)
-        return Falha(409, "em_andamento", "Esta operação ainda está sendo processada. Tente de novo em instantes.");
-    if (Reserva.Estado == E::Concluida) {
+    const TPedidoChaveado Chaveado{*Empresa,
+        Pedido.Usuario ? "usuario:" + std::to_string(Pedido.Usuario->Id) : "estacao:" + Pedido.Estacao,
+        Pedido.Req.method + " " + Pedido.Req.path, Chave, Pedido.Req.body};
+    // A server failure is not an outcome: it undoes the write and a retry with the same key runs again.
+    struct TFalhaDoServidor {
+        TResposta Resposta;
+    };
+    std::optional<TResposta> Nova;
+    try {
+        const auto Guardada = ExecutarUmaVez(FAmbiente.Banco, Chaveado, FAmbiente.Relogio.Agora(), [&] {
+            Nova = Tratador(Pedido);
+            if (Nova->Status >= 500)
+                throw TFalhaDoServidor{std::move(*Nova)};
+            return TRespostaGuardada{Nova->Status, EscreverJson(Nova->Corpo)};
+        });
+        if (!Guardada.Ok())
+            return Falha(Guardada.Recusa());
+        if (!Guardada->Repetida)
+            return std::move(*Nova);
         // A replayed creation is not a new one: 201 becomes 200.
-        TResposta Anterior{
-            Reserva.Status == 201 ? 200 : Reserva.Status, nlohmann::json::parse(Reserva.Corpo, nullptr, false), {}};
+        TResposta Anterior{Guardada->Status == 201 ? 200 : Guardada->Status,
+            nlohmann::json::parse(Guardada->Corpo, nullptr, false), {}};
         if (Anterior.Corpo.is_object() && Anterior.Corpo.contains("data") && Anterior.Corpo["data"].is_object())
             Anterior.Corpo["data"]["repetido"] = true;
         return Anterior;
+    } catch (TFalhaDoServidor& Falhou) {
+        return std::move(Falhou.Resposta);
     }
-    TResposta Resposta;
-    try {
-        Resposta = Tratador(Pedido);
-    } catch (...) {
-        Registro.Liberar(*Empresa, Rota, Chave);
-        throw;
-    }
-    // A server failure applied nothing, so a retry with the same key must run again.
-    if (Resposta.Status >= 500)
-        Registro.Liberar(*Empresa, Rota, Chave);
-    else
-        Registro.Concluir(*Empresa, Rota, Chave, Resposta.Status, EscreverJson(Resposta.Corpo));
-    return Resposta;
 }
 
-void TRoteador::Escrever(const TResposta& Resposta, httplib::Response& Res)
+void TRoteador::Escrever(const httplib::Request& Req, const TResposta& Resposta, httplib::Response& Res)
 {
+    // httplib cuts any reply to the request's Range; only a file is served in parts, so the ranges are
+    // cleared for everything else (the request object is httplib's own, not const).
+    auto& Trechos = const_cast<httplib::Request&>(Req).ranges;
     Res.status = Resposta.Status;
     if (Resposta.Arquivo.empty()) {
+        Trechos.clear();
         Res.set_content(EscreverJson(Resposta.Corpo), "application/json; charset=utf-8");
         return;
     }
     auto Arquivo = std::make_shared<std::ifstream>(Resposta.Arquivo, std::ios::binary | std::ios::ate);
     const auto Tamanho = static_cast<size_t>(Arquivo->tellg());
     Arquivo->seekg(0);
+    if (!Trechos.empty()) {
+        if (!TrechoCabe(Trechos, Tamanho)) {
+            Trechos.clear();
+            Res.status = 416;
+            Res.set_header("Content-Range", "bytes */" + std::to_string(Tamanho));
+            Res.set_content(EscreverJson(Envelope("faixa_invalida", "O trecho pedido está fora do conteúdo.")),
+                "application/json; charset=utf-8");
+            return;
+        }
+        Res.status = 206;
+    }
     Res.set_content_provider(
         Tamanho, "application/octet-stream", [Arquivo](size_t Posicao, size_t Comprimento, httplib::DataSink& Saida) {
             std::vector<char> Bloco(std::min<size_t>(Comprimento, 64 * 1024));

@@ -55,7 +55,7 @@ private:
     std::optional<TResposta> Identificar(TPedido& Pedido, TAcesso Acesso);
     std::optional<TResposta> Autenticar(TPedido& Pedido, TAcesso Acesso);
     TResposta ComIdempotencia(TPedido& Pedido, const TTratador& Tratador);
-    void Escrever(const TResposta& Resposta, httplib::Response& Res);
+    void Escrever(const httplib::Request& Req, const TResposta& Resposta, httplib::Response& Res);
 
     httplib::Server& FServidor;
     TAmbiente& FAmbiente;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ServidorTeste.h"
+#include "Sqlite.h"
 
 using nlohmann::json;
 
@@ -164,10 +165,97 @@ TEST_F(Auth, RedefinicaoPorCodigoDoEmail)
 
 TEST_F(Auth, LoginInexistenteRecebeAMesmaResposta)
 {
-    const auto R = S.Post("/auth/esqueci", json{{"login", "ninguem"}}, S.Com(Conta.Chave));
-    EXPECT_EQ(R.Status, 200);
-    EXPECT_EQ(R.Corpo["data"]["email"], "co***@alfa.com.br");
+    // A user with an e-mail of his own and an inactive one: neither may be told from an unknown login.
+    TUsuario ComEmail;
+    ComEmail.EmpresaId = Conta.EmpresaId;
+    ComEmail.Login = "maria";
+    ComEmail.Email = "maria@pessoal.com";
+    ComEmail.SenhaHash = S.Senhas.Hash("1234");
+    ASSERT_GT(S.Banco->Usuarios().Criar(ComEmail), 0);
+    TUsuario Inativo = ComEmail;
+    Inativo.Login = "ze";
+    Inativo.Ativo = false;
+    ASSERT_GT(S.Banco->Usuarios().Criar(Inativo), 0);
+
+    const auto Inexistente = S.Post("/auth/esqueci", json{{"login", "ninguem"}}, S.Com(Conta.Chave));
+    EXPECT_EQ(Inexistente.Status, 200);
+    EXPECT_EQ(Inexistente.Corpo["data"]["email"], "co***@alfa.com.br");
     EXPECT_TRUE(S.Banco->Correio().Recentes(5).empty());
+    for (const char* Login : {"maria", "ze", "admin"}) {
+        const auto R = S.Post("/auth/esqueci", json{{"login", Login}}, S.Com(Conta.Chave));
+        EXPECT_EQ(R.Status, Inexistente.Status) << Login;
+        EXPECT_EQ(R.Bruto, Inexistente.Bruto) << Login;
+    }
+    // The code goes where the reply said: the company's address.
+    const auto Emails = S.Banco->Correio().Recentes(5);
+    ASSERT_EQ(Emails.size(), 2u);
+    for (const auto& E : Emails)
+        EXPECT_EQ(E.Destino, "contato@alfa.com.br");
+
+    const auto Desconhecido
+        = S.Post("/auth/login", json{{"login", "ninguem"}, {"senha", "errada"}}, S.Com(Conta.Chave));
+    EXPECT_EQ(Desconhecido.Status, 401);
+    for (const char* Login : {"maria", "ze"})
+        EXPECT_EQ(S.Post("/auth/login", json{{"login", Login}, {"senha", "errada"}}, S.Com(Conta.Chave)).Bruto,
+            Desconhecido.Bruto)
+            << Login;
+}
+
+TEST(Senhas, HashDeNinguemCustaOQueUmaSenhaRealCusta)
+{
+    IniciarCripto();
+    const TSenhas Senhas(TCustoSenha::Minimo());
+    const std::string Real = Senhas.Hash("1234");
+    const std::string& Ninguem = Senhas.HashDeNinguem();
+    // "$argon2id$v=19$m=...,t=...,p=1$": same algorithm, memory and passes.
+    auto Parametros = [](const std::string& Hash) { return Hash.substr(0, Hash.find('$', Hash.find("m="))); };
+    EXPECT_EQ(Parametros(Ninguem), Parametros(Real));
+    EXPECT_EQ(Ninguem.rfind("$argon2id$", 0), 0u);
+    EXPECT_EQ(&Senhas.HashDeNinguem(), &Ninguem) << "made once";
+    for (const char* Tentativa : {"", "1234", "admin", "senha"})
+        EXPECT_FALSE(Senhas.Confere(Ninguem, Tentativa)) << Tentativa;
+}
+
+TEST_F(Auth, PedidosDeCodigoLimitadosPorLoginEPorEndereco)
+{
+    const auto& P = S.Ambiente->Prazos;
+    auto Pedir = [&](const std::string& Login) {
+        return S.Post("/auth/esqueci", json{{"login", Login}}, S.Com(Conta.Chave)).Status;
+    };
+    for (int I = 0; I < P.PedidosCodigo; ++I)
+        EXPECT_EQ(Pedir("admin"), 200) << I;
+    EXPECT_EQ(Pedir("admin"), 429);
+    EXPECT_EQ(Pedir("ADMIN"), 429) << "logins are counted whatever their case";
+    EXPECT_EQ(S.Banco->Correio().Recentes(50).size(), static_cast<size_t>(P.PedidosCodigo));
+    // Other logins from the same address count against the address, known or not.
+    for (int I = static_cast<int>(P.PedidosCodigo); I < P.PedidosCodigoPorEndereco; ++I)
+        EXPECT_EQ(Pedir("outro" + std::to_string(I)), 200) << I;
+    EXPECT_EQ(Pedir("mais-um"), 429);
+    S.Relogio.Avancar(P.JanelaFalhas + 1);
+    EXPECT_EQ(Pedir("admin"), 200);
+}
+
+TEST_F(Auth, LoginsAleatoriosNaoFazemATabelaCrescerSemLimite)
+{
+    const auto& P = S.Ambiente->Prazos;
+    auto Linhas = [&] {
+        TSqlite Db((S.Pasta / "t.db").string());
+        auto Cmd = Db.Preparar("SELECT COUNT(*) FROM falhas_login");
+        return Cmd.Passo() ? Cmd.Inteiro(0) : -1;
+    };
+    int Recusados = 0;
+    for (int I = 0; I < 2 * P.FalhasPorEndereco; ++I) {
+        const int Status = S.Post("/auth/login", json{{"login", "aleatorio" + std::to_string(I)}, {"senha", "x"}},
+                                S.Com(Conta.Chave))
+                               .Status;
+        Recusados += Status == 429;
+    }
+    EXPECT_EQ(Recusados, P.FalhasPorEndereco) << "the address is blocked for the rest of the window";
+    EXPECT_EQ(Linhas(), 2 * P.FalhasPorEndereco) << "one count for the login, one for the address";
+    // Once the window has passed the old counts go with the next one.
+    S.Relogio.Avancar(P.JanelaFalhas + 1);
+    EXPECT_EQ(S.Post("/auth/login", json{{"login", "depois"}, {"senha", "x"}}, S.Com(Conta.Chave)).Status, 401);
+    EXPECT_EQ(Linhas(), 2);
 }
 
 TEST_F(Auth, CodigoErradoDemaisOuVencidoMorre)

@@ -190,9 +190,11 @@ TEST_F(Empresa, PostRepetidoComAMesmaChaveDevolveOPrimeiroResultado)
     EXPECT_EQ(S.Get("/formas-pagamento", B()).Corpo["data"].size(), 5u);
 
     // A refused request is an outcome too: replaying it answers the refusal without running again.
-    const auto Recusa = S.Post("/formas-pagamento", json{{"nome", ""}, {"tipo", "pix"}}, Com(A(), "k2"));
-    const auto RecusaDeNovo = S.Post("/formas-pagamento", Corpo, Com(A(), "k2"));
+    const json Ruim{{"nome", ""}, {"tipo", "pix"}};
+    const auto Recusa = S.Post("/formas-pagamento", Ruim, Com(A(), "k2"));
+    const auto RecusaDeNovo = S.Post("/formas-pagamento", Ruim, Com(A(), "k2"));
     EXPECT_EQ(Recusa.Status, 422);
     EXPECT_EQ(RecusaDeNovo.Status, 422);
+    EXPECT_EQ(RecusaDeNovo.Corpo["erro"]["codigo"], Recusa.Corpo["erro"]["codigo"]);
     EXPECT_EQ(S.Get("/formas-pagamento", A()).Corpo["data"].size(), 5u);
 }

@@ -68,11 +68,51 @@ TEST_F(Envelope, PedidosRuinsRecebemStatusECodigo)
                 return S.Put("/configuracoes", json{{"vagas_total", "dez"}}, S.Com(Conta.Chave, Token));
             },
             422, "dados_invalidos"},
+        {"trecho ilegível",
+            [&] {
+                auto Cab = S.Com(Conta.Chave, Token);
+                Cab.emplace("Range", "bytes=abc");
+                return S.Get("/configuracoes", Cab);
+            },
+            416, "faixa_invalida"},
     };
     for (const auto& C : Casos) {
         SCOPED_TRACE(C.Nome);
         EsperarFalha(C.Pedir(), C.Status, C.Codigo);
     }
+}
+
+TEST_F(Envelope, RespostaJsonNuncaEhCortadaEmTrechos)
+{
+    const std::string Token = S.EntrarETrocar(Conta)["access_token"];
+    for (const char* Trecho : {"bytes=2-5", "bytes=100000-"}) {
+        auto Cab = S.Com(Conta.Chave, Token);
+        Cab.emplace("Range", Trecho);
+        const auto R = S.Get("/configuracoes", Cab);
+        EXPECT_EQ(R.Status, 200) << Trecho;
+        EXPECT_EQ(R.Corpo.value("ok", false), true) << Trecho << ": " << R.Bruto;
+    }
+}
+
+TEST_F(Envelope, CaracteresDeControleSaoRecusadosEmTodoCampoDeTexto)
+{
+    const std::string Token = S.EntrarETrocar(Conta)["access_token"];
+    // NUL, an escape sequence a receipt printer would obey, a line break, DEL and a C1 control.
+    for (const std::string& Ruim : {std::string("AB\0C", 4), std::string("A\x1b@B"), std::string("linha\nnova"),
+             std::string("A\x7f"), std::string("A\xc2\x85")}) {
+        SCOPED_TRACE(json(Ruim).dump());
+        EsperarFalha(S.Post("/patio", json{{"placa", "ABC1D23"}, {"modelo", Ruim}}, S.Com(Conta.Chave, Token)), 422,
+            "dados_invalidos");
+        EsperarFalha(
+            S.Put("/configuracoes", json{{"nome_fantasia", Ruim}}, S.Com(Conta.Chave, Token)), 422, "dados_invalidos");
+        EsperarFalha(
+            S.Post("/auth/login", json{{"login", Ruim}, {"senha", "x"}}, S.Com(Conta.Chave)), 422, "dados_invalidos");
+    }
+    // Accents and other printable text pass.
+    EXPECT_EQ(
+        S.Put("/configuracoes", json{{"nome_fantasia", "Estacionamento São João – Centro"}}, S.Com(Conta.Chave, Token))
+            .Status,
+        200);
 }
 
 TEST_F(Envelope, TokenVencidoDa401)

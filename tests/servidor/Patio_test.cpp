@@ -3,6 +3,7 @@
 
 #include <future>
 
+#include "Patio.h"
 #include "ServidorTeste.h"
 
 using nlohmann::json;
@@ -57,14 +58,14 @@ protected:
 
 TEST_F(Patio, EntradaDetalheSaidaComTrocoFechadosEComprovante)
 {
-    const auto Entrada = S.Post("/patio",
-        json{{"placa", "abc-1d23"}, {"marca", "GM"}, {"modelo", "Onix"}, {"cor", "Prata"}}, ComChave(O(), "e-1"));
+    const json Veiculo{{"placa", "abc-1d23"}, {"marca", "GM"}, {"modelo", "Onix"}, {"cor", "Prata"}};
+    const auto Entrada = S.Post("/patio", Veiculo, ComChave(O(), "e-1"));
     ASSERT_EQ(Entrada.Status, 201) << Entrada.Bruto;
     const int64_t Id = Entrada.Corpo["data"]["ticket"]["id"];
     EXPECT_EQ(Entrada.Corpo["data"]["ticket"]["numero"], "1");
     EXPECT_EQ(Entrada.Corpo["data"]["ticket"]["placa"], "ABC1D23");
     EXPECT_EQ(Entrada.Corpo["data"]["imprimir"], "sempre");
-    const auto Replay = S.Post("/patio", json{{"placa", "ABC1D23"}}, ComChave(O(), "e-1"));
+    const auto Replay = S.Post("/patio", Veiculo, ComChave(O(), "e-1"));
     EXPECT_EQ(Replay.Status, 200) << "a repetição não é uma nova entrada";
     EXPECT_EQ(Replay.Corpo["data"]["ticket"]["id"], Id);
     EXPECT_EQ(S.Post("/patio", json{{"placa", "ABC-1D23"}}, O()).Status, 409) << "placa já no pátio";
@@ -124,6 +125,9 @@ TEST_F(Patio, PagamentosRecusados)
         {"negativo escondido na divisão",
             json::array({json{{"forma_pagamento_id", FormaDo("dinheiro")}, {"valor", 20}},
                 json{{"forma_pagamento_id", FormaDo("pix")}, {"valor", -10}}})},
+        {"pagamentos demais",
+            json(std::vector<json>(
+                MaxPagamentosPorFechamento + 1, json{{"forma_pagamento_id", FormaDo("dinheiro")}, {"valor", 0.5}}))},
     };
     for (const auto& C : Casos) {
         const auto R = S.Post("/patio/" + std::to_string(Id) + "/fechar", json{{"pagamentos", C.Pagamentos}}, O());
@@ -273,8 +277,22 @@ TEST_F(Patio, TarifasCopiaESimulacao)
 
 TEST_F(Patio, PaginaPublicaMostraSoOTicket)
 {
-    const auto Entrada = S.Post("/patio", json{{"placa", "PUB1234"}, {"modelo", "Gol"}}, O());
+    // Without a configured public address there is no link to print, whatever Host the request names.
+    auto ComHost = O();
+    ComHost.emplace("Host", "atacante.example");
+    const auto SemEndereco = S.Post("/patio", json{{"placa", "SEM1234"}}, ComHost);
+    ASSERT_EQ(SemEndereco.Status, 201) << SemEndereco.Bruto;
+    EXPECT_EQ(SemEndereco.Corpo["data"]["ticket"]["link_publico"], "");
+
+    S.Banco->Ajustes().Definir("url_publica", "https://estaciona.example/");
+    const auto Entrada = S.Post("/patio", json{{"placa", "PUB1234"}, {"modelo", "Gol"}}, ComHost);
     const std::string Link = Entrada.Corpo["data"]["ticket"]["link_publico"];
+    EXPECT_EQ(Link.rfind("https://estaciona.example/t/", 0), 0u) << Link;
+    const int64_t Id = Entrada.Corpo["data"]["ticket"]["id"];
+    EXPECT_EQ(S.Get("/patio/" + std::to_string(Id), ComHost).Corpo["data"]["ticket"]["link_publico"], Link);
+    EXPECT_EQ(S.Get("/patio/" + std::to_string(Id) + "/impressao?tipo=entrada", ComHost)
+                  .Corpo["data"]["ticket"]["link_publico"],
+        Link);
     const std::string Caminho = Link.substr(Link.find("/t/"));
     EXPECT_GE(Caminho.size(), 3u + 24u) << "endereço que não se adivinha";
     Passar(40);

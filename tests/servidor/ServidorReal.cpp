@@ -26,7 +26,7 @@ std::string Pingar(int Porta)
     const int Socket = socket(AF_INET, SOCK_STREAM, 0);
     if (Socket < 0)
         return {};
-    sockaddr_in Endereco {};
+    sockaddr_in Endereco{};
     Endereco.sin_family = AF_INET;
     Endereco.sin_port = htons(static_cast<uint16_t>(Porta));
     Endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -168,13 +168,34 @@ bool TServidorReal::Iniciar(std::string& Erro)
         return false;
     }
 
-    FPid = Lancar({Exe, "servir", "--banco", Banco, "--porta", "0"}, Leitura);
+    return Servir(Erro);
+}
+
+void TServidorReal::Derrubar()
+{
+    if (FPid <= 0)
+        return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+    FPid = -1;
+}
+
+bool TServidorReal::Reiniciar(std::string& Erro)
+{
+    Derrubar();
+    return Servir(Erro);
+}
+
+bool TServidorReal::Servir(std::string& Erro)
+{
+    int Leitura = -1;
+    FPid = Lancar({TARVOLA_SERVIDOR_EXE, "servir", "--banco", FPasta + "/tarvola.db", "--porta", "0"}, Leitura);
     if (FPid < 0) {
         Erro = "não foi possível iniciar o servidor";
         return false;
     }
     // The first line tells the port; the pipe then stays open until the server ends.
-    Fluxo = fdopen(Leitura, "r");
+    FILE* Fluxo = fdopen(Leitura, "r");
     const std::string Linha = LerLinha(Fluxo);
     const auto DoisPontos = Linha.rfind(':');
     const auto Barra = Linha.find("/api/v1");

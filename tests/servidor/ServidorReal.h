@@ -16,6 +16,10 @@ public:
 
     // False (with Erro filled) when the server could not be prepared or started.
     bool Iniciar(std::string& Erro);
+    // Kills the server as a crash would (SIGKILL), leaving its database as it is.
+    void Derrubar();
+    // Serves the same database again after Derrubar, on a new port.
+    bool Reiniciar(std::string& Erro);
 
     int Porta() const { return FPorta; }
     // "http://127.0.0.1:<porta>/api/v1"
@@ -30,6 +34,7 @@ public:
     int Comando(std::vector<std::string> Args, std::string& Saida) const;
 
 private:
+    bool Servir(std::string& Erro);
     std::string FPasta, FChave, FLogin, FSenha;
     int FPorta = 0;
     pid_t FPid = -1;

@@ -69,4 +69,36 @@ TEST_F(SqliteTeste, LeituraInterrompidaNaoPrendeUmInstantaneoAntigo)
     Escritor.Preparar("INSERT INTO t (nome) VALUES (?)").Ligar(std::string("c")).Executar();
     EXPECT_EQ(Nomes(Leitor, 1), (std::vector<std::string>{"a", "b", "c"}));
 }
+
+TEST_F(SqliteTeste, TransacaoDentroDeOutraEhParteDela)
+{
+    TSqlite Db(FCaminho);
+    auto Inserir
+        = [&](const char* Nome) { Db.Preparar("INSERT INTO t (nome) VALUES (?)").Ligar(std::string(Nome)).Executar(); };
+    {
+        TTransacao Fora(Db);
+        Inserir("c");
+        {
+            TTransacao Desfeita(Db);
+            Inserir("d");
+        }
+        {
+            TTransacao Confirmada(Db);
+            Inserir("e");
+            Confirmada.Confirmar();
+        }
+        EXPECT_EQ(Nomes(Db, 3), (std::vector<std::string>{"c", "e"})) << "só a interna sem confirmar se desfaz";
+    }
+    EXPECT_EQ(Nomes(Db, 3), (std::vector<std::string>{})) << "a externa desfeita leva a interna confirmada";
+    {
+        TTransacao Fora(Db);
+        {
+            TTransacao Dentro(Db);
+            Inserir("f");
+            Dentro.Confirmar();
+        }
+        Fora.Confirmar();
+    }
+    EXPECT_EQ(Nomes(Db, 3), (std::vector<std::string>{"f"}));
+}
 } // namespace

@@ -76,6 +76,22 @@ TEST_F(VersaoPublicada, DownloadEntregaOsBytesDoBuild)
     EXPECT_EQ(R.Bruto, Conteudo);
 }
 
+TEST_F(VersaoPublicada, TrechoForaDoArquivoRespondeComOEnvelope)
+{
+    Publicar("1.6.0", "");
+    auto Cab = S.Com(Conta.Chave);
+    Cab.emplace("Range", "bytes=" + std::to_string(Conteudo.size() + 10) + "-");
+    const auto R = S.Get("/app/download", Cab);
+    EXPECT_EQ(R.Status, 416);
+    EXPECT_EQ(R.Corpo["ok"], false) << R.Bruto;
+    EXPECT_EQ(R.Corpo["erro"]["codigo"], "faixa_invalida");
+    Cab.erase("Range");
+    Cab.emplace("Range", "bytes=2-4");
+    const auto Parte = S.Get("/app/download", Cab);
+    EXPECT_EQ(Parte.Status, 206);
+    EXPECT_EQ(Parte.Bruto, Conteudo.substr(2, 3));
+}
+
 TEST_F(VersaoPublicada, VersaoDoAppInvalidaERecusada)
 {
     EXPECT_EQ(S.Get("/versao?app=abc", S.Com(Conta.Chave)).Status, 422);
