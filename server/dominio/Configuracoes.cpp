@@ -1,5 +1,7 @@
 #include "Configuracoes.h"
 
+#include "Texto.h"
+
 #include <algorithm>
 
 namespace {
@@ -42,7 +44,9 @@ void AplicarCampos(TLeitura& L, TConfigEmpresa& Cfg)
         const auto V = L.Ler<std::string>(F.Nome, &nlohmann::json::is_string);
         if (!V)
             continue;
-        if (!F.Permitidos.empty() && std::find(F.Permitidos.begin(), F.Permitidos.end(), *V) == F.Permitidos.end())
+        if (TemControle(*V))
+            L.Recusar(std::string("O campo \"") + F.Nome + "\" tem caracteres de controle.");
+        else if (!F.Permitidos.empty() && std::find(F.Permitidos.begin(), F.Permitidos.end(), *V) == F.Permitidos.end())
             L.Recusar(std::string("O campo \"") + F.Nome + "\" tem um valor inválido.");
         else if (V->size() > 300)
             L.Recusar(std::string("O campo \"") + F.Nome + "\" é longo demais.");

@@ -1,5 +1,7 @@
 #include "Campos.h"
 
+#include "Texto.h"
+
 const nlohmann::json* TCampos::Valor(const char* Chave, bool Obrigatorio)
 {
     const auto It = FCorpo.find(Chave);
@@ -35,22 +37,6 @@ std::optional<T> TCampos::Ler(const char* Chave, bool Obrigatorio, bool (nlohman
     }
     return V->get<T>();
 }
-
-namespace {
-// NUL, line breaks and escape sequences (which a receipt printer would obey) have no place in a
-// field: C0 and C1 control characters and DEL.
-bool TemControle(const std::string& Texto)
-{
-    for (size_t I = 0; I < Texto.size(); ++I) {
-        const auto C = static_cast<unsigned char>(Texto[I]);
-        if (C < 0x20 || C == 0x7F)
-            return true;
-        if (C == 0xC2 && I + 1 < Texto.size() && static_cast<unsigned char>(Texto[I + 1]) <= 0x9F)
-            return true;
-    }
-    return false;
-}
-} // namespace
 
 std::optional<std::string> TCampos::Texto(const char* Chave, bool Obrigatorio)
 {
