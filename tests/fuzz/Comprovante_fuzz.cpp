@@ -14,7 +14,10 @@ const QString PastaSemModelos = QStringLiteral("/nao-existe/tarvola-fuzz/");
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication Aplicacao(*argc, *argv); // fonts for the layout
+    // Fonts for the layout. Never destroyed: the fuzzer ends the process from exit(), where tearing the
+    // application down would reach Qt's font cache after its thread storage is gone.
+    static auto* const aplicacao = new QGuiApplication(*argc, *argv);
+    (void)aplicacao;
     return 0;
 }
 
