@@ -56,7 +56,7 @@ void TAsync::NoPool(std::function<void()> tarefa)
         tarefa();
     };
     __tsan_release(&PassagemAoPool);
-    Pool->start(std::move(anunciada));
+    pool->start(std::move(anunciada));
 #else
     pool->start(std::move(tarefa));
 #endif
