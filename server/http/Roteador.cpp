@@ -97,6 +97,13 @@ void TRoteador::Put(const std::string& Padrao, TAcesso Acesso, TTratador Tratado
     });
 }
 
+void TRoteador::Delete(const std::string& Padrao, TAcesso Acesso, TTratador Tratador)
+{
+    FServidor.Delete(Padrao, [this, Acesso, Tratador](const httplib::Request& Req, httplib::Response& Res) {
+        Tratar(Req, Res, Acesso, Tratador);
+    });
+}
+
 void TRoteador::Pagina(
     const std::string& Padrao, std::function<std::optional<std::string>(const httplib::Request&)> Gerar)
 {

@@ -45,6 +45,7 @@ public:
     void Get(const std::string& Padrao, TAcesso Acesso, TTratador Tratador);
     void Post(const std::string& Padrao, TAcesso Acesso, TTratador Tratador);
     void Put(const std::string& Padrao, TAcesso Acesso, TTratador Tratador);
+    void Delete(const std::string& Padrao, TAcesso Acesso, TTratador Tratador);
     // A page for people (not the client): HTML, no key, no token; empty optional is a 404.
     void Pagina(const std::string& Padrao, std::function<std::optional<std::string>(const httplib::Request&)> Gerar);
     TAmbiente& Ambiente() { return FAmbiente; }

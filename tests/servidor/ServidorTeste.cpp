@@ -63,6 +63,12 @@ TResultadoHttp TServidorTeste::Put(const std::string& Rota, const nlohmann::json
     return Converter(C.Put(("/api/v1" + Rota).c_str(), Cab, Corpo.dump(), "application/json"));
 }
 
+TResultadoHttp TServidorTeste::Delete(const std::string& Rota, const TCabecalhos& Cab)
+{
+    httplib::Client C("127.0.0.1", Porta);
+    return Converter(C.Delete(("/api/v1" + Rota).c_str(), Cab));
+}
+
 TContaCriada TServidorTeste::NovaEmpresa(const std::string& Nome, const std::string& Login)
 {
     std::string Erro;

@@ -38,6 +38,7 @@ public:
     TResultadoHttp Post(const std::string& Rota, const std::string& Corpo, const TCabecalhos& Cab = {});
     TResultadoHttp Post(const std::string& Rota, const nlohmann::json& Corpo, const TCabecalhos& Cab = {});
     TResultadoHttp Put(const std::string& Rota, const nlohmann::json& Corpo, const TCabecalhos& Cab = {});
+    TResultadoHttp Delete(const std::string& Rota, const TCabecalhos& Cab = {});
 
     TContaCriada NovaEmpresa(const std::string& Nome, const std::string& Login = "admin");
     // Adds a user to a company with a known password and no pending change.
