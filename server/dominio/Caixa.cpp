@@ -112,9 +112,11 @@ TResultado<TSituacaoCaixa> AbrirCaixa(TAmbiente& A, int64_t EmpresaId, const std
 }
 
 TResultado<TSituacaoCaixa> Movimentar(TAmbiente& A, int64_t EmpresaId, int64_t CaixaId, const std::string& Tipo,
-    int64_t Valor, const std::string& Descricao)
+    std::optional<int64_t> valor, const std::string& Descricao)
 {
-    const TMovimento M{0, CaixaId, Tipo, Descricao.substr(0, 200), Valor, A.Relogio.Agora()};
+    if (!valor || *valor <= 0)
+        return Invalido("Informe um valor maior que zero.");
+    const TMovimento M{0, CaixaId, Tipo, Descricao.substr(0, 200), *valor, A.Relogio.Agora()};
     switch (A.Banco.Caixas().Movimentar(EmpresaId, M)) {
     case TDesfecho::NaoEncontrado:
         return NaoEncontrado();

@@ -35,9 +35,9 @@ std::vector<TSituacaoCaixa> CaixasNoPeriodo(
 // Abertura is the float as read, empty when missing or unreadable.
 TResultado<TSituacaoCaixa> AbrirCaixa(TAmbiente& A, int64_t EmpresaId, const std::string& Estacao,
     const TUsuario& Operador, std::optional<int64_t> Abertura);
-// Tipo is "sangria" or "suprimento".
+// Tipo is "sangria" or "suprimento"; Valor is the amount as read, empty when missing or unreadable.
 TResultado<TSituacaoCaixa> Movimentar(TAmbiente& A, int64_t EmpresaId, int64_t CaixaId, const std::string& Tipo,
-    int64_t Valor, const std::string& Descricao);
+    std::optional<int64_t> valor, const std::string& Descricao);
 
 struct TContagem {
     int64_t Informado = 0; // cash counted in the drawer

@@ -11,9 +11,9 @@ struct TRecusa {
     std::string Codigo, Mensagem;
 };
 
-inline TRecusa NaoEncontrado(const std::string& Mensagem)
+inline TRecusa NaoEncontrado(const std::string& Mensagem, const std::string& Codigo = "nao_encontrado")
 {
-    return {TRecusa::TTipo::NaoEncontrado, "nao_encontrado", Mensagem};
+    return {TRecusa::TTipo::NaoEncontrado, Codigo, Mensagem};
 }
 inline TRecusa Conflito(const std::string& Codigo, const std::string& Mensagem)
 {

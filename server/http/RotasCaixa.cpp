@@ -15,14 +15,12 @@ TResposta ComCaixa(const TResultado<TSituacaoCaixa>& Resultado, int Status = 200
 
 TResposta Movimentar(TAmbiente& A, TPedido& P, const char* Tipo)
 {
-    const auto Valor = Dinheiro(P, "valor");
-    if (!Valor || *Valor <= 0)
-        return Falha(422, "dados_invalidos", "Informe um valor maior que zero.");
     TCampos C(P.Corpo);
     const std::string Descricao = C.Texto("descricao", false).value_or("");
     if (!C.Ok())
         return C.Falha();
-    return ComCaixa(::Movimentar(A, P.Sessao->EmpresaId, std::stoll(P.Parametro(1)), Tipo, *Valor, Descricao));
+    return ComCaixa(
+        ::Movimentar(A, P.Sessao->EmpresaId, std::stoll(P.Parametro(1)), Tipo, Dinheiro(P, "valor"), Descricao));
 }
 
 // The closing's body: the cash counted and a note.

@@ -1,7 +1,5 @@
-#include <filesystem>
-
+#include "Atualizacoes.h"
 #include "Rotas.h"
-#include "Versao.h"
 
 namespace {
 const char* const VersaoApi = "1";
@@ -27,31 +25,24 @@ void RegistrarRotasSaude(TRoteador& Rotas)
     });
 
     Rotas.Get(Api + "/versao", TAcesso::Livre, [&A](TPedido& P) {
-        const std::string App = P.Req.get_param_value("app");
-        if (!VersaoValida(App))
-            return Falha(422, "dados_invalidos", "Informe a versão do aplicativo em \"app\" (por exemplo 1.5.4).");
-        const auto Ultima = A.Banco.Versoes().Ultima();
-        nlohmann::json Dados{{"versao_app", App}, {"versao_atual", Ultima ? Ultima->Versao : App},
-            {"app_min_versao", Ultima ? Ultima->VersaoMin : ""},
-            {"atualizacao_disponivel", Ultima && CompararVersoes(Ultima->Versao, App) > 0},
-            {"atualizacao_obrigatoria",
-                Ultima && !Ultima->VersaoMin.empty() && CompararVersoes(App, Ultima->VersaoMin) < 0},
-            {"sha256", Ultima ? Ultima->Sha256 : ""}, {"tamanho", Ultima ? Ultima->Tamanho : 0},
-            {"notas", Ultima ? Ultima->Notas : ""}, {"assinatura", Ultima ? Ultima->Assinatura : ""}};
-        if (P.EmpresaDaChave)
-            Dados["empresa"] = EmpresaResumo(*P.EmpresaDaChave);
-        return Ok(Dados);
+        return Responder(ConsultarVersao(A, P.Req.get_param_value("app")), [&P](const TConsultaVersao& C) {
+            const auto& U = C.Ultima;
+            nlohmann::json Dados{{"versao_app", C.VersaoApp}, {"versao_atual", U ? U->Versao : C.VersaoApp},
+                {"app_min_versao", U ? U->VersaoMin : ""}, {"atualizacao_disponivel", C.Disponivel},
+                {"atualizacao_obrigatoria", C.Obrigatoria}, {"sha256", U ? U->Sha256 : ""},
+                {"tamanho", U ? U->Tamanho : 0}, {"notas", U ? U->Notas : ""}, {"assinatura", U ? U->Assinatura : ""}};
+            if (P.EmpresaDaChave)
+                Dados["empresa"] = EmpresaResumo(*P.EmpresaDaChave);
+            return Dados;
+        });
     });
 
     Rotas.Get(Api + "/app/download", TAcesso::Livre, [&A](TPedido&) {
-        const auto Ultima = A.Banco.Versoes().Ultima();
-        if (!Ultima)
-            return Falha(404, "sem_versao", "Nenhuma versão publicada.");
-        const auto Caminho = std::filesystem::path(A.PastaVersoes) / Ultima->Arquivo;
-        if (!std::filesystem::is_regular_file(Caminho))
-            return Falha(404, "sem_arquivo", "O arquivo da versão publicada não está no servidor.");
+        const auto Arquivo = ArquivoDaUltimaVersao(A);
+        if (!Arquivo.Ok())
+            return Falha(Arquivo.Recusa());
         TResposta R;
-        R.Arquivo = Caminho.string();
+        R.Arquivo = Arquivo.Valor();
         return R;
     });
 }

@@ -1,62 +1,19 @@
-// The closing and drawer rules called directly, without HTTP: a temporary SQLite
-// database, a clock the test moves, one company whose first hour costs R$ 10,00.
+// The closing and drawer rules called directly, on the company of LoteDeTeste.h.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <memory>
-
-#include "BancoSqlite.h"
 #include "Caixa.h"
-#include "Contas.h"
-#include "Patio.h"
+#include "LoteDeTeste.h"
 
 namespace {
-class TRelogioParado : public IRelogio {
-public:
-    int64_t Agora() const override { return Momento; }
-    int64_t Momento = 1'800'000'000;
-};
-
-class RegrasPatioCaixa : public ::testing::Test {
+class RegrasPatioCaixa : public TLoteDeTeste {
 protected:
     void SetUp() override
     {
-        IniciarCripto();
-        char Modelo[] = "/tmp/tarvola-regras-XXXXXX";
-        Pasta = mkdtemp(Modelo);
-        Banco = std::make_unique<TBancoSqlite>((Pasta / "t.db").string());
-        Banco->Migrar();
-        Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, Cofre, {}, ""});
-        std::string Erro;
-        EmpresaId = CriarEmpresa(*Banco, Senhas, {"Lote", "", "lote@exemplo.com", "admin"}, Erro)->EmpresaId;
-        std::vector<TTarifa> Semana(7);
-        for (int D = 0; D < 7; ++D) {
-            Semana[static_cast<size_t>(D)].Dia = D;
-            Semana[static_cast<size_t>(D)].Valor30Ativo = false;
-            Semana[static_cast<size_t>(D)].Horas[0] = 1000;
-        }
-        Banco->Tarifas().Salvar(EmpresaId, Semana);
-        for (const auto& F : Banco->FormasPagamento().Listar(EmpresaId, false))
-            Formas[F.Tipo] = F.Id;
+        TLoteDeTeste::SetUp();
         Operador.Nome = "Ana";
     }
-    void TearDown() override
-    {
-        Banco.reset();
-        std::filesystem::remove_all(Pasta);
-    }
 
-    // A vehicle that came in 50 minutes ago.
-    TTicket Estacionado(const std::string& Placa = "ABC1D23")
-    {
-        TNovaEntrada Nova{EmpresaId, Placa, "", "", "", std::nullopt, Estacao, Operador};
-        const auto Entrada = Entrar(*Ambiente, Nova);
-        EXPECT_TRUE(Entrada.Ok());
-        Relogio.Momento += 50 * 60;
-        return Entrada->Ticket;
-    }
+    TTicket Estacionado(const std::string& Placa = "ABC1D23") { return TLoteDeTeste::Estacionado(Placa, Operador); }
 
     TPedidoFechamento Pedido(int64_t TicketId, std::vector<TPagamentoInformado> Pagamentos)
     {
@@ -76,16 +33,7 @@ protected:
         Banco->Empresas().SalvarConfig(EmpresaId, Empresa.Cfg);
     }
 
-    std::filesystem::path Pasta;
-    TRelogioParado Relogio;
-    TSenhas Senhas{TCustoSenha::Minimo()};
-    TCofre Cofre{std::vector<unsigned char>(32, 7)};
-    std::unique_ptr<TBancoSqlite> Banco;
-    std::unique_ptr<TAmbiente> Ambiente;
-    int64_t EmpresaId = 0;
-    std::map<std::string, int64_t> Formas;
     TUsuario Operador;
-    const std::string Estacao = "CAIXA1-001122334455";
 };
 
 TEST_F(RegrasPatioCaixa, FechamentoCobraDescontaTrocoERecusaPagamentosQueNaoFecham)
