@@ -1,5 +1,6 @@
 #include "Rvx.RelatorioDesenho.h"
 
+#include "Rvx.Imagens.h"
 #include "Rvx.RelatorioTexto.h"
 
 #include <QPainter>
@@ -41,6 +42,23 @@ void DesenharTexto(QPainter& pintor, const TTextoPronto& texto, double escala)
     }
 }
 
+// Drawn at the device's own pixel size from a scaling kept for the next page, instead of
+// letting the painter smooth-scale the same logo on every receipt.
+void DesenharImagem(QPainter& pintor, const TImagemPronta& imagem, double escala)
+{
+    const QRectF destino = Escalar(imagem.Destino, escala);
+    const QTransform& transformacao = pintor.transform();
+    if (transformacao.type() > QTransform::TxScale) {
+        pintor.drawImage(destino, imagem.Imagem);
+        return;
+    }
+    const QRect noDispositivo = transformacao.mapRect(destino).toAlignedRect();
+    pintor.save();
+    pintor.resetTransform();
+    pintor.drawImage(noDispositivo.topLeft(), ImagemNoTamanho(imagem.Imagem, noDispositivo.size()));
+    pintor.restore();
+}
+
 } // namespace
 
 void DesenharPagina(QPainter& pintor, const TPaginaPronta& pagina, double dpi)
@@ -54,7 +72,7 @@ void DesenharPagina(QPainter& pintor, const TPaginaPronta& pagina, double dpi)
     for (const QRectF& area : pagina.Areas)
         pintor.fillRect(Escalar(area, escala), Qt::black);
     for (const TImagemPronta& imagem : pagina.Imagens)
-        pintor.drawImage(Escalar(imagem.Destino, escala), imagem.Imagem);
+        DesenharImagem(pintor, imagem, escala);
     pintor.setPen(Qt::black);
     for (const TTextoPronto& texto : pagina.Textos)
         DesenharTexto(pintor, texto, escala);
