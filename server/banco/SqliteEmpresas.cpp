@@ -8,9 +8,9 @@
 namespace {
 // The logo's columns are written with the image itself (TSqliteLogos), so that a settings save
 // made from an older reading never undoes an upload that crossed it.
-bool DoLogo(const char* Coluna)
+bool DoLogo(const char* coluna)
 {
-    return std::string_view(Coluna).starts_with("logo_");
+    return std::string_view(coluna).starts_with("logo_");
 }
 
 // Column list shared by every company query; the names come from the field table, never from input.

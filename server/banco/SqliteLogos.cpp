@@ -1,40 +1,40 @@
 #include "SqliteLogos.h"
 
 void TSqliteLogos::AnotarNaEmpresa(
-    int64_t EmpresaId, const std::string& Mime, int64_t Bytes, const std::string& Tamanho)
+    int64_t empresaId, const std::string& mime, int64_t bytes, const std::string& tamanho)
 {
     FDb.Preparar("UPDATE empresas SET logo_mime = ?, logo_bytes = ?, logo_tamanho = ? WHERE id = ?")
-        .Ligar(Mime, Bytes, Tamanho, EmpresaId)
+        .Ligar(mime, bytes, tamanho, empresaId)
         .Executar();
 }
 
-void TSqliteLogos::Salvar(int64_t EmpresaId, const TLogo& Logo, int64_t Bytes, const std::string& Tamanho)
+void TSqliteLogos::Salvar(int64_t empresaId, const TLogo& logo, int64_t bytes, const std::string& tamanho)
 {
-    auto Trava = FDb.Travar();
-    TTransacao Tx(FDb);
+    auto trava = FDb.Travar();
+    TTransacao tx(FDb);
     FDb.Preparar("INSERT INTO logos (empresa_id, mime, base64) VALUES (?, ?, ?) "
                  "ON CONFLICT (empresa_id) DO UPDATE SET mime = excluded.mime, base64 = excluded.base64")
-        .Ligar(EmpresaId, Logo.Mime, Logo.Base64)
+        .Ligar(empresaId, logo.Mime, logo.Base64)
         .Executar();
-    AnotarNaEmpresa(EmpresaId, Logo.Mime, Bytes, Tamanho);
-    Tx.Confirmar();
+    AnotarNaEmpresa(empresaId, logo.Mime, bytes, tamanho);
+    tx.Confirmar();
 }
 
-void TSqliteLogos::Remover(int64_t EmpresaId)
+void TSqliteLogos::Remover(int64_t empresaId)
 {
-    auto Trava = FDb.Travar();
-    TTransacao Tx(FDb);
-    FDb.Preparar("DELETE FROM logos WHERE empresa_id = ?").Ligar(EmpresaId).Executar();
-    AnotarNaEmpresa(EmpresaId, "", 0, "");
-    Tx.Confirmar();
+    auto trava = FDb.Travar();
+    TTransacao tx(FDb);
+    FDb.Preparar("DELETE FROM logos WHERE empresa_id = ?").Ligar(empresaId).Executar();
+    AnotarNaEmpresa(empresaId, "", 0, "");
+    tx.Confirmar();
 }
 
-std::optional<TLogo> TSqliteLogos::Ler(int64_t EmpresaId)
+std::optional<TLogo> TSqliteLogos::Ler(int64_t empresaId)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar("SELECT mime, base64 FROM logos WHERE empresa_id = ?");
-    Cmd.Ligar(EmpresaId);
-    if (!Cmd.Passo())
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar("SELECT mime, base64 FROM logos WHERE empresa_id = ?");
+    cmd.Ligar(empresaId);
+    if (!cmd.Passo())
         return std::nullopt;
-    return TLogo{Cmd.Texto(0), Cmd.Texto(1)};
+    return TLogo{cmd.Texto(0), cmd.Texto(1)};
 }

@@ -9,11 +9,11 @@ public:
         : FDb(Db)
     {
     }
-    void Salvar(int64_t EmpresaId, const TLogo& Logo, int64_t Bytes, const std::string& Tamanho) override;
-    void Remover(int64_t EmpresaId) override;
-    std::optional<TLogo> Ler(int64_t EmpresaId) override;
+    void Salvar(int64_t empresaId, const TLogo& logo, int64_t bytes, const std::string& tamanho) override;
+    void Remover(int64_t empresaId) override;
+    std::optional<TLogo> Ler(int64_t empresaId) override;
 
 private:
-    void AnotarNaEmpresa(int64_t EmpresaId, const std::string& Mime, int64_t Bytes, const std::string& Tamanho);
+    void AnotarNaEmpresa(int64_t empresaId, const std::string& mime, int64_t bytes, const std::string& tamanho);
     TSqlite& FDb;
 };

@@ -192,9 +192,9 @@ class ILogos {
 public:
     virtual ~ILogos() = default;
     // The image and the company's logo fields (type, size, dimensions) change together.
-    virtual void Salvar(int64_t EmpresaId, const TLogo& Logo, int64_t Bytes, const std::string& Tamanho) = 0;
-    virtual void Remover(int64_t EmpresaId) = 0;
-    virtual std::optional<TLogo> Ler(int64_t EmpresaId) = 0;
+    virtual void Salvar(int64_t empresaId, const TLogo& logo, int64_t bytes, const std::string& tamanho) = 0;
+    virtual void Remover(int64_t empresaId) = 0;
+    virtual std::optional<TLogo> Ler(int64_t empresaId) = 0;
 };
 
 class IBanco {

@@ -31,14 +31,14 @@ std::string SemQuebras(std::string Texto)
 
 // A relay on this machine (the local mail transfer agent) is reached without demanding TLS: the
 // message does not leave the machine on that hop. Any other relay must use TLS.
-bool RelayLocal(const std::string& Url)
+bool RelayLocal(const std::string& url)
 {
-    const auto Inicio = Url.find("://");
-    if (Inicio == std::string::npos)
+    const auto inicio = url.find("://");
+    if (inicio == std::string::npos)
         return false;
-    const std::string Resto = Url.substr(Inicio + 3);
-    const std::string Host = Resto.rfind("[::1]", 0) == 0 ? "[::1]" : Resto.substr(0, Resto.find_first_of(":/"));
-    return Host == "localhost" || Host == "127.0.0.1" || Host == "[::1]";
+    const std::string resto = url.substr(inicio + 3);
+    const std::string host = resto.rfind("[::1]", 0) == 0 ? "[::1]" : resto.substr(0, resto.find_first_of(":/"));
+    return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
 }
 } // namespace
 

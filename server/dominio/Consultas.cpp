@@ -14,124 +14,124 @@ struct TRecebido {
     std::string Corpo;
 };
 
-size_t Receber(char* Dados, size_t Tamanho, size_t Itens, void* Destino)
+size_t Receber(char* dados, size_t tamanho, size_t itens, void* destino)
 {
-    auto* R = static_cast<TRecebido*>(Destino);
-    const size_t N = Tamanho * Itens;
-    if (R->Corpo.size() + N > RespostaMaxima)
+    auto* r = static_cast<TRecebido*>(destino);
+    const size_t n = tamanho * itens;
+    if (r->Corpo.size() + n > RespostaMaxima)
         return 0; // ends the transfer: no registry answer is this large
-    R->Corpo.append(Dados, N);
-    return N;
+    r->Corpo.append(dados, n);
+    return n;
 }
 
-TRecusa Indisponivel(const std::string& Motivo)
+TRecusa Indisponivel(const std::string& motivo)
 {
     return {TRecusa::TTipo::Conflito, CodigoConsultaIndisponivel,
-        "Consulta indisponível: " + Motivo + ". Preencha os dados à mão."};
+        "Consulta indisponível: " + motivo + ". Preencha os dados à mão."};
 }
 
-bool SoDigitos(const std::string& Texto, size_t Tamanho)
+bool SoDigitos(const std::string& texto, size_t tamanho)
 {
-    return Texto.size() == Tamanho
-        && std::all_of(Texto.begin(), Texto.end(), [](unsigned char C) { return std::isdigit(C); });
+    return texto.size() == tamanho
+        && std::all_of(texto.begin(), texto.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-// The provider's answer for Caminho (under its base address), or why there is none.
-TResultado<nlohmann::json> Perguntar(TAmbiente& A, const std::string& Caminho, const std::string& NaoAchou)
+// The provider's answer for caminho (under its base address), or why there is none.
+TResultado<nlohmann::json> Perguntar(TAmbiente& a, const std::string& caminho, const std::string& naoAchou)
 {
-    const std::string Base = A.Banco.Ajustes().Ler("consulta_url").value_or("");
-    if (Base.empty())
+    const std::string base = a.Banco.Ajustes().Ler("consulta_url").value_or("");
+    if (base.empty())
         return Indisponivel("o servidor não tem um provedor de consultas configurado");
-    CURL* Curl = curl_easy_init();
-    if (!Curl)
+    CURL* curl = curl_easy_init();
+    if (!curl)
         return Indisponivel("falha interna");
-    TRecebido Recebido;
-    const std::string Url = (Base.back() == '/' ? Base.substr(0, Base.size() - 1) : Base) + Caminho;
-    curl_easy_setopt(Curl, CURLOPT_URL, Url.c_str());
-    curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, Receber);
-    curl_easy_setopt(Curl, CURLOPT_WRITEDATA, &Recebido);
-    curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT, 5L);
-    curl_easy_setopt(Curl, CURLOPT_TIMEOUT, TempoConsultaSegundos);
-    curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(Curl, CURLOPT_USERAGENT, "tarvola-servidor");
-    const CURLcode Rc = curl_easy_perform(Curl);
-    long Status = 0;
-    curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Status);
-    curl_easy_cleanup(Curl);
-    if (Rc != CURLE_OK)
+    TRecebido recebido;
+    const std::string url = (base.back() == '/' ? base.substr(0, base.size() - 1) : base) + caminho;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Receber);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &recebido);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 5L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, TempoConsultaSegundos);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "tarvola-servidor");
+    const CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK)
         return Indisponivel("o provedor não respondeu");
-    if (Status == 404)
-        return NaoEncontrado(NaoAchou);
-    if (Status != 200)
-        return Indisponivel("o provedor respondeu " + std::to_string(Status));
-    auto Dados = nlohmann::json::parse(Recebido.Corpo, nullptr, false);
-    if (Dados.is_discarded() || !Dados.is_object())
+    if (status == 404)
+        return NaoEncontrado(naoAchou);
+    if (status != 200)
+        return Indisponivel("o provedor respondeu " + std::to_string(status));
+    auto dados = nlohmann::json::parse(recebido.Corpo, nullptr, false);
+    if (dados.is_discarded() || !dados.is_object())
         return Indisponivel("o provedor respondeu algo inesperado");
-    return Dados;
+    return dados;
 }
 
 // A value as text: strings as they are, numbers written out, anything else empty.
-std::string Campo(const nlohmann::json& Dados, const char* Chave)
+std::string Campo(const nlohmann::json& dados, const char* chave)
 {
-    const auto It = Dados.find(Chave);
-    if (It == Dados.end())
+    const auto it = dados.find(chave);
+    if (it == dados.end())
         return {};
-    if (It->is_string())
-        return It->get<std::string>();
-    if (It->is_number())
-        return It->dump();
+    if (it->is_string())
+        return it->get<std::string>();
+    if (it->is_number())
+        return it->dump();
     return {};
 }
 
 // Street type and name come apart in the registry ("RUA", "DAS FLORES").
-std::string Logradouro(const nlohmann::json& Dados)
+std::string Logradouro(const nlohmann::json& dados)
 {
-    const std::string Tipo = Campo(Dados, "descricao_tipo_de_logradouro");
-    const std::string Nome = Campo(Dados, "logradouro");
-    if (Tipo.empty() || Nome.empty() || Nome.rfind(Tipo + " ", 0) == 0)
-        return Nome;
-    return Tipo + " " + Nome;
+    const std::string tipo = Campo(dados, "descricao_tipo_de_logradouro");
+    const std::string nome = Campo(dados, "logradouro");
+    if (tipo.empty() || nome.empty() || nome.rfind(tipo + " ", 0) == 0)
+        return nome;
+    return tipo + " " + nome;
 }
 } // namespace
 
-TResultado<TCadastro> ConsultarCnpj(TAmbiente& A, const std::string& Cnpj)
+TResultado<TCadastro> ConsultarCnpj(TAmbiente& a, const std::string& cnpj)
 {
-    if (!SoDigitos(Cnpj, 14))
+    if (!SoDigitos(cnpj, 14))
         return Invalido("Informe o CNPJ com 14 dígitos.", "cnpj_invalido");
-    const auto Resposta = Perguntar(A, "/cnpj/v1/" + Cnpj, "CNPJ não encontrado na Receita.");
-    if (!Resposta.Ok())
-        return Resposta.Recusa();
-    const nlohmann::json& D = Resposta.Valor();
-    TCadastro C;
-    C.RazaoSocial = Campo(D, "razao_social");
-    C.NomeFantasia = Campo(D, "nome_fantasia");
-    C.Situacao = Campo(D, "descricao_situacao_cadastral");
-    C.Logradouro = Logradouro(D);
-    C.Numero = Campo(D, "numero");
-    C.Complemento = Campo(D, "complemento");
-    C.Bairro = Campo(D, "bairro");
-    C.Cidade = Campo(D, "municipio");
-    C.Estado = Campo(D, "uf");
-    C.Cep = Campo(D, "cep");
-    C.Telefone = Campo(D, "ddd_telefone_1");
-    C.Email = Campo(D, "email");
-    return C;
+    const auto resposta = Perguntar(a, "/cnpj/v1/" + cnpj, "CNPJ não encontrado na Receita.");
+    if (!resposta.Ok())
+        return resposta.Recusa();
+    const nlohmann::json& d = resposta.Valor();
+    TCadastro c;
+    c.RazaoSocial = Campo(d, "razao_social");
+    c.NomeFantasia = Campo(d, "nome_fantasia");
+    c.Situacao = Campo(d, "descricao_situacao_cadastral");
+    c.Logradouro = Logradouro(d);
+    c.Numero = Campo(d, "numero");
+    c.Complemento = Campo(d, "complemento");
+    c.Bairro = Campo(d, "bairro");
+    c.Cidade = Campo(d, "municipio");
+    c.Estado = Campo(d, "uf");
+    c.Cep = Campo(d, "cep");
+    c.Telefone = Campo(d, "ddd_telefone_1");
+    c.Email = Campo(d, "email");
+    return c;
 }
 
-TResultado<TCadastro> ConsultarCep(TAmbiente& A, const std::string& Cep)
+TResultado<TCadastro> ConsultarCep(TAmbiente& a, const std::string& cep)
 {
-    if (!SoDigitos(Cep, 8))
+    if (!SoDigitos(cep, 8))
         return Invalido("Informe o CEP com 8 dígitos.", "cep_invalido");
-    const auto Resposta = Perguntar(A, "/cep/v1/" + Cep, "CEP não encontrado.");
-    if (!Resposta.Ok())
-        return Resposta.Recusa();
-    const nlohmann::json& D = Resposta.Valor();
-    TCadastro C;
-    C.Logradouro = Campo(D, "street");
-    C.Bairro = Campo(D, "neighborhood");
-    C.Cidade = Campo(D, "city");
-    C.Estado = Campo(D, "state");
-    C.Cep = Campo(D, "cep");
-    return C;
+    const auto resposta = Perguntar(a, "/cep/v1/" + cep, "CEP não encontrado.");
+    if (!resposta.Ok())
+        return resposta.Recusa();
+    const nlohmann::json& d = resposta.Valor();
+    TCadastro c;
+    c.Logradouro = Campo(d, "street");
+    c.Bairro = Campo(d, "neighborhood");
+    c.Cidade = Campo(d, "city");
+    c.Estado = Campo(d, "state");
+    c.Cep = Campo(d, "cep");
+    return c;
 }

@@ -15,5 +15,5 @@ struct TCadastro {
         Telefone, Email;
 };
 
-TResultado<TCadastro> ConsultarCnpj(TAmbiente& A, const std::string& Cnpj);
-TResultado<TCadastro> ConsultarCep(TAmbiente& A, const std::string& Cep);
+TResultado<TCadastro> ConsultarCnpj(TAmbiente& a, const std::string& cnpj);
+TResultado<TCadastro> ConsultarCep(TAmbiente& a, const std::string& cep);

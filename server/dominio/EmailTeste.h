@@ -15,6 +15,6 @@ struct TEmailTesteEnviado {
     std::string Destino;
 };
 
-// Corpo {"destino"} optional: the saved accounting address when absent. Only the company's saved
+// corpo {"destino"} optional: the saved accounting address when absent. Only the company's saved
 // accounting or company address is accepted, so the route sends nothing to strangers.
-TResultado<TEmailTesteEnviado> EnviarEmailTeste(TAmbiente& A, int64_t EmpresaId, const nlohmann::json& Corpo);
+TResultado<TEmailTesteEnviado> EnviarEmailTeste(TAmbiente& a, int64_t empresaId, const nlohmann::json& corpo);

@@ -5,167 +5,167 @@
 namespace {
 const char* const Alfabeto = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-uint32_t Byte(const std::string& B, size_t I)
+uint32_t Byte(const std::string& b, size_t i)
 {
-    return static_cast<unsigned char>(B[I]);
+    return static_cast<unsigned char>(b[i]);
 }
 
-uint32_t DoisBytes(const std::string& B, size_t I)
+uint32_t DoisBytes(const std::string& b, size_t i)
 {
-    return Byte(B, I) << 8 | Byte(B, I + 1);
+    return Byte(b, i) << 8 | Byte(b, i + 1);
 }
 
-bool ComecaCom(const std::string& Bytes, std::string_view Assinatura)
+bool ComecaCom(const std::string& bytes, std::string_view assinatura)
 {
-    return std::string_view(Bytes).starts_with(Assinatura);
+    return std::string_view(bytes).starts_with(assinatura);
 }
 
 // Width and height sit in the IHDR chunk, which must come first.
-std::optional<TImagem> LerPng(const std::string& B)
+std::optional<TImagem> LerPng(const std::string& b)
 {
-    if (B.size() < 24 || B.compare(12, 4, "IHDR") != 0)
+    if (b.size() < 24 || b.compare(12, 4, "IHDR") != 0)
         return std::nullopt;
-    const auto Inteiro = [&B](size_t I) { return int64_t{DoisBytes(B, I)} << 16 | DoisBytes(B, I + 2); };
-    return TImagem{"image/png", Inteiro(16), Inteiro(20)};
+    const auto inteiro = [&b](size_t i) { return int64_t{DoisBytes(b, i)} << 16 | DoisBytes(b, i + 2); };
+    return TImagem{"image/png", inteiro(16), inteiro(20)};
 }
 
 // Segments are walked up to the first frame header (SOFn), which holds the dimensions.
-std::optional<TImagem> LerJpeg(const std::string& B)
+std::optional<TImagem> LerJpeg(const std::string& b)
 {
-    size_t I = 2;
-    while (I + 4 <= B.size()) {
-        if (Byte(B, I) != 0xFF)
+    size_t i = 2;
+    while (i + 4 <= b.size()) {
+        if (Byte(b, i) != 0xFF)
             return std::nullopt;
-        const uint32_t Marcador = Byte(B, I + 1);
-        if (Marcador == 0xFF) { // fill byte before a marker
-            ++I;
+        const uint32_t marcador = Byte(b, i + 1);
+        if (marcador == 0xFF) { // fill byte before a marker
+            ++i;
             continue;
         }
-        if (Marcador == 0x01 || (Marcador >= 0xD0 && Marcador <= 0xD7)) {
-            I += 2;
+        if (marcador == 0x01 || (marcador >= 0xD0 && marcador <= 0xD7)) {
+            i += 2;
             continue;
         }
-        if (Marcador == 0xD9 || Marcador == 0xDA) // end of image or scan data before any frame
+        if (marcador == 0xD9 || marcador == 0xDA) // end of image or scan data before any frame
             return std::nullopt;
-        const uint32_t Comprimento = DoisBytes(B, I + 2);
-        const bool Quadro
-            = Marcador >= 0xC0 && Marcador <= 0xCF && Marcador != 0xC4 && Marcador != 0xC8 && Marcador != 0xCC;
-        if (Quadro) {
-            if (Comprimento < 7 || I + 9 > B.size())
+        const uint32_t comprimento = DoisBytes(b, i + 2);
+        const bool quadro
+            = marcador >= 0xC0 && marcador <= 0xCF && marcador != 0xC4 && marcador != 0xC8 && marcador != 0xCC;
+        if (quadro) {
+            if (comprimento < 7 || i + 9 > b.size())
                 return std::nullopt;
-            return TImagem{"image/jpeg", DoisBytes(B, I + 7), DoisBytes(B, I + 5)};
+            return TImagem{"image/jpeg", DoisBytes(b, i + 7), DoisBytes(b, i + 5)};
         }
-        if (Comprimento < 2)
+        if (comprimento < 2)
             return std::nullopt;
-        I += 2 + Comprimento;
+        i += 2 + comprimento;
     }
     return std::nullopt;
 }
 
-std::string TamanhoTexto(const TImagem& Imagem)
+std::string TamanhoTexto(const TImagem& imagem)
 {
-    return std::to_string(Imagem.Largura) + " x " + std::to_string(Imagem.Altura) + " px";
+    return std::to_string(imagem.Largura) + " x " + std::to_string(imagem.Altura) + " px";
 }
 } // namespace
 
-std::optional<std::string> DecodificarBase64(const std::string& Texto)
+std::optional<std::string> DecodificarBase64(const std::string& texto)
 {
-    std::array<int, 256> Valor;
-    Valor.fill(-1);
-    for (int I = 0; I < 64; ++I)
-        Valor[static_cast<unsigned char>(Alfabeto[I])] = I;
-    std::string Bytes;
-    Bytes.reserve(Texto.size() / 4 * 3);
-    uint32_t Acumulado = 0;
-    int Bits = 0;
-    size_t Sinais = 0; // Base64 characters, padding included
-    size_t Preenchimento = 0;
-    for (const char C : Texto) {
-        if (C == '\r' || C == '\n' || C == ' ' || C == '\t')
+    std::array<int, 256> valor;
+    valor.fill(-1);
+    for (int i = 0; i < 64; ++i)
+        valor[static_cast<unsigned char>(Alfabeto[i])] = i;
+    std::string bytes;
+    bytes.reserve(texto.size() / 4 * 3);
+    uint32_t acumulado = 0;
+    int bits = 0;
+    size_t sinais = 0; // Base64 characters, padding included
+    size_t preenchimento = 0;
+    for (const char c : texto) {
+        if (c == '\r' || c == '\n' || c == ' ' || c == '\t')
             continue;
-        ++Sinais;
-        if (C == '=') {
-            ++Preenchimento;
+        ++sinais;
+        if (c == '=') {
+            ++preenchimento;
             continue;
         }
-        const int V = Valor[static_cast<unsigned char>(C)];
-        if (V < 0 || Preenchimento > 0) // data after the padding
+        const int v = valor[static_cast<unsigned char>(c)];
+        if (v < 0 || preenchimento > 0) // data after the padding
             return std::nullopt;
-        Acumulado = (Acumulado << 6) | static_cast<uint32_t>(V);
-        Bits += 6;
-        if (Bits >= 8) {
-            Bits -= 8;
-            Bytes.push_back(static_cast<char>((Acumulado >> Bits) & 0xFF));
+        acumulado = (acumulado << 6) | static_cast<uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            bytes.push_back(static_cast<char>((acumulado >> bits) & 0xFF));
         }
     }
-    if (Sinais % 4 != 0 || Preenchimento > 2)
+    if (sinais % 4 != 0 || preenchimento > 2)
         return std::nullopt;
-    return Bytes;
+    return bytes;
 }
 
-std::string CodificarBase64(const std::string& Bytes)
+std::string CodificarBase64(const std::string& bytes)
 {
-    std::string Texto;
-    Texto.reserve((Bytes.size() + 2) / 3 * 4);
-    for (size_t I = 0; I < Bytes.size(); I += 3) {
-        const size_t Resto = std::min<size_t>(3, Bytes.size() - I);
-        uint32_t Grupo = Byte(Bytes, I) << 16;
-        if (Resto > 1)
-            Grupo |= Byte(Bytes, I + 1) << 8;
-        if (Resto > 2)
-            Grupo |= Byte(Bytes, I + 2);
-        for (size_t K = 0; K < 4; ++K)
-            Texto.push_back(K <= Resto ? Alfabeto[(Grupo >> (18 - 6 * K)) & 0x3F] : '=');
+    std::string texto;
+    texto.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t resto = std::min<size_t>(3, bytes.size() - i);
+        uint32_t grupo = Byte(bytes, i) << 16;
+        if (resto > 1)
+            grupo |= Byte(bytes, i + 1) << 8;
+        if (resto > 2)
+            grupo |= Byte(bytes, i + 2);
+        for (size_t k = 0; k < 4; ++k)
+            texto.push_back(k <= resto ? Alfabeto[(grupo >> (18 - 6 * k)) & 0x3F] : '=');
     }
-    return Texto;
+    return texto;
 }
 
-TResultado<TImagem> AnalisarImagem(const std::string& Bytes)
+TResultado<TImagem> AnalisarImagem(const std::string& bytes)
 {
-    if (Bytes.size() > TamanhoMaximoLogo)
+    if (bytes.size() > TamanhoMaximoLogo)
         return Invalido("A imagem passa de 2 MB. Reduza a imagem e envie de novo.", "imagem_grande");
-    std::optional<TImagem> Imagem;
-    if (ComecaCom(Bytes, "\x89PNG\r\n\x1A\n"))
-        Imagem = LerPng(Bytes);
-    else if (ComecaCom(Bytes, "\xFF\xD8\xFF"))
-        Imagem = LerJpeg(Bytes);
+    std::optional<TImagem> imagem;
+    if (ComecaCom(bytes, "\x89PNG\r\n\x1A\n"))
+        imagem = LerPng(bytes);
+    else if (ComecaCom(bytes, "\xFF\xD8\xFF"))
+        imagem = LerJpeg(bytes);
     else
         return Invalido("Use uma imagem PNG ou JPG.", "imagem_tipo");
-    if (!Imagem || Imagem->Largura <= 0 || Imagem->Altura <= 0)
+    if (!imagem || imagem->Largura <= 0 || imagem->Altura <= 0)
         return Invalido("Não foi possível ler a imagem: o arquivo está danificado.", "imagem_danificada");
-    return *Imagem;
+    return *imagem;
 }
 
-TResultado<TEmpresa> EnviarLogo(TAmbiente& A, int64_t EmpresaId, const nlohmann::json& Corpo)
+TResultado<TEmpresa> EnviarLogo(TAmbiente& a, int64_t empresaId, const nlohmann::json& corpo)
 {
-    const auto Arquivo = Corpo.find("arquivo");
-    if (Arquivo == Corpo.end() || !Arquivo->is_string() || Arquivo->get_ref<const std::string&>().empty())
+    const auto arquivo = corpo.find("arquivo");
+    if (arquivo == corpo.end() || !arquivo->is_string() || arquivo->get_ref<const std::string&>().empty())
         return Invalido("Envie a imagem no campo \"arquivo\".");
-    const auto Bytes = DecodificarBase64(Arquivo->get_ref<const std::string&>());
-    if (!Bytes)
+    const auto bytes = DecodificarBase64(arquivo->get_ref<const std::string&>());
+    if (!bytes)
         return Invalido("A imagem não veio em Base64 válido.", "imagem_base64");
-    const auto Imagem = AnalisarImagem(*Bytes);
-    if (!Imagem.Ok())
-        return Imagem.Recusa();
-    if (!A.Banco.Empresas().PorId(EmpresaId))
+    const auto imagem = AnalisarImagem(*bytes);
+    if (!imagem.Ok())
+        return imagem.Recusa();
+    if (!a.Banco.Empresas().PorId(empresaId))
         return NaoEncontrado("Empresa não encontrada.");
-    A.Banco.Logos().Salvar(EmpresaId, TLogo{Imagem->Mime, CodificarBase64(*Bytes)}, static_cast<int64_t>(Bytes->size()),
-        TamanhoTexto(Imagem.Valor()));
-    return *A.Banco.Empresas().PorId(EmpresaId);
+    a.Banco.Logos().Salvar(empresaId, TLogo{imagem->Mime, CodificarBase64(*bytes)}, static_cast<int64_t>(bytes->size()),
+        TamanhoTexto(imagem.Valor()));
+    return *a.Banco.Empresas().PorId(empresaId);
 }
 
-TResultado<TEmpresa> RemoverLogo(TAmbiente& A, int64_t EmpresaId)
+TResultado<TEmpresa> RemoverLogo(TAmbiente& a, int64_t empresaId)
 {
-    if (!A.Banco.Empresas().PorId(EmpresaId))
+    if (!a.Banco.Empresas().PorId(empresaId))
         return NaoEncontrado("Empresa não encontrada.");
-    A.Banco.Logos().Remover(EmpresaId);
-    return *A.Banco.Empresas().PorId(EmpresaId);
+    a.Banco.Logos().Remover(empresaId);
+    return *a.Banco.Empresas().PorId(empresaId);
 }
 
-TResultado<TLogo> LogoDaEmpresa(TAmbiente& A, int64_t EmpresaId)
+TResultado<TLogo> LogoDaEmpresa(TAmbiente& a, int64_t empresaId)
 {
-    auto Logo = A.Banco.Logos().Ler(EmpresaId);
-    if (!Logo)
+    auto logo = a.Banco.Logos().Ler(empresaId);
+    if (!logo)
         return NaoEncontrado("A empresa não tem logo.");
-    return *Logo;
+    return *logo;
 }

@@ -19,13 +19,13 @@ struct TImagem {
 };
 
 // What the bytes are, or why they are not an acceptable logo.
-TResultado<TImagem> AnalisarImagem(const std::string& Bytes);
+TResultado<TImagem> AnalisarImagem(const std::string& bytes);
 // Base64 as sent by the client: line breaks (CR LF) and blanks between the groups are allowed,
 // any other character is not. Nothing when the text is not Base64.
-std::optional<std::string> DecodificarBase64(const std::string& Texto);
-std::string CodificarBase64(const std::string& Bytes);
+std::optional<std::string> DecodificarBase64(const std::string& texto);
+std::string CodificarBase64(const std::string& bytes);
 
-// Corpo {"arquivo": Base64}; the company with its new logo fields.
-TResultado<TEmpresa> EnviarLogo(TAmbiente& A, int64_t EmpresaId, const nlohmann::json& Corpo);
-TResultado<TEmpresa> RemoverLogo(TAmbiente& A, int64_t EmpresaId);
-TResultado<TLogo> LogoDaEmpresa(TAmbiente& A, int64_t EmpresaId);
+// corpo {"arquivo": Base64}; the company with its new logo fields.
+TResultado<TEmpresa> EnviarLogo(TAmbiente& a, int64_t empresaId, const nlohmann::json& corpo);
+TResultado<TEmpresa> RemoverLogo(TAmbiente& a, int64_t empresaId);
+TResultado<TLogo> LogoDaEmpresa(TAmbiente& a, int64_t empresaId);

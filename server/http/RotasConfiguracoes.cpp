@@ -19,11 +19,11 @@ nlohmann::json ConfiguracoesJson(const TEmpresa& E)
 }
 
 // A relay that refused or could not be reached is a bad gateway, not a bad request.
-TResposta RespostaEmailTeste(const TResultado<TEmailTesteEnviado>& Resultado)
+TResposta RespostaEmailTeste(const TResultado<TEmailTesteEnviado>& resultado)
 {
-    if (!Resultado.Ok() && Resultado.Recusa().Codigo == CodigoRelayFalhou)
-        return Falha(502, Resultado.Recusa().Codigo, Resultado.Recusa().Mensagem);
-    return Responder(Resultado, [](const TEmailTesteEnviado& E) { return nlohmann::json{{"destino", E.Destino}}; });
+    if (!resultado.Ok() && resultado.Recusa().Codigo == CodigoRelayFalhou)
+        return Falha(502, resultado.Recusa().Codigo, resultado.Recusa().Mensagem);
+    return Responder(resultado, [](const TEmailTesteEnviado& e) { return nlohmann::json{{"destino", e.Destino}}; });
 }
 } // namespace
 
@@ -39,10 +39,10 @@ void RegistrarRotasConfiguracoes(TRoteador& Rotas)
     });
 
     Rotas.Get(Api + "/configuracoes/logo", TAcesso::Sessao, [&A](TPedido& P) {
-        const auto Logo = LogoDaEmpresa(A, P.Sessao->EmpresaId);
-        if (!Logo.Ok())
-            return Falha(Logo.Recusa());
-        return Conteudo(DecodificarBase64(Logo->Base64).value_or(""), Logo->Mime);
+        const auto logo = LogoDaEmpresa(A, P.Sessao->EmpresaId);
+        if (!logo.Ok())
+            return Falha(logo.Recusa());
+        return Conteudo(DecodificarBase64(logo->Base64).value_or(""), logo->Mime);
     });
 
     Rotas.Post(Api + "/configuracoes/logo", TAcesso::Admin,

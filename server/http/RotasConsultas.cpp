@@ -2,29 +2,29 @@
 #include "Rotas.h"
 
 namespace {
-nlohmann::json CadastroJson(const TCadastro& C)
+nlohmann::json CadastroJson(const TCadastro& c)
 {
-    return {{"razao_social", C.RazaoSocial}, {"nome_fantasia", C.NomeFantasia}, {"situacao", C.Situacao},
-        {"logradouro", C.Logradouro}, {"numero", C.Numero}, {"complemento", C.Complemento}, {"bairro", C.Bairro},
-        {"cidade", C.Cidade}, {"estado", C.Estado}, {"cep", C.Cep}, {"telefone", C.Telefone}, {"email", C.Email}};
+    return {{"razao_social", c.RazaoSocial}, {"nome_fantasia", c.NomeFantasia}, {"situacao", c.Situacao},
+        {"logradouro", c.Logradouro}, {"numero", c.Numero}, {"complemento", c.Complemento}, {"bairro", c.Bairro},
+        {"cidade", c.Cidade}, {"estado", c.Estado}, {"cep", c.Cep}, {"telefone", c.Telefone}, {"email", c.Email}};
 }
 
 // A provider that is missing or down is the server's trouble, not the request's.
-TResposta RespostaConsulta(const TResultado<TCadastro>& Resultado)
+TResposta RespostaConsulta(const TResultado<TCadastro>& resultado)
 {
-    if (!Resultado.Ok() && Resultado.Recusa().Codigo == CodigoConsultaIndisponivel)
-        return Falha(503, Resultado.Recusa().Codigo, Resultado.Recusa().Mensagem);
-    return Responder(Resultado, CadastroJson);
+    if (!resultado.Ok() && resultado.Recusa().Codigo == CodigoConsultaIndisponivel)
+        return Falha(503, resultado.Recusa().Codigo, resultado.Recusa().Mensagem);
+    return Responder(resultado, CadastroJson);
 }
 } // namespace
 
-void RegistrarRotasConsultas(TRoteador& Rotas)
+void RegistrarRotasConsultas(TRoteador& rotas)
 {
-    TAmbiente& A = Rotas.Ambiente();
+    TAmbiente& a = rotas.Ambiente();
 
-    Rotas.Get(Api + "/consultas/cnpj/([^/]+)", TAcesso::Admin,
-        [&A](TPedido& P) { return RespostaConsulta(ConsultarCnpj(A, P.Parametro(1))); });
+    rotas.Get(Api + "/consultas/cnpj/([^/]+)", TAcesso::Admin,
+        [&a](TPedido& p) { return RespostaConsulta(ConsultarCnpj(a, p.Parametro(1))); });
 
-    Rotas.Get(Api + "/consultas/cep/([^/]+)", TAcesso::Admin,
-        [&A](TPedido& P) { return RespostaConsulta(ConsultarCep(A, P.Parametro(1))); });
+    rotas.Get(Api + "/consultas/cep/([^/]+)", TAcesso::Admin,
+        [&a](TPedido& p) { return RespostaConsulta(ConsultarCep(a, p.Parametro(1))); });
 }
