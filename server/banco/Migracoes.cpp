@@ -229,6 +229,14 @@ CREATE INDEX idempotencia_criado ON idempotencia(criado_em);
         {4, R"SQL(
 CREATE INDEX falhas_login_momento ON falhas_login(momento);
 )SQL"},
+        // The company logo's image, kept as the Base64 that receipts carry.
+        {7, R"SQL(
+CREATE TABLE logos (
+  empresa_id INTEGER PRIMARY KEY REFERENCES empresas(id),
+  mime TEXT NOT NULL,
+  base64 TEXT NOT NULL
+);
+)SQL"},
     };
     return Lista;
 }

@@ -3,7 +3,16 @@
 #include "SqliteFormasPagamento.h"
 #include "SqliteUsuarios.h"
 
+#include <string_view>
+
 namespace {
+// The logo's columns are written with the image itself (TSqliteLogos), so that a settings save
+// made from an older reading never undoes an upload that crossed it.
+bool DoLogo(const char* coluna)
+{
+    return std::string_view(coluna).starts_with("logo_");
+}
+
 // Column list shared by every company query; the names come from the field table, never from input.
 std::string ColunasEmpresa()
 {
@@ -91,9 +100,11 @@ void TSqliteEmpresas::SalvarConfig(int64_t Id, const TConfigEmpresa& Cfg)
 {
     std::string Sql = "UPDATE empresas SET smtp_senha_cifrada = ?";
     for (const auto& C : CamposTexto())
-        Sql += std::string(", ") + C.Nome + " = ?";
+        if (!DoLogo(C.Nome))
+            Sql += std::string(", ") + C.Nome + " = ?";
     for (const auto& C : CamposInteiros())
-        Sql += std::string(", ") + C.Nome + " = ?";
+        if (!DoLogo(C.Nome))
+            Sql += std::string(", ") + C.Nome + " = ?";
     for (const auto& C : CamposBooleanos())
         Sql += std::string(", ") + C.Nome + " = ?";
     Sql += " WHERE id = ?";
@@ -101,9 +112,11 @@ void TSqliteEmpresas::SalvarConfig(int64_t Id, const TConfigEmpresa& Cfg)
     auto Cmd = FDb.Preparar(Sql);
     Cmd.Ligar(Cfg.SmtpSenhaCifrada);
     for (const auto& C : CamposTexto())
-        Cmd.Ligar(Cfg.*C.Membro);
+        if (!DoLogo(C.Nome))
+            Cmd.Ligar(Cfg.*C.Membro);
     for (const auto& C : CamposInteiros())
-        Cmd.Ligar(Cfg.*C.Membro);
+        if (!DoLogo(C.Nome))
+            Cmd.Ligar(Cfg.*C.Membro);
     for (const auto& C : CamposBooleanos())
         Cmd.Ligar(Cfg.*C.Membro);
     Cmd.Ligar(Id);

@@ -52,7 +52,8 @@ Comandos:
                    Grava uma chave Ed25519 secreta (modo 0600) e mostra a chave pública.
   ajustar          <nome> <valor>
                    Ajustes do servidor: smtp_url, smtp_usuario, smtp_senha, smtp_remetente, senha_provisoria,
-                   url_publica (endereço pelo qual o público abre a página do ticket; vai no QR code).
+                   url_publica (endereço pelo qual o público abre a página do ticket; vai no QR code),
+                   consulta_url (provedor das consultas de CNPJ e CEP, no formato da BrasilAPI).
   emails           [--limite 20]
                    Lista a fila de e-mails (os não entregues mostram o texto).
   ajuda            Mostra esta ajuda.
@@ -444,10 +445,15 @@ bool EnderecoWebValido(const std::string& Endereco)
 int AjustarCmd(const TOpcoes& O, const std::vector<std::string>& Soltos, std::ostream& Saida, std::ostream& Erros)
 {
     static const std::vector<std::string> Nomes{
-        "smtp_url", "smtp_usuario", "smtp_senha", "smtp_remetente", "senha_provisoria", "url_publica"};
+        "smtp_url", "smtp_usuario", "smtp_senha", "smtp_remetente", "senha_provisoria", "url_publica", "consulta_url"};
     if (Soltos.size() != 2 || std::find(Nomes.begin(), Nomes.end(), Soltos[0]) == Nomes.end()) {
         Erros << "Uso: tarvola-servidor ajustar <nome> <valor>; nomes: smtp_url, smtp_usuario, smtp_senha, "
-                 "smtp_remetente, senha_provisoria, url_publica.\n";
+                 "smtp_remetente, senha_provisoria, url_publica, consulta_url.\n";
+        return 2;
+    }
+    if (Soltos[0] == "consulta_url" && !EnderecoWebValido(Soltos[1])) {
+        Erros << "consulta_url deve ser um endereço http:// ou https:// sem espaços, como "
+                 "https://brasilapi.com.br/api.\n";
         return 2;
     }
     if (Soltos[0] == "url_publica" && !EnderecoWebValido(Soltos[1])) {

@@ -182,6 +182,21 @@ public:
     virtual std::vector<TTicket> Tickets(int64_t CaixaId) = 0;
 };
 
+// The company logo as receipts carry it: Base64 without line breaks.
+struct TLogo {
+    std::string Mime;
+    std::string Base64;
+};
+
+class ILogos {
+public:
+    virtual ~ILogos() = default;
+    // The image and the company's logo fields (type, size, dimensions) change together.
+    virtual void Salvar(int64_t empresaId, const TLogo& logo, int64_t bytes, const std::string& tamanho) = 0;
+    virtual void Remover(int64_t empresaId) = 0;
+    virtual std::optional<TLogo> Ler(int64_t empresaId) = 0;
+};
+
 class IBanco {
 public:
     virtual ~IBanco() = default;
@@ -204,4 +219,5 @@ public:
     virtual ITarifas& Tarifas() = 0;
     virtual ITickets& Tickets() = 0;
     virtual ICaixas& Caixas() = 0;
+    virtual ILogos& Logos() = 0;
 };

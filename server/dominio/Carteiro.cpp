@@ -28,6 +28,18 @@ std::string SemQuebras(std::string Texto)
             C = ' ';
     return Texto;
 }
+
+// A relay on this machine (the local mail transfer agent) is reached without demanding TLS: the
+// message does not leave the machine on that hop. Any other relay must use TLS.
+bool RelayLocal(const std::string& url)
+{
+    const auto inicio = url.find("://");
+    if (inicio == std::string::npos)
+        return false;
+    const std::string resto = url.substr(inicio + 3);
+    const std::string host = resto.rfind("[::1]", 0) == 0 ? "[::1]" : resto.substr(0, resto.find_first_of(":/"));
+    return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
+}
 } // namespace
 
 bool TCarteiro::RelayConfigurado()
@@ -73,7 +85,9 @@ bool TCarteiro::Enviar(const TEmail& Email, std::string& Erro)
     }
     curl_slist* Destinos = curl_slist_append(nullptr, ("<" + Email.Destino + ">").c_str());
     curl_easy_setopt(Curl, CURLOPT_URL, Url.c_str());
-    curl_easy_setopt(Curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(Curl, CURLOPT_USE_SSL, static_cast<long>(RelayLocal(Url) ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+    char Detalhe[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, Detalhe);
     if (!Usuario.empty()) {
         curl_easy_setopt(Curl, CURLOPT_USERNAME, Usuario.c_str());
         curl_easy_setopt(Curl, CURLOPT_PASSWORD, Senha.c_str());
@@ -89,7 +103,7 @@ bool TCarteiro::Enviar(const TEmail& Email, std::string& Erro)
     curl_slist_free_all(Destinos);
     curl_easy_cleanup(Curl);
     if (Rc != CURLE_OK) {
-        Erro = curl_easy_strerror(Rc);
+        Erro = Detalhe[0] ? Detalhe : curl_easy_strerror(Rc);
         return false;
     }
     return true;

@@ -19,9 +19,10 @@ public:
     bool RelayConfigurado();
     // Sends what is waiting; returns how many were delivered.
     int EntregarPendentes();
+    // One delivery attempt now, outside the outbox; on failure Erro holds the relay's own words.
+    bool Enviar(const TEmail& Email, std::string& Erro);
 
 private:
-    bool Enviar(const TEmail& Email, std::string& Erro);
     IBanco& FBanco;
     const TCofre& FCofre;
     const IRelogio& FRelogio;

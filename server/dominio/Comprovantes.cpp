@@ -29,6 +29,9 @@ TCabecalhoComprovante Cabecalho(TAmbiente& A, int64_t EmpresaId, const std::opti
     C.Telefone = Cfg.Telefone;
     C.Documento = Cfg.CpfCnpj;
     C.Logo = Cfg.LogoCupom;
+    if (C.Logo)
+        if (const auto Logo = A.Banco.Logos().Ler(EmpresaId))
+            C.LogoBase64 = Logo->Base64;
     C.CodigoBarras = Cfg.CodBarras;
     C.QrCode = Cfg.QrCode;
     return C;

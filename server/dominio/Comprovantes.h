@@ -17,6 +17,7 @@ struct TCabecalhoComprovante {
     int64_t EmitidoEm = 0;
     std::string Nome, Endereco, Telefone, Documento;
     bool Logo = false, CodigoBarras = false, QrCode = false;
+    std::string LogoBase64; // the company's logo when it prints on receipts; empty otherwise
 };
 
 struct TComprovanteTicket {

@@ -2,7 +2,10 @@
 
 TResposta Ok(nlohmann::json Dados, int Status)
 {
-    return TResposta{Status, nlohmann::json{{"ok", true}, {"data", std::move(Dados)}}, {}};
+    TResposta Resposta;
+    Resposta.Status = Status;
+    Resposta.Corpo = nlohmann::json{{"ok", true}, {"data", std::move(Dados)}};
+    return Resposta;
 }
 
 nlohmann::json Envelope(const std::string& Codigo, const std::string& Mensagem)
@@ -12,7 +15,18 @@ nlohmann::json Envelope(const std::string& Codigo, const std::string& Mensagem)
 
 TResposta Falha(int Status, const std::string& Codigo, const std::string& Mensagem)
 {
-    return TResposta{Status, Envelope(Codigo, Mensagem), {}};
+    TResposta Resposta;
+    Resposta.Status = Status;
+    Resposta.Corpo = Envelope(Codigo, Mensagem);
+    return Resposta;
+}
+
+TResposta Conteudo(std::string bytes, std::string tipoConteudo)
+{
+    TResposta Resposta;
+    Resposta.TipoConteudo = std::move(tipoConteudo);
+    Resposta.Bytes = std::move(bytes);
+    return Resposta;
 }
 
 TResposta Falha(const TRecusa& Recusa)

@@ -1,6 +1,6 @@
 #pragma once
 // What a route answers: the JSON envelope {"ok": true, "data": ...} or
-// {"ok": false, "erro": {"codigo", "mensagem"}}, or a file to stream.
+// {"ok": false, "erro": {"codigo", "mensagem"}}, a file to stream, or bytes of a given type.
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -10,10 +10,14 @@ struct TResposta {
     int Status = 200;
     nlohmann::json Corpo;
     std::string Arquivo; // when set, the reply streams this file instead of JSON
+    std::string TipoConteudo; // when set, the reply is Bytes as they are instead of JSON
+    std::string Bytes;
 };
 
 TResposta Ok(nlohmann::json Dados, int Status = 200);
 TResposta Falha(int Status, const std::string& Codigo, const std::string& Mensagem);
+// A 200 whose body is the bytes themselves (an image), with their content type.
+TResposta Conteudo(std::string bytes, std::string tipoConteudo);
 // A domain refusal: not found 404, conflict 409, not allowed 403, invalid data 422.
 TResposta Falha(const TRecusa& Recusa);
 // The value turned into the reply's data by Converter, or the refusal.

@@ -11,7 +11,8 @@ nlohmann::json Base(TPedido& P, const TCabecalhoComprovante& C, const char* Tipo
         {"emitido_em", DataBr(C.EmitidoEm) + " " + HoraBr(C.EmitidoEm)},
         {"estabelecimento",
             {{"nome", C.Nome}, {"endereco", C.Endereco}, {"telefone", C.Telefone}, {"cnpj", C.Documento}}},
-        {"flags", {{"logo", C.Logo}, {"codigo_barras", C.CodigoBarras}, {"qr_code", C.QrCode}}}, {"logo_base64", ""}};
+        {"flags", {{"logo", C.Logo}, {"codigo_barras", C.CodigoBarras}, {"qr_code", C.QrCode}}},
+        {"logo_base64", C.LogoBase64}};
 }
 
 std::string Linha(const std::string& Esquerda, const std::string& Direita)

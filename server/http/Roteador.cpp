@@ -241,8 +241,9 @@ TResposta TRoteador::ComIdempotencia(TPedido& Pedido, const TTratador& Tratador)
         if (!Guardada->Repetida)
             return std::move(*Nova);
         // A replayed creation is not a new one: 201 becomes 200.
-        TResposta Anterior{Guardada->Status == 201 ? 200 : Guardada->Status,
-            nlohmann::json::parse(Guardada->Corpo, nullptr, false), {}};
+        TResposta Anterior;
+        Anterior.Status = Guardada->Status == 201 ? 200 : Guardada->Status;
+        Anterior.Corpo = nlohmann::json::parse(Guardada->Corpo, nullptr, false);
         if (Anterior.Corpo.is_object() && Anterior.Corpo.contains("data") && Anterior.Corpo["data"].is_object())
             Anterior.Corpo["data"]["repetido"] = true;
         return Anterior;
@@ -257,6 +258,12 @@ void TRoteador::Escrever(const httplib::Request& Req, const TResposta& Resposta,
     // cleared for everything else (the request object is httplib's own, not const).
     auto& Trechos = const_cast<httplib::Request&>(Req).ranges;
     Res.status = Resposta.Status;
+    if (!Resposta.TipoConteudo.empty()) {
+        Trechos.clear();
+        Res.set_header("Cache-Control", "no-store");
+        Res.set_content(Resposta.Bytes, Resposta.TipoConteudo);
+        return;
+    }
     if (Resposta.Arquivo.empty()) {
         Trechos.clear();
         Res.set_content(EscreverJson(Resposta.Corpo), "application/json; charset=utf-8");

@@ -14,6 +14,10 @@
 #include "uCaixa.h"
 #include "uCaixaHistorico.h"
 #include "uCaixaValor.h"
+#include "uConfigEmail.h"
+#include "uConfigEmpresa.h"
+#include "uConfigEstacao.h"
+#include "uConfigImpressao.h"
 #include "uEntrada.h"
 #include "uEsqueciSenha.h"
 #include "uLogin.h"
@@ -53,6 +57,10 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmCaixa>("uCaixa"),
         Tela<TfrmCaixaValor>("uCaixaValor"),
         Tela<TfrmCaixaHistorico>("uCaixaHistorico"),
+        Tela<TfrmConfigEmpresa>("uConfigEmpresa"),
+        Tela<TfrmConfigEstacao>("uConfigEstacao"),
+        Tela<TfrmConfigImpressao>("uConfigImpressao"),
+        Tela<TfrmConfigEmail>("uConfigEmail"),
     };
     return telas;
 }

@@ -18,6 +18,11 @@
 #include <exception>
 #include <optional>
 
+QStringList IImpressoras::Instaladas() const
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
 namespace {
 
 class TImpressorasCups final : public IImpressoras {

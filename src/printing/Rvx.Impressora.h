@@ -8,6 +8,7 @@
 
 #include <QPageSize>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
     virtual ~IImpressoras() = default;
     // Name of the default printer; empty when there is none.
     virtual QString Padrao() const = 0;
+    // Names of the printers installed here, in the system's order (CUPS's unless replaced).
+    virtual QStringList Instaladas() const;
     // Width of the strip at the paper's left edge the printer cannot print on; 0 when unknown.
     virtual double MargemEsquerdaMm(const QString& nome) const = 0;
     // The paper forms the printer's driver offers.

@@ -467,15 +467,16 @@ TEST_F(JanelaPrincipal, PortasDoAdministrador)
     struct TCaso {
         const char* Acao;
         const char* Recusa;
+        bool Pronta = false; // the administrator gets the screen itself, else the "not yet" notice
     };
     const std::vector<TCaso> casos = {
         {"mniTarifas", "Somente o administrador altera as tarifas."},
-        {"mniEmpresa", "Somente o administrador altera os dados da empresa."},
-        {"mniImpressao", "Somente o administrador altera a impressão do comprovante."},
+        {"mniEmpresa", "Somente o administrador altera os dados da empresa.", true},
+        {"mniImpressao", "Somente o administrador altera a impressão do comprovante.", true},
         {"mniProdutos", "Somente o administrador cadastra produtos e serviços."},
         {"actProdutos", "Somente o administrador cadastra produtos e serviços."},
         {"mniFormasPagamento", "Somente o administrador altera as formas de pagamento."},
-        {"mniEmail", "Somente o administrador altera a contabilidade e o e-mail."},
+        {"mniEmail", "Somente o administrador altera a contabilidade e o e-mail.", true},
         {"mniUsuarios", "Somente o administrador gerencia os usuários."},
         {"mniBanco", "Somente o administrador configura o banco."},
         {"actRelatorios", "Somente o administrador vê os relatórios."},
@@ -485,7 +486,18 @@ TEST_F(JanelaPrincipal, PortasDoAdministrador)
         for (const TCaso& caso : casos) {
             SCOPED_TRACE(std::string(caso.Acao) + (admin ? " admin" : " operador"));
             Dialogos.Limpar();
+            bool abriu = false;
+            if (admin && caso.Pronta)
+                AoAbrir<TTela>([&abriu](TTela& tela) {
+                    abriu = true;
+                    tela.reject();
+                });
             Acionar(caso.Acao);
+            if (admin && caso.Pronta) {
+                EXPECT_TRUE(abriu);
+                EXPECT_TRUE(Dialogos.Pedidos().empty());
+                continue;
+            }
             ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
             EXPECT_EQ(Dialogos.Ultimo().Tipo, taInfo);
             EXPECT_EQ(

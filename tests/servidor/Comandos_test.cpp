@@ -175,13 +175,16 @@ TEST_F(ComandosTeste, SemQuantidadeMantemOAvisoDeUmaEmpresa)
     EXPECT_NE(FSaida.str().find("Chave da empresa: "), std::string::npos);
     EXPECT_NE(FSaida.str().find("Senha provisória: "), std::string::npos);
 }
-TEST_F(ComandosTeste, EnderecoPublicoSoAceitaEnderecoWeb)
+TEST_F(ComandosTeste, EnderecoPublicoEProvedorDeConsultasSoAceitamEnderecoWeb)
 {
-    for (const char* Ruim : {"estaciona.example", "ftp://estaciona.example", "https://", "https://a b.example",
-             "https://estaciona.example/?x=1", "javascript:alert(1)"})
-        EXPECT_EQ(Rodar({"ajustar", "url_publica", Ruim}), 2) << Ruim;
-    EXPECT_EQ(Rodar({"ajustar", "url_publica", "https://estaciona.example"}), 0) << FErros.str();
-    TBancoSqlite Banco(FBanco);
-    EXPECT_EQ(Banco.Ajustes().Ler("url_publica"), "https://estaciona.example");
+    for (const char* ajuste : {"url_publica", "consulta_url"}) {
+        SCOPED_TRACE(ajuste);
+        for (const char* ruim : {"estaciona.example", "ftp://estaciona.example", "https://", "https://a b.example",
+                 "https://estaciona.example/?x=1", "javascript:alert(1)"})
+            EXPECT_EQ(Rodar({"ajustar", ajuste, ruim}), 2) << ruim;
+        EXPECT_EQ(Rodar({"ajustar", ajuste, "https://estaciona.example"}), 0) << FErros.str();
+        TBancoSqlite banco(FBanco);
+        EXPECT_EQ(banco.Ajustes().Ler(ajuste), "https://estaciona.example");
+    }
 }
 } // namespace

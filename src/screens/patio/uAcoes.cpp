@@ -13,6 +13,10 @@
 #include "Rvx.Session.h"
 #include "Rvx.Tela.h"
 #include "uCaixa.h"
+#include "uConfigEmail.h"
+#include "uConfigEmpresa.h"
+#include "uConfigEstacao.h"
+#include "uConfigImpressao.h"
 #include "uEntrada.h"
 #include "uTrocarSenha.h"
 
@@ -123,20 +127,20 @@ std::vector<TDescricao> AcoesDaJanela()
         // Settings menu.
         Tela("mniTarifas", "Tarifas", MenuConfig, TelaIndisponivel)
             .SoAdmin("Somente o administrador altera as tarifas."),
-        Tela("mniEmpresa", "Empresa", MenuConfig, TelaIndisponivel)
+        Tela("mniEmpresa", "Empresa", MenuConfig, AbrirModal<TfrmConfigEmpresa>)
             .SoAdmin("Somente o administrador altera os dados da empresa."),
-        Tela("mniImpressao", "Impressão do comprovante", MenuConfig, TelaIndisponivel)
+        Tela("mniImpressao", "Impressão do comprovante", MenuConfig, AbrirModal<TfrmConfigImpressao>)
             .SoAdmin("Somente o administrador altera a impressão do comprovante."),
         Tela("mniProdutos", "Produtos e serviços", MenuConfig, TelaIndisponivel)
             .SoAdmin("Somente o administrador cadastra produtos e serviços."),
         Tela("mniFormasPagamento", "Formas de pagamento", MenuConfig, TelaIndisponivel)
             .SoAdmin("Somente o administrador altera as formas de pagamento."),
-        Tela("mniEmail", "Contabilidade e e-mail", MenuConfig, TelaIndisponivel)
+        Tela("mniEmail", "Contabilidade e e-mail", MenuConfig, AbrirModal<TfrmConfigEmail>)
             .SoAdmin("Somente o administrador altera a contabilidade e o e-mail."),
         Tela("mniUsuarios", "Usuários", MenuConfig, TelaIndisponivel)
             .SoAdmin("Somente o administrador gerencia os usuários."),
         Tela("mniSenha", "Trocar minha senha", MenuConfig, TrocarSenha),
-        Tela("mniEstacao", "Esta estação", MenuConfig, TelaIndisponivel),
+        Tela("mniEstacao", "Esta estação", MenuConfig, AbrirModal<TfrmConfigEstacao>),
         Tela("mniBanco", "Banco", MenuConfig, TelaIndisponivel)
             .SoAdmin("Somente o administrador configura o banco.")
             .Separar(),

@@ -1,0 +1,383 @@
+// The company's logo, the test e-mail and the registry look-ups: what is accepted and refused,
+// what is answered back, and who may ask.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "Logo.h"
+#include "ServidorTeste.h"
+
+using nlohmann::json;
+
+namespace {
+
+// A PNG as far as its header goes: the signature and an IHDR chunk with the dimensions.
+std::string Png(uint32_t largura, uint32_t altura, size_t tamanho = 64)
+{
+    std::string b("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+    for (const uint32_t v : {largura, altura})
+        for (int deslocamento = 24; deslocamento >= 0; deslocamento -= 8)
+            b.push_back(static_cast<char>((v >> deslocamento) & 0xFF));
+    b.resize(std::max(tamanho, b.size()), '\x42');
+    return b;
+}
+
+// A JPEG with an APP0 segment before its baseline frame header.
+std::string Jpeg(uint16_t largura, uint16_t altura)
+{
+    std::string b("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
+    b += std::string("\xFF\xC0\x00\x11\x08", 5);
+    for (const uint16_t v : {altura, largura}) {
+        b.push_back(static_cast<char>(v >> 8));
+        b.push_back(static_cast<char>(v & 0xFF));
+    }
+    b += std::string("\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\xFF\xD9", 12);
+    return b;
+}
+
+// Base64 with CR LF every 76 characters, as the client sends it.
+std::string EmLinhas(const std::string& bytes)
+{
+    const std::string corrido = CodificarBase64(bytes);
+    std::string texto;
+    for (size_t i = 0; i < corrido.size(); i += 76)
+        texto += (i ? "\r\n" : "") + corrido.substr(i, 76);
+    return texto;
+}
+
+// Just enough SMTP to take one message at a time: records what arrives, refuses a recipient
+// when told to.
+class TSmtpFalso {
+public:
+    TSmtpFalso()
+    {
+        FEscuta = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(FEscuta, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
+        listen(FEscuta, 4);
+        socklen_t tam = sizeof endereco;
+        getsockname(FEscuta, reinterpret_cast<sockaddr*>(&endereco), &tam);
+        Porta = ntohs(endereco.sin_port);
+        FThread = std::thread([this] { Atender(); });
+    }
+    ~TSmtpFalso()
+    {
+        shutdown(FEscuta, SHUT_RDWR);
+        close(FEscuta);
+        FThread.join();
+    }
+    std::vector<std::string> Mensagens()
+    {
+        std::lock_guard l(FTrava);
+        return FMensagens;
+    }
+    std::string RecusarDestino; // RCPT of this address gets a 550
+    int Porta = 0;
+
+private:
+    static void Enviar(int c, const std::string& linha) { (void)!write(c, linha.data(), linha.size()); }
+    // One line (without CR LF), or nothing when the peer closed.
+    static std::optional<std::string> Linha(int c, std::string& pendente)
+    {
+        for (;;) {
+            const auto fim = pendente.find("\r\n");
+            if (fim != std::string::npos) {
+                std::string l = pendente.substr(0, fim);
+                pendente.erase(0, fim + 2);
+                return l;
+            }
+            char bloco[4096];
+            const ssize_t n = read(c, bloco, sizeof bloco);
+            if (n <= 0)
+                return std::nullopt;
+            pendente.append(bloco, static_cast<size_t>(n));
+        }
+    }
+    void Atender()
+    {
+        for (;;) {
+            const int c = accept(FEscuta, nullptr, nullptr);
+            if (c < 0)
+                return;
+            Conversar(c);
+            close(c);
+        }
+    }
+    void Conversar(int c)
+    {
+        std::string pendente;
+        Enviar(c, "220 sink ESMTP\r\n");
+        while (auto l = Linha(c, pendente)) {
+            const std::string verbo = l->substr(0, 4);
+            if (verbo == "EHLO" || verbo == "HELO")
+                Enviar(c, "250 sink\r\n");
+            else if (verbo == "RCPT" && !RecusarDestino.empty() && l->find(RecusarDestino) != std::string::npos)
+                Enviar(c, "550 5.1.1 Mailbox unavailable\r\n");
+            else if (verbo == "DATA") {
+                Enviar(c, "354 go on\r\n");
+                std::string texto;
+                while (auto d = Linha(c, pendente)) {
+                    if (*d == ".")
+                        break;
+                    texto += *d + "\n";
+                }
+                {
+                    std::lock_guard g(FTrava);
+                    FMensagens.push_back(texto);
+                }
+                Enviar(c, "250 queued\r\n");
+            } else if (verbo == "QUIT") {
+                Enviar(c, "221 bye\r\n");
+                return;
+            } else
+                Enviar(c, "250 ok\r\n");
+        }
+    }
+    int FEscuta = -1;
+    std::thread FThread;
+    std::mutex FTrava;
+    std::vector<std::string> FMensagens;
+};
+
+// A port with nobody behind it.
+int PortaFechada()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
+    socklen_t tam = sizeof endereco;
+    getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tam);
+    close(s);
+    return ntohs(endereco.sin_port);
+}
+
+class Configuracoes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Admin = S.EntrarETrocar(Alfa)["access_token"];
+        S.NovoUsuario(Alfa.EmpresaId, "joao", "1234", "operador");
+        Operador = S.Entrar(Alfa.Chave, "joao", "1234")["access_token"];
+    }
+    TCabecalhos A() { return S.Com(Alfa.Chave, Admin); }
+    TCabecalhos O() { return S.Com(Alfa.Chave, Operador); }
+    void Contabilidade(const std::string& email)
+    {
+        ASSERT_EQ(S.Put("/configuracoes", json{{"email_contabilidade", email}}, A()).Status, 200);
+    }
+
+    TServidorTeste S;
+    TContaCriada Alfa = S.NovaEmpresa("alfa");
+    std::string Admin, Operador;
+};
+
+TEST_F(Configuracoes, LogoAceitaPngEJpegERecusaORestoSemMexerNaGuardada)
+{
+    struct TCaso {
+        const char* Nome;
+        std::string Base64;
+        int Status;
+        std::string Mime, Tamanho, Mensagem;
+    };
+    const std::string grande = Png(10, 10, TamanhoMaximoLogo + 1);
+    const std::vector<TCaso> casos{
+        {"png", EmLinhas(Png(320, 120)), 200, "image/png", "320 x 120 px", ""},
+        {"jpeg", EmLinhas(Jpeg(640, 480)), 200, "image/jpeg", "640 x 480 px", ""},
+        {"gif", EmLinhas("GIF89a\x01\x00\x01\x00\x00\x00\x00;"), 422, "", "", "Use uma imagem PNG ou JPG."},
+        {"texto chamado .png", EmLinhas("isto é um texto, não uma imagem\n"), 422, "", "",
+            "Use uma imagem PNG ou JPG."},
+        {"png sem IHDR", EmLinhas(std::string("\x89PNG\r\n\x1A\nxxxxxxxxxxxxxxxxxxxx", 28)), 422, "", "",
+            "Não foi possível ler a imagem: o arquivo está danificado."},
+        {"mais de 2 MB", EmLinhas(grande), 422, "", "", "A imagem passa de 2 MB. Reduza a imagem e envie de novo."},
+        {"base64 quebrado", "iVBORw0KGgo*AAAA", 422, "", "", "A imagem não veio em Base64 válido."},
+        {"base64 sem o fim", "iVBORw0KGgoAAA", 422, "", "", "A imagem não veio em Base64 válido."},
+    };
+    std::string mimeGuardado, tamanhoGuardado;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        const auto r = S.Post("/configuracoes/logo", json{{"arquivo", c.Base64}}, A());
+        ASSERT_EQ(r.Status, c.Status) << r.Bruto;
+        if (c.Status == 200) {
+            mimeGuardado = c.Mime;
+            tamanhoGuardado = c.Tamanho;
+            EXPECT_EQ(r.Corpo["data"]["tem_logo"], true);
+        } else {
+            EXPECT_EQ(r.Corpo["erro"]["mensagem"], c.Mensagem);
+        }
+        const auto cfg = S.Get("/configuracoes", O()).Corpo["data"];
+        EXPECT_EQ(cfg["logo_mime"], mimeGuardado) << "a refusal keeps the stored logo";
+        EXPECT_EQ(cfg["logo_tamanho"], tamanhoGuardado);
+    }
+    // Three megabytes do not even fit the request body.
+    const auto enorme = S.Post("/configuracoes/logo", json{{"arquivo", EmLinhas(Png(10, 10, 3 * 1024 * 1024))}}, A());
+    EXPECT_EQ(enorme.Status, 413);
+    EXPECT_EQ(S.Get("/configuracoes", O()).Corpo["data"]["logo_mime"], "image/jpeg");
+}
+
+TEST_F(Configuracoes, LogoBaixadaComOsMesmosBytesESaiNoComprovante)
+{
+    const std::string imagem = Png(200, 80, 5000);
+    ASSERT_EQ(S.Post("/configuracoes/logo", json{{"arquivo", EmLinhas(imagem)}}, A()).Status, 200);
+    const auto cfg = S.Get("/configuracoes", O()).Corpo["data"];
+    EXPECT_EQ(cfg["logo_bytes"], 5000);
+
+    httplib::Client cliente("127.0.0.1", S.Porta);
+    const auto baixada = cliente.Get("/api/v1/configuracoes/logo", O());
+    ASSERT_TRUE(baixada);
+    EXPECT_EQ(baixada->status, 200);
+    EXPECT_EQ(baixada->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(baixada->body, imagem);
+
+    const auto entrada = S.Post("/patio", json{{"placa", "ABC1D23"}, {"modelo", "Onix"}}, O());
+    ASSERT_EQ(entrada.Status, 201) << entrada.Bruto;
+    const std::string rota
+        = "/patio/" + std::to_string(entrada.Corpo["data"]["ticket"]["id"].get<int64_t>()) + "/impressao?tipo=entrada";
+    const auto comprovante = S.Get(rota, O()).Corpo["data"];
+    EXPECT_EQ(comprovante["flags"]["logo"], true);
+    EXPECT_EQ(DecodificarBase64(comprovante["logo_base64"]), imagem);
+
+    ASSERT_EQ(S.Put("/configuracoes", json{{"flg_logo_cupom", false}}, A()).Status, 200);
+    EXPECT_EQ(S.Get(rota, O()).Corpo["data"]["logo_base64"], "") << "not printed, not sent";
+    EXPECT_EQ(S.Get("/configuracoes", O()).Corpo["data"]["tem_logo"], true) << "a settings save keeps the logo";
+
+    ASSERT_EQ(S.Delete("/configuracoes/logo", A()).Status, 200);
+    EXPECT_EQ(S.Get("/configuracoes", O()).Corpo["data"]["tem_logo"], false);
+    EXPECT_EQ(S.Get("/configuracoes/logo", O()).Status, 404);
+}
+
+TEST_F(Configuracoes, EmailDeTesteSoDizEnviadoQuandoORelayAceitou)
+{
+    TSmtpFalso smtp;
+    const std::string relay = "smtp://127.0.0.1:" + std::to_string(smtp.Porta);
+    struct TCaso {
+        const char* Nome;
+        std::string Relay; // empty: no relay set
+        json Corpo;
+        int Status;
+        std::string Trecho; // of the message, or the destination on success
+        size_t Entregues; // messages the sink holds afterwards
+    };
+    const std::vector<TCaso> casos{
+        {"sem relay", "", json::object(), 409, "não tem um servidor de e-mail configurado", 0},
+        {"entregue à contabilidade", relay, json::object(), 200, "contab@exemplo.com.br", 1},
+        {"destino gravado, outra caixa", relay, json{{"destino", " CONTAB@exemplo.com.br "}}, 200,
+            "CONTAB@exemplo.com.br", 2},
+        {"estranho", relay, json{{"destino", "alguem@fora.com"}}, 422, "só para o e-mail gravado", 2},
+        {"relay recusa", relay, json{{"destino", "recusa@exemplo.com.br"}}, 502, "550", 2},
+        {"relay fora do ar", "smtp://127.0.0.1:" + std::to_string(PortaFechada()), json::object(), 502, "ficou na fila",
+            2},
+    };
+    Contabilidade("contab@exemplo.com.br");
+    ASSERT_EQ(S.Put("/configuracoes", json{{"email", "recusa@exemplo.com.br"}}, A()).Status, 200);
+    smtp.RecusarDestino = "recusa@";
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        if (!c.Relay.empty())
+            S.Banco->Ajustes().Definir("smtp_url", c.Relay);
+        const auto r = S.Post("/configuracoes/email-teste", c.Corpo, A());
+        ASSERT_EQ(r.Status, c.Status) << r.Bruto;
+        if (c.Status == 200)
+            EXPECT_EQ(r.Corpo["data"]["destino"], c.Trecho);
+        else
+            EXPECT_NE(r.Corpo["erro"]["mensagem"].get<std::string>().find(c.Trecho), std::string::npos)
+                << r.Corpo["erro"]["mensagem"];
+        EXPECT_EQ(smtp.Mensagens().size(), c.Entregues);
+    }
+    EXPECT_NE(smtp.Mensagens().at(0).find("To: contab@exemplo.com.br"), std::string::npos);
+    // Nothing was queued without a relay; every failed delivery waits in the outbox.
+    EXPECT_EQ(S.Banco->Correio().Pendentes(10).size(), 2u);
+}
+
+TEST_F(Configuracoes, ConsultasPeloProvedorConfigurado)
+{
+    httplib::Server provedor;
+    provedor.Get("/api/cnpj/v1/11222333000181", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(R"({"razao_social": "ACME ESTACIONAMENTOS LTDA", "nome_fantasia": "ACME",
+            "descricao_situacao_cadastral": "ATIVA", "descricao_tipo_de_logradouro": "RUA",
+            "logradouro": "DAS FLORES", "numero": "10", "complemento": null, "bairro": "CENTRO",
+            "municipio": "SAO PAULO", "uf": "SP", "cep": 1001000, "ddd_telefone_1": "1133334444",
+            "email": null})",
+            "application/json");
+    });
+    provedor.Get("/api/cep/v1/01001000", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content(R"({"cep": "01001000", "state": "SP", "city": "São Paulo", "neighborhood": "Sé",
+            "street": "Praça da Sé"})",
+            "application/json");
+    });
+    provedor.Get("/api/cep/v1/99999999", [](const httplib::Request&, httplib::Response& r) { r.status = 404; });
+    provedor.Get("/api/cep/v1/88888888",
+        [](const httplib::Request&, httplib::Response& r) { r.set_content("<html>erro</html>", "text/html"); });
+    const int porta = provedor.bind_to_any_port("127.0.0.1");
+    std::thread ouvinte([&] { provedor.listen_after_bind(); });
+    while (!provedor.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    struct TCaso {
+        const char* Rota;
+        bool ComProvedor;
+        int Status;
+        json Esperado; // keys checked in the data, or {"mensagem": ...} of the failure
+    };
+    const std::vector<TCaso> casos{
+        {"/consultas/cnpj/11222333000181", false, 503,
+            {{"mensagem",
+                "Consulta indisponível: o servidor não tem um provedor de consultas configurado. Preencha os "
+                "dados à mão."}}},
+        {"/consultas/cnpj/11222333000181", true, 200,
+            {{"razao_social", "ACME ESTACIONAMENTOS LTDA"}, {"nome_fantasia", "ACME"}, {"situacao", "ATIVA"},
+                {"logradouro", "RUA DAS FLORES"}, {"numero", "10"}, {"complemento", ""}, {"cidade", "SAO PAULO"},
+                {"estado", "SP"}, {"cep", "1001000"}, {"telefone", "1133334444"}, {"email", ""}}},
+        {"/consultas/cep/01001000", true, 200,
+            {{"logradouro", "Praça da Sé"}, {"bairro", "Sé"}, {"cidade", "São Paulo"}, {"estado", "SP"},
+                {"razao_social", ""}}},
+        {"/consultas/cep/99999999", true, 404, {{"mensagem", "CEP não encontrado."}}},
+        {"/consultas/cep/88888888", true, 503,
+            {{"mensagem", "Consulta indisponível: o provedor respondeu algo inesperado. Preencha os dados à mão."}}},
+        {"/consultas/cep/0100100", true, 422, {{"mensagem", "Informe o CEP com 8 dígitos."}}},
+        {"/consultas/cnpj/1122233300018A", true, 422, {{"mensagem", "Informe o CNPJ com 14 dígitos."}}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Rota);
+        S.Banco->Ajustes().Definir(
+            "consulta_url", c.ComProvedor ? "http://127.0.0.1:" + std::to_string(porta) + "/api" : "");
+        const auto r = S.Get(c.Rota, A());
+        ASSERT_EQ(r.Status, c.Status) << r.Bruto;
+        for (const auto& [chave, valor] : c.Esperado.items())
+            EXPECT_EQ(c.Status == 200 ? r.Corpo["data"][chave] : r.Corpo["erro"][chave], valor) << chave;
+    }
+    provedor.stop();
+    ouvinte.join();
+}
+
+TEST_F(Configuracoes, EscritasEConsultasSaoDoAdministrador)
+{
+    const std::vector<std::pair<const char*, std::function<TResultadoHttp()>>> casos{
+        {"logo",
+            [&] {
+                return S.Post("/configuracoes/logo", json{{"arquivo", EmLinhas(Png(1, 1))}}, O());
+            }},
+        {"remover logo", [&] { return S.Delete("/configuracoes/logo", O()); }},
+        {"e-mail de teste", [&] { return S.Post("/configuracoes/email-teste", json::object(), O()); }},
+        {"cnpj", [&] { return S.Get("/consultas/cnpj/11222333000181", O()); }},
+        {"cep", [&] { return S.Get("/consultas/cep/01001000", O()); }},
+    };
+    for (const auto& [nome, pedir] : casos) {
+        SCOPED_TRACE(nome);
+        EXPECT_EQ(pedir().Status, 403);
+    }
+    EXPECT_EQ(S.Get("/configuracoes", O()).Status, 200) << "any signed-in user reads the record";
+    EXPECT_FALSE(S.Get("/configuracoes", O()).Corpo["data"].contains("smtp_senha"));
+}
+
+} // namespace
