@@ -14,13 +14,22 @@ TRecusa JaFechado()
 {
     return Conflito("caixa_fechado", "Este caixa já está fechado.");
 }
+
+// What the drawer received: the tickets' payments, then the monthly fees booked into it.
+std::vector<TPagamento> Recebido(TAmbiente& A, const TCaixa& X)
+{
+    std::vector<TPagamento> Lista = A.Banco.Caixas().Pagamentos(X.Id);
+    for (const auto& D : A.Banco.Mensalistas().DoCaixa(X.Id))
+        Lista.push_back({D.Id, 0, D.FormaId, D.Forma, D.Tipo, D.Valor, D.Valor, false, X.Id, false});
+    return Lista;
+}
 } // namespace
 
 TResumoCaixa Resumir(TAmbiente& A, const TCaixa& X)
 {
     TResumoCaixa R;
     int64_t Dinheiro = 0;
-    for (const auto& P : A.Banco.Caixas().Pagamentos(X.Id)) {
+    for (const auto& P : Recebido(A, X)) {
         R.Entradas += P.Valor;
         if (P.Tipo == "dinheiro")
             Dinheiro += P.Valor;
@@ -54,6 +63,11 @@ std::vector<TMovimento> MovimentosDoCaixa(TAmbiente& A, const TCaixa& X)
         const int64_t Quando = T == Tickets.end() ? X.AbertoEm : T->Saida.value_or(X.AbertoEm);
         Lista.push_back({P.Id, X.Id, "entrada", Ticket + P.Forma, P.Valor, Quando});
     }
+    for (const auto& D : A.Banco.Mensalistas().DoCaixa(X.Id))
+        Lista.push_back({D.Id, X.Id, "entrada",
+            "Mensalidade " + D.Competencia.substr(5, 2) + "/" + D.Competencia.substr(0, 4) + " " + D.NomeMensalista
+                + " - " + D.Forma,
+            D.Valor, D.RecebidoEm});
     std::stable_sort(
         Lista.begin(), Lista.end(), [](const TMovimento& L, const TMovimento& R) { return L.Quando < R.Quando; });
     return Lista;

@@ -23,6 +23,7 @@ TConsultaPlaca ConsultarPlaca(TAmbiente& A, int64_t EmpresaId, const std::string
         if (T->Status == "aberto")
             C.NoPatio = *T;
     }
+    C.Mensalista = MensalistaNaPortaria(A, EmpresaId, C.Placa);
     return C;
 }
 
