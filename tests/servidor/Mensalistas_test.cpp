@@ -127,7 +127,9 @@ TEST_F(Mensalistas, SituacaoNasDivisasEOQueAPortariaFazDela)
         EXPECT_EQ(Detalhe.Corpo["data"]["situacao"], Caso.Situacao);
         EXPECT_EQ(Detalhe.Corpo["data"]["placas"], P);
 
-        const json Bloco = Portaria(P);
+        const auto Consulta = S.Get("/placas/" + P, O()).Corpo["data"];
+        const json Bloco = Consulta["mensalista"];
+        EXPECT_EQ(Consulta["modelo"], Caso.Ativo ? "Onix" : "") << "o carro de um contrato ativo vem do cadastro";
         const json Ticket = Entrar(P);
         if (std::string(Caso.NaPortaria) == "nada") {
             EXPECT_TRUE(Bloco.is_null()) << Bloco;
