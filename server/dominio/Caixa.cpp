@@ -16,12 +16,12 @@ TRecusa JaFechado()
 }
 
 // What the drawer received: the tickets' payments, then the monthly fees booked into it.
-std::vector<TPagamento> Recebido(TAmbiente& A, const TCaixa& X)
+std::vector<TPagamento> Recebido(TAmbiente& a, const TCaixa& caixa)
 {
-    std::vector<TPagamento> Lista = A.Banco.Caixas().Pagamentos(X.Id);
-    for (const auto& D : A.Banco.Mensalistas().DoCaixa(X.Id))
-        Lista.push_back({D.Id, 0, D.FormaId, D.Forma, D.Tipo, D.Valor, D.Valor, false, X.Id, false});
-    return Lista;
+    std::vector<TPagamento> lista = a.Banco.Caixas().Pagamentos(caixa.Id);
+    for (const auto& d : a.Banco.Mensalistas().DoCaixa(caixa.Id))
+        lista.push_back({d.Id, 0, d.FormaId, d.Forma, d.Tipo, d.Valor, d.Valor, false, caixa.Id, false});
+    return lista;
 }
 } // namespace
 
@@ -63,11 +63,11 @@ std::vector<TMovimento> MovimentosDoCaixa(TAmbiente& A, const TCaixa& X)
         const int64_t Quando = T == Tickets.end() ? X.AbertoEm : T->Saida.value_or(X.AbertoEm);
         Lista.push_back({P.Id, X.Id, "entrada", Ticket + P.Forma, P.Valor, Quando});
     }
-    for (const auto& D : A.Banco.Mensalistas().DoCaixa(X.Id))
-        Lista.push_back({D.Id, X.Id, "entrada",
-            "Mensalidade " + D.Competencia.substr(5, 2) + "/" + D.Competencia.substr(0, 4) + " " + D.NomeMensalista
-                + " - " + D.Forma,
-            D.Valor, D.RecebidoEm});
+    for (const auto& mensalidade : A.Banco.Mensalistas().DoCaixa(X.Id))
+        Lista.push_back({mensalidade.Id, X.Id, "entrada",
+            "Mensalidade " + mensalidade.Competencia.substr(5, 2) + "/" + mensalidade.Competencia.substr(0, 4) + " "
+                + mensalidade.NomeMensalista + " - " + mensalidade.Forma,
+            mensalidade.Valor, mensalidade.RecebidoEm});
     std::stable_sort(
         Lista.begin(), Lista.end(), [](const TMovimento& L, const TMovimento& R) { return L.Quando < R.Quando; });
     return Lista;

@@ -18,85 +18,85 @@ using std::chrono::year;
 using std::chrono::year_month;
 using std::chrono::year_month_day;
 
-bool SoDigitos(const std::string& Texto, size_t Inicio, size_t Quantos)
+bool SoDigitos(const std::string& texto, size_t inicio, size_t quantos)
 {
-    return std::all_of(Texto.begin() + static_cast<std::ptrdiff_t>(Inicio),
-        Texto.begin() + static_cast<std::ptrdiff_t>(Inicio + Quantos), [](char C) { return C >= '0' && C <= '9'; });
+    return std::all_of(texto.begin() + static_cast<std::ptrdiff_t>(inicio),
+        texto.begin() + static_cast<std::ptrdiff_t>(inicio + quantos), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int Numero(const std::string& Texto, size_t Inicio, size_t Quantos)
+int Numero(const std::string& texto, size_t inicio, size_t quantos)
 {
-    return std::stoi(Texto.substr(Inicio, Quantos));
+    return std::stoi(texto.substr(inicio, quantos));
 }
 
-bool AnoAceito(int Ano)
+bool AnoAceito(int ano)
 {
-    return Ano >= 2000 && Ano <= 2200;
+    return ano >= 2000 && ano <= 2200;
 }
 
 // "yyyy-mm".
-std::optional<year_month> LerMes(const std::string& Texto)
+std::optional<year_month> LerMes(const std::string& texto)
 {
-    if (Texto.size() != 7 || Texto[4] != '-' || !SoDigitos(Texto, 0, 4) || !SoDigitos(Texto, 5, 2))
+    if (texto.size() != 7 || texto[4] != '-' || !SoDigitos(texto, 0, 4) || !SoDigitos(texto, 5, 2))
         return std::nullopt;
-    const year_month Mes{year{Numero(Texto, 0, 4)}, month{static_cast<unsigned>(Numero(Texto, 5, 2))}};
-    if (!Mes.ok() || !AnoAceito(static_cast<int>(Mes.year())))
+    const year_month mes{year{Numero(texto, 0, 4)}, month{static_cast<unsigned>(Numero(texto, 5, 2))}};
+    if (!mes.ok() || !AnoAceito(static_cast<int>(mes.year())))
         return std::nullopt;
-    return Mes;
+    return mes;
 }
 
 // "yyyy-mm-dd".
-std::optional<year_month_day> LerData(const std::string& Texto)
+std::optional<year_month_day> LerData(const std::string& texto)
 {
-    if (Texto.size() != 10 || Texto[7] != '-' || !SoDigitos(Texto, 8, 2))
+    if (texto.size() != 10 || texto[7] != '-' || !SoDigitos(texto, 8, 2))
         return std::nullopt;
-    const auto Mes = LerMes(Texto.substr(0, 7));
-    if (!Mes)
+    const auto mes = LerMes(texto.substr(0, 7));
+    if (!mes)
         return std::nullopt;
-    const year_month_day Data = *Mes / day{static_cast<unsigned>(Numero(Texto, 8, 2))};
-    if (!Data.ok())
+    const year_month_day data = *mes / day{static_cast<unsigned>(Numero(texto, 8, 2))};
+    if (!data.ok())
         return std::nullopt;
-    return Data;
+    return data;
 }
 
-std::string EscreverData(const year_month_day& Data)
+std::string EscreverData(const year_month_day& data)
 {
-    char Texto[16];
-    std::snprintf(Texto, sizeof Texto, "%04d-%02u-%02u", static_cast<int>(Data.year()),
-        static_cast<unsigned>(Data.month()), static_cast<unsigned>(Data.day()));
-    return Texto;
+    char texto[16];
+    std::snprintf(texto, sizeof texto, "%04d-%02u-%02u", static_cast<int>(data.year()),
+        static_cast<unsigned>(data.month()), static_cast<unsigned>(data.day()));
+    return texto;
 }
 
 // "mm/aaaa", as people read a month.
-std::string MesBr(const std::string& Competencia)
+std::string MesBr(const std::string& competencia)
 {
-    return Competencia.substr(5, 2) + "/" + Competencia.substr(0, 4);
+    return competencia.substr(5, 2) + "/" + competencia.substr(0, 4);
 }
 
 // Capitals for searching: ASCII and the accented letters of Portuguese (UTF-8, Latin-1 block).
-std::string Maiusculas(const std::string& Texto)
+std::string Maiusculas(const std::string& texto)
 {
-    std::string Saida = Texto;
-    for (size_t I = 0; I < Saida.size(); ++I) {
-        const auto C = static_cast<unsigned char>(Saida[I]);
-        if (C >= 'a' && C <= 'z')
-            Saida[I] = static_cast<char>(C - 32);
-        else if (C == 0xC3 && I + 1 < Saida.size()) {
-            const auto Proximo = static_cast<unsigned char>(Saida[I + 1]);
-            if (Proximo >= 0xA0 && Proximo <= 0xBE && Proximo != 0xB7)
-                Saida[I + 1] = static_cast<char>(Proximo - 0x20);
-            ++I;
+    std::string saida = texto;
+    for (size_t i = 0; i < saida.size(); ++i) {
+        const auto c = static_cast<unsigned char>(saida[i]);
+        if (c >= 'a' && c <= 'z')
+            saida[i] = static_cast<char>(c - 32);
+        else if (c == 0xC3 && i + 1 < saida.size()) {
+            const auto proximo = static_cast<unsigned char>(saida[i + 1]);
+            if (proximo >= 0xA0 && proximo <= 0xBE && proximo != 0xB7)
+                saida[i + 1] = static_cast<char>(proximo - 0x20);
+            ++i;
         }
     }
-    return Saida;
+    return saida;
 }
 
-bool Corresponde(const TMensalista& M, const std::string& Nome, const std::string& Placa)
+bool Corresponde(const TMensalista& m, const std::string& nome, const std::string& placa)
 {
-    if (Maiusculas(M.Nome).find(Nome) != std::string::npos)
+    if (Maiusculas(m.Nome).find(nome) != std::string::npos)
         return true;
-    return !Placa.empty() && std::any_of(M.Veiculos.begin(), M.Veiculos.end(), [&](const TVeiculoMensalista& V) {
-        return V.Placa.find(Placa) != std::string::npos;
+    return !placa.empty() && std::any_of(m.Veiculos.begin(), m.Veiculos.end(), [&](const TVeiculoMensalista& v) {
+        return v.Placa.find(placa) != std::string::npos;
     });
 }
 
@@ -105,309 +105,309 @@ TRecusa NaoEncontrado()
     return ::NaoEncontrado("Mensalista não encontrado.");
 }
 
-TRecusa PlacaDeOutro(const std::string& Placa, const TMensalista& Dono)
+TRecusa PlacaDeOutro(const std::string& placa, const TMensalista& dono)
 {
-    return Conflito("placa_de_outro_mensalista", "A placa " + Placa + " já é do mensalista " + Dono.Nome + ".");
+    return Conflito("placa_de_outro_mensalista", "A placa " + placa + " já é do mensalista " + dono.Nome + ".");
 }
 
-TVisaoMensalista Visao(TAmbiente& A, const TMensalista& M, bool ComPagamentos)
+TVisaoMensalista Visao(TAmbiente& a, const TMensalista& m, bool comPagamentos)
 {
-    TVisaoMensalista V{M, Situacao(M, Hoje(A)), {}};
-    if (ComPagamentos)
-        V.Pagamentos = A.Banco.Mensalistas().Mensalidades(M.Id, MensalidadesNoDetalhe);
-    return V;
+    TVisaoMensalista v{m, Situacao(m, Hoje(a)), {}};
+    if (comPagamentos)
+        v.Pagamentos = a.Banco.Mensalistas().Mensalidades(m.Id, MensalidadesNoDetalhe);
+    return v;
 }
 
-TResultado<TVisaoMensalista> Atual(TAmbiente& A, int64_t EmpresaId, int64_t Id)
+TResultado<TVisaoMensalista> Atual(TAmbiente& a, int64_t empresaId, int64_t id)
 {
-    const auto M = A.Banco.Mensalistas().PorId(EmpresaId, Id);
-    if (!M)
+    const auto m = a.Banco.Mensalistas().PorId(empresaId, id);
+    if (!m)
         return NaoEncontrado();
-    return Visao(A, *M, true);
+    return Visao(a, *m, true);
 }
 
 // The record checked and trimmed into M; a refusal when it cannot be kept.
-std::optional<TRecusa> Preencher(TMensalista& M, const TFichaMensalista& F)
+std::optional<TRecusa> Preencher(TMensalista& m, const TFichaMensalista& f)
 {
-    M.Nome = Aparado(F.Nome, 120);
-    if (M.Nome.empty())
+    m.Nome = Aparado(f.Nome, 120);
+    if (m.Nome.empty())
         return Invalido("Informe o nome.");
-    if (F.Valor < 0)
+    if (f.Valor < 0)
         return Invalido("Mensalidade inválida.");
-    if (F.DiaVencimento < 1 || F.DiaVencimento > 28)
+    if (f.DiaVencimento < 1 || f.DiaVencimento > 28)
         return Invalido("O dia de vencimento deve ficar entre 1 e 28.");
-    if (!F.ValidoAte.empty() && !LerData(F.ValidoAte))
+    if (!f.ValidoAte.empty() && !LerData(f.ValidoAte))
         return Invalido("Data de validade inválida. Use aaaa-mm-dd.");
-    if (F.VariosVeiculos && (F.LimiteVeiculos < 0 || F.LimiteVeiculos > 99))
+    if (f.VariosVeiculos && (f.LimiteVeiculos < 0 || f.LimiteVeiculos > 99))
         return Invalido("Quantidade de carros inválida. Use 0 (sem limite) ou de 2 a 99.");
-    M.CpfCnpj = Aparado(F.CpfCnpj, 18);
-    M.Telefone = Aparado(F.Telefone, 20);
-    M.Whatsapp = Aparado(F.Whatsapp, 20);
-    M.Email = Aparado(F.Email, 120);
-    M.Observacao = Aparado(F.Observacao, 500);
-    M.Valor = F.Valor;
-    M.DiaVencimento = F.DiaVencimento;
-    M.ValidoAte = F.ValidoAte;
-    M.VariosVeiculos = F.VariosVeiculos;
-    M.LimiteVeiculos = F.VariosVeiculos ? F.LimiteVeiculos : 0;
+    m.CpfCnpj = Aparado(f.CpfCnpj, 18);
+    m.Telefone = Aparado(f.Telefone, 20);
+    m.Whatsapp = Aparado(f.Whatsapp, 20);
+    m.Email = Aparado(f.Email, 120);
+    m.Observacao = Aparado(f.Observacao, 500);
+    m.Valor = f.Valor;
+    m.DiaVencimento = f.DiaVencimento;
+    m.ValidoAte = f.ValidoAte;
+    m.VariosVeiculos = f.VariosVeiculos;
+    m.LimiteVeiculos = f.VariosVeiculos ? f.LimiteVeiculos : 0;
     return std::nullopt;
 }
 
 // A contract being made active must not take a plate another active contract holds.
-std::optional<TRecusa> PlacasLivres(TAmbiente& A, const TMensalista& M)
+std::optional<TRecusa> PlacasLivres(TAmbiente& a, const TMensalista& m)
 {
-    for (const auto& V : M.Veiculos) {
-        const auto Dono = A.Banco.Mensalistas().AtivoDaPlaca(M.EmpresaId, V.Placa);
-        if (Dono && Dono->Id != M.Id)
-            return PlacaDeOutro(V.Placa, *Dono);
+    for (const auto& v : m.Veiculos) {
+        const auto dono = a.Banco.Mensalistas().AtivoDaPlaca(m.EmpresaId, v.Placa);
+        if (dono && dono->Id != m.Id)
+            return PlacaDeOutro(v.Placa, *dono);
     }
     return std::nullopt;
 }
 
-sys_days DiaDe(const std::string& Data)
+sys_days DiaDe(const std::string& data)
 {
-    return sys_days{*LerData(Data)};
+    return sys_days{*LerData(data)};
 }
 } // namespace
 
-std::string Hoje(TAmbiente& A)
+std::string Hoje(TAmbiente& a)
 {
-    const int64_t Local = ParaLocal(A.Relogio.Agora());
-    const int64_t Dias = Local >= 0 ? Local / 86400 : (Local - 86399) / 86400;
-    return EscreverData(year_month_day{sys_days{days{Dias}}});
+    const int64_t local = ParaLocal(a.Relogio.Agora());
+    const int64_t dias = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+    return EscreverData(year_month_day{sys_days{days{dias}}});
 }
 
-std::string Situacao(const TMensalista& M, const std::string& Hoje)
+std::string Situacao(const TMensalista& m, const std::string& hoje)
 {
-    if (!M.Ativo)
+    if (!m.Ativo)
         return "inativo";
-    if (M.ValidoAte.empty() || !LerData(M.ValidoAte))
+    if (m.ValidoAte.empty() || !LerData(m.ValidoAte))
         return "em_dia";
-    const sys_days Fim = DiaDe(M.ValidoAte);
-    const sys_days Dia = DiaDe(Hoje);
-    if (Fim < Dia)
+    const sys_days fim = DiaDe(m.ValidoAte);
+    const sys_days dia = DiaDe(hoje);
+    if (fim < dia)
         return "vencido";
-    if (Fim - Dia <= days{DiasDeAvisoVencimento})
+    if (fim - dia <= days{DiasDeAvisoVencimento})
         return "vencendo";
     return "em_dia";
 }
 
-bool EmVigor(const TMensalista& M, const std::string& Hoje)
+bool EmVigor(const TMensalista& m, const std::string& hoje)
 {
-    return M.Ativo && (M.ValidoAte.empty() || M.ValidoAte >= Hoje);
+    return m.Ativo && (m.ValidoAte.empty() || m.ValidoAte >= hoje);
 }
 
-std::optional<std::string> ValidadeAposMensalidade(const TMensalista& M, const std::string& Competencia)
+std::optional<std::string> ValidadeAposMensalidade(const TMensalista& m, const std::string& competencia)
 {
-    const auto Mes = LerMes(Competencia);
-    if (!Mes)
+    const auto mes = LerMes(competencia);
+    if (!mes)
         return std::nullopt;
-    if (M.ValidoAte.empty())
+    if (m.ValidoAte.empty())
         return std::string();
-    const year_month Seguinte = *Mes + months{1};
-    const std::string Nova
-        = EscreverData(Seguinte / day{static_cast<unsigned>(std::clamp<int64_t>(M.DiaVencimento, 1, 28))});
-    return std::max(Nova, M.ValidoAte);
+    const year_month seguinte = *mes + months{1};
+    const std::string nova
+        = EscreverData(seguinte / day{static_cast<unsigned>(std::clamp<int64_t>(m.DiaVencimento, 1, 28))});
+    return std::max(nova, m.ValidoAte);
 }
 
-std::vector<TVisaoMensalista> ListarMensalistas(TAmbiente& A, int64_t EmpresaId, const std::string& Busca)
+std::vector<TVisaoMensalista> ListarMensalistas(TAmbiente& a, int64_t empresaId, const std::string& busca)
 {
-    const std::string Termo = Maiusculas(Aparado(Busca, 60));
-    const std::string Placa = NormalizarPlaca(Termo);
-    std::vector<TVisaoMensalista> Lista;
-    for (const auto& M : A.Banco.Mensalistas().Listar(EmpresaId))
-        if (Termo.empty() || Corresponde(M, Termo, Placa))
-            Lista.push_back(Visao(A, M, false));
-    return Lista;
+    const std::string termo = Maiusculas(Aparado(busca, 60));
+    const std::string placa = NormalizarPlaca(termo);
+    std::vector<TVisaoMensalista> lista;
+    for (const auto& m : a.Banco.Mensalistas().Listar(empresaId))
+        if (termo.empty() || Corresponde(m, termo, placa))
+            lista.push_back(Visao(a, m, false));
+    return lista;
 }
 
-TResultado<TVisaoMensalista> DetalharMensalista(TAmbiente& A, int64_t EmpresaId, int64_t Id)
+TResultado<TVisaoMensalista> DetalharMensalista(TAmbiente& a, int64_t empresaId, int64_t id)
 {
-    return Atual(A, EmpresaId, Id);
+    return Atual(a, empresaId, id);
 }
 
-TResultado<TVisaoMensalista> CriarMensalista(TAmbiente& A, int64_t EmpresaId, const TResultado<TFichaMensalista>& Ficha)
+TResultado<TVisaoMensalista> CriarMensalista(TAmbiente& a, int64_t empresaId, const TResultado<TFichaMensalista>& ficha)
 {
-    if (!Ficha.Ok())
-        return Ficha.Recusa();
-    TMensalista M;
-    M.EmpresaId = EmpresaId;
-    if (const auto Recusa = Preencher(M, Ficha.Valor()))
-        return *Recusa;
-    M.Ativo = Ficha->Ativo.value_or(true);
-    M.Id = A.Banco.Mensalistas().Criar(M);
-    return Atual(A, EmpresaId, M.Id);
+    if (!ficha.Ok())
+        return ficha.Recusa();
+    TMensalista m;
+    m.EmpresaId = empresaId;
+    if (const auto recusa = Preencher(m, ficha.Valor()))
+        return *recusa;
+    m.Ativo = ficha->Ativo.value_or(true);
+    m.Id = a.Banco.Mensalistas().Criar(m);
+    return Atual(a, empresaId, m.Id);
 }
 
 TResultado<TVisaoMensalista> AlterarMensalista(
-    TAmbiente& A, int64_t EmpresaId, int64_t Id, const TResultado<TFichaMensalista>& Ficha)
+    TAmbiente& a, int64_t empresaId, int64_t id, const TResultado<TFichaMensalista>& ficha)
 {
-    std::optional<TRecusa> Recusa;
-    A.Banco.EmUmaTransacao([&] {
-        auto M = A.Banco.Mensalistas().PorId(EmpresaId, Id);
-        if (!M) {
-            Recusa = NaoEncontrado();
+    std::optional<TRecusa> recusa;
+    a.Banco.EmUmaTransacao([&] {
+        auto m = a.Banco.Mensalistas().PorId(empresaId, id);
+        if (!m) {
+            recusa = NaoEncontrado();
             return;
         }
-        if (!Ficha.Ok()) {
-            Recusa = Ficha.Recusa();
+        if (!ficha.Ok()) {
+            recusa = ficha.Recusa();
             return;
         }
-        const bool Reativado = !M->Ativo && Ficha->Ativo.value_or(false);
-        if ((Recusa = Preencher(*M, Ficha.Valor())))
+        const bool reativado = !m->Ativo && ficha->Ativo.value_or(false);
+        if ((recusa = Preencher(*m, ficha.Valor())))
             return;
-        M->Ativo = Ficha->Ativo.value_or(M->Ativo);
-        if (Reativado && (Recusa = PlacasLivres(A, *M)))
+        m->Ativo = ficha->Ativo.value_or(m->Ativo);
+        if (reativado && (recusa = PlacasLivres(a, *m)))
             return;
-        A.Banco.Mensalistas().Salvar(*M);
+        a.Banco.Mensalistas().Salvar(*m);
     });
-    if (Recusa)
-        return *Recusa;
-    return Atual(A, EmpresaId, Id);
+    if (recusa)
+        return *recusa;
+    return Atual(a, empresaId, id);
 }
 
 TResultado<TVisaoMensalista> AdicionarVeiculo(
-    TAmbiente& A, int64_t EmpresaId, int64_t Id, const TResultado<TNovoVeiculo>& Veiculo)
+    TAmbiente& a, int64_t empresaId, int64_t id, const TResultado<TNovoVeiculo>& veiculo)
 {
-    std::optional<TRecusa> Recusa;
-    A.Banco.EmUmaTransacao([&] {
-        const auto M = A.Banco.Mensalistas().PorId(EmpresaId, Id);
-        if (!M) {
-            Recusa = NaoEncontrado();
+    std::optional<TRecusa> recusa;
+    a.Banco.EmUmaTransacao([&] {
+        const auto m = a.Banco.Mensalistas().PorId(empresaId, id);
+        if (!m) {
+            recusa = NaoEncontrado();
             return;
         }
-        if (!Veiculo.Ok()) {
-            Recusa = Veiculo.Recusa();
+        if (!veiculo.Ok()) {
+            recusa = veiculo.Recusa();
             return;
         }
-        TVeiculoMensalista V;
-        V.EmpresaId = EmpresaId;
-        V.MensalistaId = Id;
-        V.Placa = NormalizarPlaca(Veiculo->Placa);
-        V.Modelo = Aparado(Veiculo->Modelo, 60);
-        V.Cor = Aparado(Veiculo->Cor, 40);
-        if (V.Placa.size() < 5 || V.Placa.size() > 10) {
-            Recusa = Invalido("Placa inválida.");
+        TVeiculoMensalista v;
+        v.EmpresaId = empresaId;
+        v.MensalistaId = id;
+        v.Placa = NormalizarPlaca(veiculo->Placa);
+        v.Modelo = Aparado(veiculo->Modelo, 60);
+        v.Cor = Aparado(veiculo->Cor, 40);
+        if (v.Placa.size() < 5 || v.Placa.size() > 10) {
+            recusa = Invalido("Placa inválida.");
             return;
         }
-        if (std::any_of(M->Veiculos.begin(), M->Veiculos.end(),
-                [&](const TVeiculoMensalista& Ja) { return Ja.Placa == V.Placa; })) {
-            Recusa = Conflito("placa_repetida", "Esta placa já está neste mensalista.");
+        if (std::any_of(m->Veiculos.begin(), m->Veiculos.end(),
+                [&](const TVeiculoMensalista& ja) { return ja.Placa == v.Placa; })) {
+            recusa = Conflito("placa_repetida", "Esta placa já está neste mensalista.");
             return;
         }
-        if (M->Ativo)
-            if (const auto Dono = A.Banco.Mensalistas().AtivoDaPlaca(EmpresaId, V.Placa)) {
-                Recusa = PlacaDeOutro(V.Placa, *Dono);
+        if (m->Ativo)
+            if (const auto dono = a.Banco.Mensalistas().AtivoDaPlaca(empresaId, v.Placa)) {
+                recusa = PlacaDeOutro(v.Placa, *dono);
                 return;
             }
-        A.Banco.Mensalistas().AdicionarVeiculo(V);
+        a.Banco.Mensalistas().AdicionarVeiculo(v);
     });
-    if (Recusa)
-        return *Recusa;
-    return Atual(A, EmpresaId, Id);
+    if (recusa)
+        return *recusa;
+    return Atual(a, empresaId, id);
 }
 
-TResultado<TVisaoMensalista> RemoverVeiculo(TAmbiente& A, int64_t EmpresaId, int64_t Id, int64_t VeiculoId)
+TResultado<TVisaoMensalista> RemoverVeiculo(TAmbiente& a, int64_t empresaId, int64_t id, int64_t veiculoId)
 {
-    if (!A.Banco.Mensalistas().PorId(EmpresaId, Id))
+    if (!a.Banco.Mensalistas().PorId(empresaId, id))
         return NaoEncontrado();
-    if (!A.Banco.Mensalistas().RemoverVeiculo(Id, VeiculoId))
+    if (!a.Banco.Mensalistas().RemoverVeiculo(id, veiculoId))
         return ::NaoEncontrado("Veículo não encontrado.");
-    return Atual(A, EmpresaId, Id);
+    return Atual(a, empresaId, id);
 }
 
-TResultado<TVisaoMensalista> ReceberMensalidade(TAmbiente& A, const TPedidoMensalidade& Pedido)
+TResultado<TVisaoMensalista> ReceberMensalidade(TAmbiente& a, const TPedidoMensalidade& pedido)
 {
-    std::optional<TRecusa> Recusa;
-    A.Banco.EmUmaTransacao([&] {
-        auto M = A.Banco.Mensalistas().PorId(Pedido.EmpresaId, Pedido.MensalistaId);
-        if (!M) {
-            Recusa = NaoEncontrado();
+    std::optional<TRecusa> recusa;
+    a.Banco.EmUmaTransacao([&] {
+        auto m = a.Banco.Mensalistas().PorId(pedido.EmpresaId, pedido.MensalistaId);
+        if (!m) {
+            recusa = NaoEncontrado();
             return;
         }
-        if (!Pedido.Dados.Ok()) {
-            Recusa = Pedido.Dados.Recusa();
+        if (!pedido.Dados.Ok()) {
+            recusa = pedido.Dados.Recusa();
             return;
         }
-        const TDadosMensalidade& Dados = Pedido.Dados.Valor();
-        if (!M->Ativo) {
-            Recusa
+        const TDadosMensalidade& dados = pedido.Dados.Valor();
+        if (!m->Ativo) {
+            recusa
                 = Conflito("mensalista_inativo", "Este mensalista está inativo. Reative o contrato antes de receber.");
             return;
         }
-        const auto Validade = ValidadeAposMensalidade(*M, Dados.Competencia);
-        if (!Validade) {
-            Recusa = Invalido("Informe a competência no formato aaaa-mm.");
+        const auto validade = ValidadeAposMensalidade(*m, dados.Competencia);
+        if (!validade) {
+            recusa = Invalido("Informe a competência no formato aaaa-mm.");
             return;
         }
-        if (Dados.Valor <= 0) {
-            Recusa = Invalido("Informe o valor recebido.");
+        if (dados.Valor <= 0) {
+            recusa = Invalido("Informe o valor recebido.");
             return;
         }
-        const auto Forma = A.Banco.FormasPagamento().PorId(Pedido.EmpresaId, Dados.FormaId);
-        if (!Forma || !Forma->Ativo) {
-            Recusa = Invalido("Forma de pagamento não encontrada.", "forma_invalida");
+        const auto forma = a.Banco.FormasPagamento().PorId(pedido.EmpresaId, dados.FormaId);
+        if (!forma || !forma->Ativo) {
+            recusa = Invalido("Forma de pagamento não encontrada.", "forma_invalida");
             return;
         }
-        const auto Caixa = A.Banco.Caixas().Aberto(Pedido.EmpresaId, Pedido.Estacao);
-        if (!Caixa && A.Banco.Empresas().PorId(Pedido.EmpresaId)->Cfg.ExigirCaixaAberto) {
-            Recusa = Conflito("caixa_fechado", "Abra o caixa antes de receber a mensalidade.");
+        const auto caixa = a.Banco.Caixas().Aberto(pedido.EmpresaId, pedido.Estacao);
+        if (!caixa && a.Banco.Empresas().PorId(pedido.EmpresaId)->Cfg.ExigirCaixaAberto) {
+            recusa = Conflito("caixa_fechado", "Abra o caixa antes de receber a mensalidade.");
             return;
         }
-        // A second fee of one month is nearly always a repeated click or a lost reply retried by hand.
-        if (!Dados.Repetir && A.Banco.Mensalistas().CompetenciaRecebida(M->Id, Dados.Competencia)) {
-            Recusa = Conflito("competencia_recebida",
-                "A mensalidade de " + MesBr(Dados.Competencia)
+        // a second fee of one month is nearly always a repeated click or a lost reply retried by hand.
+        if (!dados.Repetir && a.Banco.Mensalistas().CompetenciaRecebida(m->Id, dados.Competencia)) {
+            recusa = Conflito("competencia_recebida",
+                "A mensalidade de " + MesBr(dados.Competencia)
                     + " já foi recebida. Para receber de novo a mesma competência, confirme o recebimento repetido.");
             return;
         }
-        TMensalidade D;
-        D.EmpresaId = Pedido.EmpresaId;
-        D.MensalistaId = M->Id;
-        D.Competencia = Dados.Competencia;
-        D.Valor = Dados.Valor;
-        D.FormaId = Forma->Id;
-        D.Forma = Forma->Nome;
-        D.Tipo = Forma->Tipo;
-        D.RecebidoEm = A.Relogio.Agora();
-        D.Estacao = Pedido.Estacao;
-        D.Operador = NomeDoOperador(Pedido.Operador);
-        if (Caixa)
-            D.CaixaId = Caixa->Id;
-        A.Banco.Mensalistas().Receber(D);
-        M->ValidoAte = *Validade;
-        A.Banco.Mensalistas().Salvar(*M);
+        TMensalidade d;
+        d.EmpresaId = pedido.EmpresaId;
+        d.MensalistaId = m->Id;
+        d.Competencia = dados.Competencia;
+        d.Valor = dados.Valor;
+        d.FormaId = forma->Id;
+        d.Forma = forma->Nome;
+        d.Tipo = forma->Tipo;
+        d.RecebidoEm = a.Relogio.Agora();
+        d.Estacao = pedido.Estacao;
+        d.Operador = NomeDoOperador(pedido.Operador);
+        if (caixa)
+            d.CaixaId = caixa->Id;
+        a.Banco.Mensalistas().Receber(d);
+        m->ValidoAte = *validade;
+        a.Banco.Mensalistas().Salvar(*m);
     });
-    if (Recusa)
-        return *Recusa;
-    return Atual(A, Pedido.EmpresaId, Pedido.MensalistaId);
+    if (recusa)
+        return *recusa;
+    return Atual(a, pedido.EmpresaId, pedido.MensalistaId);
 }
 
-std::optional<TMensalistaNaPortaria> MensalistaNaPortaria(TAmbiente& A, int64_t EmpresaId, const std::string& Placa)
+std::optional<TMensalistaNaPortaria> MensalistaNaPortaria(TAmbiente& a, int64_t empresaId, const std::string& placa)
 {
-    const auto M = A.Banco.Mensalistas().AtivoDaPlaca(EmpresaId, Placa);
-    if (!M)
+    const auto m = a.Banco.Mensalistas().AtivoDaPlaca(empresaId, placa);
+    if (!m)
         return std::nullopt;
-    TMensalistaNaPortaria P;
-    P.Contrato = *M;
-    P.EmVigor = EmVigor(*M, Hoje(A));
-    P.Limite = M->VariosVeiculos ? M->LimiteVeiculos : 1;
-    for (const auto& T : A.Banco.Mensalistas().NoPatio(EmpresaId, M->Id))
-        if (T.Placa != Placa)
-            P.Dentro.push_back(T);
-    return P;
+    TMensalistaNaPortaria p;
+    p.Contrato = *m;
+    p.EmVigor = EmVigor(*m, Hoje(a));
+    p.Limite = m->VariosVeiculos ? m->LimiteVeiculos : 1;
+    for (const auto& t : a.Banco.Mensalistas().NoPatio(empresaId, m->Id))
+        if (t.Placa != placa)
+            p.Dentro.push_back(t);
+    return p;
 }
 
-TDesfecho RegistrarEntrada(TAmbiente& A, TTicket& T)
+TDesfecho RegistrarEntrada(TAmbiente& a, TTicket& t)
 {
-    TDesfecho Desfecho = TDesfecho::Feito;
-    A.Banco.EmUmaTransacao([&] {
+    TDesfecho desfecho = TDesfecho::Feito;
+    a.Banco.EmUmaTransacao([&] {
         // Service-only tickets charge the services alone whoever owns the car.
-        const auto Contrato = T.Tipo == "avulso" ? MensalistaNaPortaria(A, T.EmpresaId, T.Placa) : std::nullopt;
-        T.Mensalista = Contrato && Contrato->SemCobranca();
-        Desfecho = A.Banco.Tickets().Entrar(T);
-        if (Desfecho == TDesfecho::Feito && T.Mensalista)
-            A.Banco.Mensalistas().MarcarTicket(T.Id, Contrato->Contrato.Id);
+        const auto contrato = t.Tipo == "avulso" ? MensalistaNaPortaria(a, t.EmpresaId, t.Placa) : std::nullopt;
+        t.Mensalista = contrato && contrato->SemCobranca();
+        desfecho = a.Banco.Tickets().Entrar(t);
+        if (desfecho == TDesfecho::Feito && t.Mensalista)
+            a.Banco.Mensalistas().MarcarTicket(t.Id, contrato->Contrato.Id);
     });
-    return Desfecho;
+    return desfecho;
 }

@@ -32,30 +32,30 @@ inline constexpr int DiasDeAvisoVencimento = 5;
 inline constexpr int MensalidadesNoDetalhe = 12;
 
 // The lot's date today, "yyyy-mm-dd" on the server's local clock.
-std::string Hoje(TAmbiente& A);
-std::string Situacao(const TMensalista& M, const std::string& Hoje);
+std::string Hoje(TAmbiente& a);
+std::string Situacao(const TMensalista& m, const std::string& hoje);
 // In force: active and, when it has an end date, not past it.
-bool EmVigor(const TMensalista& M, const std::string& Hoje);
-// The end date after the fee of Competencia ("yyyy-mm"): the due day of the following month, never
+bool EmVigor(const TMensalista& m, const std::string& hoje);
+// The end date after the fee of the month `competencia` ("yyyy-mm"): the due day of the following month, never
 // earlier than the current end; a contract without end date keeps none. Empty optional for a bad month.
-std::optional<std::string> ValidadeAposMensalidade(const TMensalista& M, const std::string& Competencia);
+std::optional<std::string> ValidadeAposMensalidade(const TMensalista& m, const std::string& competencia);
 
 // Name (letter case ignored) or plate part; every customer for a blank term.
-std::vector<TVisaoMensalista> ListarMensalistas(TAmbiente& A, int64_t EmpresaId, const std::string& Busca);
-TResultado<TVisaoMensalista> DetalharMensalista(TAmbiente& A, int64_t EmpresaId, int64_t Id);
+std::vector<TVisaoMensalista> ListarMensalistas(TAmbiente& a, int64_t empresaId, const std::string& busca);
+TResultado<TVisaoMensalista> DetalharMensalista(TAmbiente& a, int64_t empresaId, int64_t id);
 TResultado<TVisaoMensalista> CriarMensalista(
-    TAmbiente& A, int64_t EmpresaId, const TResultado<TFichaMensalista>& Ficha);
+    TAmbiente& a, int64_t empresaId, const TResultado<TFichaMensalista>& ficha);
 // The whole record is replaced: what the request left out takes its default (no end date included).
 TResultado<TVisaoMensalista> AlterarMensalista(
-    TAmbiente& A, int64_t EmpresaId, int64_t Id, const TResultado<TFichaMensalista>& Ficha);
+    TAmbiente& a, int64_t empresaId, int64_t id, const TResultado<TFichaMensalista>& ficha);
 
 struct TNovoVeiculo {
     std::string Placa, Modelo, Cor;
 };
 // A plate sits in one active contract at most.
 TResultado<TVisaoMensalista> AdicionarVeiculo(
-    TAmbiente& A, int64_t EmpresaId, int64_t Id, const TResultado<TNovoVeiculo>& Veiculo);
-TResultado<TVisaoMensalista> RemoverVeiculo(TAmbiente& A, int64_t EmpresaId, int64_t Id, int64_t VeiculoId);
+    TAmbiente& a, int64_t empresaId, int64_t id, const TResultado<TNovoVeiculo>& veiculo);
+TResultado<TVisaoMensalista> RemoverVeiculo(TAmbiente& a, int64_t empresaId, int64_t id, int64_t veiculoId);
 
 struct TDadosMensalidade {
     std::string Competencia; // "yyyy-mm"
@@ -71,7 +71,7 @@ struct TPedidoMensalidade {
     TResultado<TDadosMensalidade> Dados = TDadosMensalidade{};
 };
 // Records the fee into the workstation's open drawer (or none) and extends the contract.
-TResultado<TVisaoMensalista> ReceberMensalidade(TAmbiente& A, const TPedidoMensalidade& Pedido);
+TResultado<TVisaoMensalista> ReceberMensalidade(TAmbiente& a, const TPedidoMensalidade& pedido);
 
 // A monthly customer's car at the gate.
 struct TMensalistaNaPortaria {
@@ -84,7 +84,7 @@ struct TMensalistaNaPortaria {
     bool SemCobranca() const { return EmVigor && !LimiteAtingido(); }
 };
 // The active contract of the plate (normalised), if any.
-std::optional<TMensalistaNaPortaria> MensalistaNaPortaria(TAmbiente& A, int64_t EmpresaId, const std::string& Placa);
+std::optional<TMensalistaNaPortaria> MensalistaNaPortaria(TAmbiente& a, int64_t empresaId, const std::string& placa);
 // Registers the ticket, marking it as the contract's when the plate's contract takes it without
 // charge; the decision and the entry are one unit, so two cars cannot both take the last place.
-TDesfecho RegistrarEntrada(TAmbiente& A, TTicket& T);
+TDesfecho RegistrarEntrada(TAmbiente& a, TTicket& t);

@@ -26,11 +26,11 @@ TConsultaPlaca ConsultarPlaca(TAmbiente& A, int64_t EmpresaId, const std::string
     C.Mensalista = MensalistaNaPortaria(A, EmpresaId, C.Placa);
     // A monthly customer's car never seen in the yard is known from its contract.
     if (C.Origem.empty() && C.Mensalista)
-        for (const auto& V : C.Mensalista->Contrato.Veiculos)
-            if (V.Placa == C.Placa) {
+        for (const auto& veiculo : C.Mensalista->Contrato.Veiculos)
+            if (veiculo.Placa == C.Placa) {
                 C.Origem = "cadastro";
-                C.Modelo = V.Modelo;
-                C.Cor = V.Cor;
+                C.Modelo = veiculo.Modelo;
+                C.Cor = veiculo.Cor;
             }
     return C;
 }

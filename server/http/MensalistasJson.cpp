@@ -4,48 +4,48 @@
 #include "Tempo.h"
 
 namespace {
-nlohmann::json Data(const std::string& Texto)
+nlohmann::json Data(const std::string& texto)
 {
-    return Texto.empty() ? nlohmann::json() : nlohmann::json(Texto);
+    return texto.empty() ? nlohmann::json() : nlohmann::json(texto);
 }
 
-std::string Placas(const TMensalista& M)
+std::string Placas(const TMensalista& m)
 {
-    std::string Texto;
-    for (const auto& V : M.Veiculos)
-        Texto += (Texto.empty() ? "" : ", ") + V.Placa;
-    return Texto;
+    std::string texto;
+    for (const auto& v : m.Veiculos)
+        texto += (texto.empty() ? "" : ", ") + v.Placa;
+    return texto;
 }
 } // namespace
 
-nlohmann::json MensalistaJson(const TVisaoMensalista& V)
+nlohmann::json MensalistaJson(const TVisaoMensalista& v)
 {
-    const TMensalista& M = V.Mensalista;
-    nlohmann::json Veiculos = nlohmann::json::array();
-    for (const auto& Carro : M.Veiculos)
-        Veiculos.push_back({{"id", Carro.Id}, {"placa", Carro.Placa}, {"modelo", Carro.Modelo}, {"cor", Carro.Cor}});
-    nlohmann::json Pagamentos = nlohmann::json::array();
-    for (const auto& D : V.Pagamentos)
-        Pagamentos.push_back({{"id", D.Id}, {"competencia", D.Competencia}, {"valor", EmReais(D.Valor)},
-            {"data", Iso(D.RecebidoEm)}, {"forma", D.Forma}});
-    return {{"id", M.Id}, {"nome", M.Nome}, {"cpf_cnpj", M.CpfCnpj}, {"telefone", M.Telefone}, {"whatsapp", M.Whatsapp},
-        {"email", M.Email}, {"valor_mensalidade", EmReais(M.Valor)}, {"dia_vencimento", M.DiaVencimento},
-        {"valido_ate", Data(M.ValidoAte)}, {"ativo", M.Ativo}, {"observacao", M.Observacao},
-        {"varios_veiculos", M.VariosVeiculos}, {"limite_veiculos", M.LimiteVeiculos}, {"situacao", V.Situacao},
-        {"placas", Placas(M)}, {"veiculos", Veiculos}, {"pagamentos", Pagamentos}};
+    const TMensalista& m = v.Mensalista;
+    nlohmann::json veiculos = nlohmann::json::array();
+    for (const auto& carro : m.Veiculos)
+        veiculos.push_back({{"id", carro.Id}, {"placa", carro.Placa}, {"modelo", carro.Modelo}, {"cor", carro.Cor}});
+    nlohmann::json pagamentos = nlohmann::json::array();
+    for (const auto& d : v.Pagamentos)
+        pagamentos.push_back({{"id", d.Id}, {"competencia", d.Competencia}, {"valor", EmReais(d.Valor)},
+            {"data", Iso(d.RecebidoEm)}, {"forma", d.Forma}});
+    return {{"id", m.Id}, {"nome", m.Nome}, {"cpf_cnpj", m.CpfCnpj}, {"telefone", m.Telefone}, {"whatsapp", m.Whatsapp},
+        {"email", m.Email}, {"valor_mensalidade", EmReais(m.Valor)}, {"dia_vencimento", m.DiaVencimento},
+        {"valido_ate", Data(m.ValidoAte)}, {"ativo", m.Ativo}, {"observacao", m.Observacao},
+        {"varios_veiculos", m.VariosVeiculos}, {"limite_veiculos", m.LimiteVeiculos}, {"situacao", v.Situacao},
+        {"placas", Placas(m)}, {"veiculos", veiculos}, {"pagamentos", pagamentos}};
 }
 
-nlohmann::json PortariaJson(const std::optional<TMensalistaNaPortaria>& P)
+nlohmann::json PortariaJson(const std::optional<TMensalistaNaPortaria>& p)
 {
-    if (!P)
+    if (!p)
         return nullptr;
-    nlohmann::json Bloco{{"id", P->Contrato.Id}, {"nome", P->Contrato.Nome}, {"em_dia", P->EmVigor},
-        {"data_fim", Data(P->Contrato.ValidoAte)}, {"limite_veiculos", P->Limite}, {"outro_no_patio", nullptr}};
+    nlohmann::json bloco{{"id", p->Contrato.Id}, {"nome", p->Contrato.Nome}, {"em_dia", p->EmVigor},
+        {"data_fim", Data(p->Contrato.ValidoAte)}, {"limite_veiculos", p->Limite}, {"outro_no_patio", nullptr}};
     // Only when the limit makes this entry an ordinary one: the attendant is told who is inside.
-    if (P->EmVigor && P->LimiteAtingido()) {
-        const TTicket& Outro = P->Dentro.front();
-        Bloco["outro_no_patio"] = {{"id", Outro.Id}, {"numero", std::to_string(Outro.Numero)}, {"placa", Outro.Placa},
-            {"dentro", P->Dentro.size()}};
+    if (p->EmVigor && p->LimiteAtingido()) {
+        const TTicket& outro = p->Dentro.front();
+        bloco["outro_no_patio"] = {{"id", outro.Id}, {"numero", std::to_string(outro.Numero)}, {"placa", outro.Placa},
+            {"dentro", p->Dentro.size()}};
     }
-    return Bloco;
+    return bloco;
 }

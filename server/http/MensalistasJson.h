@@ -6,6 +6,6 @@
 #include "Mensalistas.h"
 
 // A customer; its fees only when it has them (the detail and the writes).
-nlohmann::json MensalistaJson(const TVisaoMensalista& V);
+nlohmann::json MensalistaJson(const TVisaoMensalista& v);
 // The plate look-up's "mensalista" block: null when the plate is no active contract's.
-nlohmann::json PortariaJson(const std::optional<TMensalistaNaPortaria>& P);
+nlohmann::json PortariaJson(const std::optional<TMensalistaNaPortaria>& p);

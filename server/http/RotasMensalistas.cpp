@@ -7,107 +7,107 @@
 
 namespace {
 // Money in reais; missing is 0, unreadable or negative is -1 (refused by the rules).
-int64_t Centavos(const nlohmann::json& Corpo, const char* Chave)
+int64_t Centavos(const nlohmann::json& corpo, const char* chave)
 {
-    const auto It = Corpo.find(Chave);
-    if (It == Corpo.end() || It->is_null())
+    const auto it = corpo.find(chave);
+    if (it == corpo.end() || it->is_null())
         return 0;
-    return LerCentavos(*It).value_or(-1);
+    return LerCentavos(*it).value_or(-1);
 }
 
 // The whole record: a key left out takes its default, so an absent "valido_ate" is no end date.
-TResultado<TFichaMensalista> LerFicha(const nlohmann::json& Corpo)
+TResultado<TFichaMensalista> LerFicha(const nlohmann::json& corpo)
 {
-    TCampos C(Corpo);
-    TFichaMensalista F;
-    F.Nome = C.Texto("nome").value_or("");
-    F.CpfCnpj = C.Texto("cpf_cnpj", false).value_or("");
-    F.Telefone = C.Texto("telefone", false).value_or("");
-    F.Whatsapp = C.Texto("whatsapp", false).value_or("");
-    F.Email = C.Texto("email", false).value_or("");
-    F.Observacao = C.Texto("observacao", false).value_or("");
-    F.Valor = Centavos(Corpo, "valor_mensalidade");
-    F.DiaVencimento = C.Inteiro("dia_vencimento", false).value_or(10);
-    F.ValidoAte = C.Texto("valido_ate", false).value_or("");
-    F.Ativo = C.Booleano("ativo", false);
-    F.VariosVeiculos = C.Booleano("varios_veiculos", false).value_or(true);
-    F.LimiteVeiculos = C.Inteiro("limite_veiculos", false).value_or(0);
-    if (!C.Ok())
-        return C.Recusa();
-    return F;
+    TCampos c(corpo);
+    TFichaMensalista f;
+    f.Nome = c.Texto("nome").value_or("");
+    f.CpfCnpj = c.Texto("cpf_cnpj", false).value_or("");
+    f.Telefone = c.Texto("telefone", false).value_or("");
+    f.Whatsapp = c.Texto("whatsapp", false).value_or("");
+    f.Email = c.Texto("email", false).value_or("");
+    f.Observacao = c.Texto("observacao", false).value_or("");
+    f.Valor = Centavos(corpo, "valor_mensalidade");
+    f.DiaVencimento = c.Inteiro("dia_vencimento", false).value_or(10);
+    f.ValidoAte = c.Texto("valido_ate", false).value_or("");
+    f.Ativo = c.Booleano("ativo", false);
+    f.VariosVeiculos = c.Booleano("varios_veiculos", false).value_or(true);
+    f.LimiteVeiculos = c.Inteiro("limite_veiculos", false).value_or(0);
+    if (!c.Ok())
+        return c.Recusa();
+    return f;
 }
 
-TResultado<TNovoVeiculo> LerVeiculo(const nlohmann::json& Corpo)
+TResultado<TNovoVeiculo> LerVeiculo(const nlohmann::json& corpo)
 {
-    TCampos C(Corpo);
-    TNovoVeiculo V;
-    V.Placa = C.Texto("placa").value_or("");
-    V.Modelo = C.Texto("modelo", false).value_or("");
-    V.Cor = C.Texto("cor", false).value_or("");
-    if (!C.Ok())
-        return C.Recusa();
-    return V;
+    TCampos c(corpo);
+    TNovoVeiculo v;
+    v.Placa = c.Texto("placa").value_or("");
+    v.Modelo = c.Texto("modelo", false).value_or("");
+    v.Cor = c.Texto("cor", false).value_or("");
+    if (!c.Ok())
+        return c.Recusa();
+    return v;
 }
 
-TResultado<TDadosMensalidade> LerMensalidade(const nlohmann::json& Corpo)
+TResultado<TDadosMensalidade> LerMensalidade(const nlohmann::json& corpo)
 {
-    TCampos C(Corpo);
-    TDadosMensalidade D;
-    D.Competencia = C.Texto("competencia").value_or("");
-    D.FormaId = C.Inteiro("forma_pagamento_id").value_or(0);
-    D.Repetir = C.Booleano("repetir_competencia", false).value_or(false);
-    D.Valor = std::max<int64_t>(Centavos(Corpo, "valor"), 0);
-    if (!C.Ok())
-        return C.Recusa();
-    return D;
+    TCampos c(corpo);
+    TDadosMensalidade d;
+    d.Competencia = c.Texto("competencia").value_or("");
+    d.FormaId = c.Inteiro("forma_pagamento_id").value_or(0);
+    d.Repetir = c.Booleano("repetir_competencia", false).value_or(false);
+    d.Valor = std::max<int64_t>(Centavos(corpo, "valor"), 0);
+    if (!c.Ok())
+        return c.Recusa();
+    return d;
 }
 
-int64_t Id(const TPedido& P, size_t Indice = 1)
+int64_t Id(const TPedido& p, size_t indice = 1)
 {
-    return std::stoll(P.Parametro(Indice));
+    return std::stoll(p.Parametro(indice));
 }
 } // namespace
 
-void RegistrarRotasMensalistas(TRoteador& Rotas)
+void RegistrarRotasMensalistas(TRoteador& rotas)
 {
-    TAmbiente& A = Rotas.Ambiente();
-    const std::string Base = Api + "/mensalistas";
-    const std::string Um = Base + R"(/(\d{1,18}))";
+    TAmbiente& a = rotas.Ambiente();
+    const std::string base = Api + "/mensalistas";
+    const std::string um = base + R"(/(\d{1,18}))";
 
-    Rotas.Get(Base, TAcesso::Sessao, [&A](TPedido& P) {
-        nlohmann::json Lista = nlohmann::json::array();
-        for (const auto& V : ListarMensalistas(A, P.Sessao->EmpresaId, P.Req.get_param_value("q")))
-            Lista.push_back(MensalistaJson(V));
-        return Ok(Lista);
+    rotas.Get(base, TAcesso::Sessao, [&a](TPedido& p) {
+        nlohmann::json lista = nlohmann::json::array();
+        for (const auto& v : ListarMensalistas(a, p.Sessao->EmpresaId, p.Req.get_param_value("q")))
+            lista.push_back(MensalistaJson(v));
+        return Ok(lista);
     });
 
-    Rotas.Get(Um, TAcesso::Sessao,
-        [&A](TPedido& P) { return Responder(DetalharMensalista(A, P.Sessao->EmpresaId, Id(P)), MensalistaJson); });
+    rotas.Get(um, TAcesso::Sessao,
+        [&a](TPedido& p) { return Responder(DetalharMensalista(a, p.Sessao->EmpresaId, Id(p)), MensalistaJson); });
 
-    Rotas.Post(Base, TAcesso::Admin, [&A](TPedido& P) {
-        return Responder(CriarMensalista(A, P.Sessao->EmpresaId, LerFicha(P.Corpo)), MensalistaJson, 201);
+    rotas.Post(base, TAcesso::Admin, [&a](TPedido& p) {
+        return Responder(CriarMensalista(a, p.Sessao->EmpresaId, LerFicha(p.Corpo)), MensalistaJson, 201);
     });
 
-    Rotas.Put(Um, TAcesso::Admin, [&A](TPedido& P) {
-        return Responder(AlterarMensalista(A, P.Sessao->EmpresaId, Id(P), LerFicha(P.Corpo)), MensalistaJson);
+    rotas.Put(um, TAcesso::Admin, [&a](TPedido& p) {
+        return Responder(AlterarMensalista(a, p.Sessao->EmpresaId, Id(p), LerFicha(p.Corpo)), MensalistaJson);
     });
 
-    Rotas.Post(Um + "/veiculos", TAcesso::Admin, [&A](TPedido& P) {
-        return Responder(AdicionarVeiculo(A, P.Sessao->EmpresaId, Id(P), LerVeiculo(P.Corpo)), MensalistaJson);
+    rotas.Post(um + "/veiculos", TAcesso::Admin, [&a](TPedido& p) {
+        return Responder(AdicionarVeiculo(a, p.Sessao->EmpresaId, Id(p), LerVeiculo(p.Corpo)), MensalistaJson);
     });
 
-    Rotas.Delete(Um + R"(/veiculos/(\d{1,18}))", TAcesso::Admin, [&A](TPedido& P) {
-        return Responder(RemoverVeiculo(A, P.Sessao->EmpresaId, Id(P), Id(P, 2)), MensalistaJson);
+    rotas.Delete(um + R"(/veiculos/(\d{1,18}))", TAcesso::Admin, [&a](TPedido& p) {
+        return Responder(RemoverVeiculo(a, p.Sessao->EmpresaId, Id(p), Id(p, 2)), MensalistaJson);
     });
 
     // Any signed-in user receives fees; the money goes to this workstation's open drawer.
-    Rotas.Post(Um + "/pagamentos", TAcesso::Sessao, [&A](TPedido& P) {
-        TPedidoMensalidade Pedido;
-        Pedido.EmpresaId = P.Sessao->EmpresaId;
-        Pedido.MensalistaId = Id(P);
-        Pedido.Estacao = P.Estacao;
-        Pedido.Operador = *P.Usuario;
-        Pedido.Dados = LerMensalidade(P.Corpo);
-        return Responder(ReceberMensalidade(A, Pedido), MensalistaJson);
+    rotas.Post(um + "/pagamentos", TAcesso::Sessao, [&a](TPedido& p) {
+        TPedidoMensalidade pedido;
+        pedido.EmpresaId = p.Sessao->EmpresaId;
+        pedido.MensalistaId = Id(p);
+        pedido.Estacao = p.Estacao;
+        pedido.Operador = *p.Usuario;
+        pedido.Dados = LerMensalidade(p.Corpo);
+        return Responder(ReceberMensalidade(a, pedido), MensalistaJson);
     });
 }

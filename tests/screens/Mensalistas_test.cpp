@@ -78,7 +78,7 @@ TEST_F(TelasDeMensalistas, CadastroNovoValidaNaOrdemEGuardaOQueFoiDigitado)
         int Dia, Limite;
         QString ValidoAte;
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {"nome em branco", {{"edtNome", "   "}}, true, "Informe o nome.", "edtNome", 0, 0, {}},
         {"mensalidade vazia", {{"edtValor", ""}}, true, "Mensalidade inválida. Use números, por exemplo 250,00.",
             "edtValor", 0, 0, {}},
@@ -94,8 +94,8 @@ TEST_F(TelasDeMensalistas, CadastroNovoValidaNaOrdemEGuardaOQueFoiDigitado)
         {"sem validade", {{"edtValidade", " "}}, true, {}, "", 10, 0, ""},
         {"um carro só ignora o limite", {{"edtLimite", "1"}}, false, {}, "", 10, 0, "2026-02-28"},
     };
-    for (const auto& Caso : Casos) {
-        SCOPED_TRACE(Caso.Nome);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
         TfrmMensalistaCad tela(nullptr, [] { return QDate(2026, 2, 10); });
         tela.Preparar(true, TMensalista());
         Mostrar(tela);
@@ -105,24 +105,24 @@ TEST_F(TelasDeMensalistas, CadastroNovoValidaNaOrdemEGuardaOQueFoiDigitado)
         EXPECT_TRUE(Controle<QCheckBox>(tela, "chkAtivo")->isChecked());
         EXPECT_FALSE(Controle<QCheckBox>(tela, "chkAtivo")->isEnabled()) << "um novo mensalista nasce ativo";
         Digitar(tela, "edtNome", QStringLiteral("Ana"));
-        Controle<QCheckBox>(tela, "chkVarios")->setChecked(Caso.Varios);
-        EXPECT_EQ(Controle<QLineEdit>(tela, "edtLimite")->isEnabled(), Caso.Varios);
-        for (const auto& [campo, texto] : Caso.Campos)
+        Controle<QCheckBox>(tela, "chkVarios")->setChecked(caso.Varios);
+        EXPECT_EQ(Controle<QLineEdit>(tela, "edtLimite")->isEnabled(), caso.Varios);
+        for (const auto& [campo, texto] : caso.Campos)
             Digitar(tela, campo, texto);
         Clicar(tela, "btnOk");
-        EXPECT_EQ(Texto(tela, "lblMensagem"), Caso.Mensagem);
-        if (!Caso.Mensagem.isEmpty()) {
+        EXPECT_EQ(Texto(tela, "lblMensagem"), caso.Mensagem);
+        if (!caso.Mensagem.isEmpty()) {
             EXPECT_EQ(tela.result(), 0);
-            EXPECT_EQ(Foco(tela), Caso.Foco);
+            EXPECT_EQ(Foco(tela), caso.Foco);
             continue;
         }
         EXPECT_EQ(tela.result(), mrOk);
         const TMensalista& r = tela.Resultado();
         EXPECT_EQ(r.Nome, "Ana");
-        EXPECT_EQ(r.DiaVencimento, Caso.Dia);
-        EXPECT_EQ(r.LimiteVeiculos, Caso.Limite);
-        EXPECT_EQ(r.VariosVeiculos, Caso.Varios);
-        EXPECT_EQ(r.ValidoAte, Caso.ValidoAte);
+        EXPECT_EQ(r.DiaVencimento, caso.Dia);
+        EXPECT_EQ(r.LimiteVeiculos, caso.Limite);
+        EXPECT_EQ(r.VariosVeiculos, caso.Varios);
+        EXPECT_EQ(r.ValidoAte, caso.ValidoAte);
         EXPECT_TRUE(r.Ativo);
     }
     TfrmMensalistaCad tela;
@@ -207,16 +207,16 @@ TEST_F(DialogoDeMensalidade, MostraQuatroRecibosEValidaCompetenciaEValor)
     EXPECT_EQ(Controle<QComboBox>(tela, "cmbForma")->currentText(), "Dinheiro");
     EXPECT_EQ(Texto(tela, "lblMensagem"), "");
 
-    const QString MsgCompetencia = QStringLiteral("Informe a competência no formato mm/aaaa, por exemplo 10/2026.");
-    const QString MsgValor = QStringLiteral("Informe o valor recebido, por exemplo 250,00.");
-    const std::vector<std::tuple<QString, QString, QString, const char*>> Casos{
-        {"13/2026", "250,00", MsgCompetencia, "edtComp"},
-        {"10-2026", "250,00", MsgCompetencia, "edtComp"},
-        {"1/2026", "250,00", MsgCompetencia, "edtComp"},
-        {"01/2027", "0,00", MsgValor, "edtValor"},
-        {"01/2027", "abc", MsgValor, "edtValor"},
+    const QString msgCompetencia = QStringLiteral("Informe a competência no formato mm/aaaa, por exemplo 10/2026.");
+    const QString msgValor = QStringLiteral("Informe o valor recebido, por exemplo 250,00.");
+    const std::vector<std::tuple<QString, QString, QString, const char*>> casos{
+        {"13/2026", "250,00", msgCompetencia, "edtComp"},
+        {"10-2026", "250,00", msgCompetencia, "edtComp"},
+        {"1/2026", "250,00", msgCompetencia, "edtComp"},
+        {"01/2027", "0,00", msgValor, "edtValor"},
+        {"01/2027", "abc", msgValor, "edtValor"},
     };
-    for (const auto& [competencia, valor, mensagem, foco] : Casos) {
+    for (const auto& [competencia, valor, mensagem, foco] : casos) {
         SCOPED_TRACE(competencia.toStdString() + " " + valor.toStdString());
         Preencher(tela, competencia, valor);
         Clicar(tela, "btnReceber");
@@ -379,13 +379,13 @@ TEST_F(ListaDeMensalistas, SituacaoComCoresContagemEAdministradorParaCadastrar)
     const auto* delegado = dynamic_cast<const TDelegadoCores*>(grade->itemDelegate());
     ASSERT_TRUE(delegado);
     const QColor cinza = tela.palette().color(QPalette::Disabled, QPalette::Text);
-    const std::vector<std::pair<QString, QColor>> Esperadas{
+    const std::vector<std::pair<QString, QColor>> esperadas{
         {"Vencido", QColor("#C42A2A")}, {"Vencendo", QColor("#8C5000")}, {"Inativo", cinza}, {"Em dia", QColor()}};
     ASSERT_EQ(t.Linhas(), 4);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(t.Valor(i, "Situacao").toString(), Esperadas[i].first);
-        EXPECT_EQ(delegado->CorDoTexto(i), Esperadas[i].second);
+        EXPECT_EQ(t.Valor(i, "Situacao").toString(), esperadas[i].first);
+        EXPECT_EQ(delegado->CorDoTexto(i), esperadas[i].second);
     }
     EXPECT_EQ(t.Valor(0, "Validade").toString(), "31/03/2025");
     EXPECT_EQ(t.Valor(0, "Mensalidade").toString(), "R$ 250,00");
