@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Mensalistas.h"
 #include "Operador.h"
 #include "Tempo.h"
 
@@ -64,10 +65,8 @@ std::vector<TMovimento> MovimentosDoCaixa(TAmbiente& A, const TCaixa& X)
         Lista.push_back({P.Id, X.Id, "entrada", Ticket + P.Forma, P.Valor, Quando});
     }
     for (const auto& mensalidade : A.Banco.Mensalistas().DoCaixa(X.Id))
-        Lista.push_back({mensalidade.Id, X.Id, "entrada",
-            "Mensalidade " + mensalidade.Competencia.substr(5, 2) + "/" + mensalidade.Competencia.substr(0, 4) + " "
-                + mensalidade.NomeMensalista + " - " + mensalidade.Forma,
-            mensalidade.Valor, mensalidade.RecebidoEm});
+        Lista.push_back({mensalidade.Id, X.Id, "entrada", DescricaoNoCaixa(mensalidade), mensalidade.Valor,
+            mensalidade.RecebidoEm});
     std::stable_sort(
         Lista.begin(), Lista.end(), [](const TMovimento& L, const TMovimento& R) { return L.Quando < R.Quando; });
     return Lista;

@@ -383,6 +383,12 @@ TResultado<TVisaoMensalista> ReceberMensalidade(TAmbiente& a, const TPedidoMensa
     return Atual(a, pedido.EmpresaId, pedido.MensalistaId);
 }
 
+std::string DescricaoNoCaixa(const TMensalidade& mensalidade)
+{
+    return "Mensalidade " + MesBr(mensalidade.Competencia) + " " + mensalidade.NomeMensalista + " - "
+        + mensalidade.Forma;
+}
+
 std::optional<TMensalistaNaPortaria> MensalistaNaPortaria(TAmbiente& a, int64_t empresaId, const std::string& placa)
 {
     const auto m = a.Banco.Mensalistas().AtivoDaPlaca(empresaId, placa);

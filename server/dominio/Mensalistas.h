@@ -73,6 +73,9 @@ struct TPedidoMensalidade {
 // Records the fee into the workstation's open drawer (or none) and extends the contract.
 TResultado<TVisaoMensalista> ReceberMensalidade(TAmbiente& a, const TPedidoMensalidade& pedido);
 
+// How a fee reads among the drawer's movements: "Mensalidade 02/2027 Ana Souza - Dinheiro".
+std::string DescricaoNoCaixa(const TMensalidade& mensalidade);
+
 // A monthly customer's car at the gate.
 struct TMensalistaNaPortaria {
     TMensalista Contrato;
