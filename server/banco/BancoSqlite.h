@@ -10,6 +10,7 @@
 #include "SqliteFormasPagamento.h"
 #include "SqliteIdempotencia.h"
 #include "SqliteLogos.h"
+#include "SqliteMensalistas.h"
 #include "SqliteSessoes.h"
 #include "SqliteTarifas.h"
 #include "SqliteTentativasLogin.h"
@@ -39,6 +40,7 @@ public:
     ITickets& Tickets() override { return FTickets; }
     ICaixas& Caixas() override { return FCaixas; }
     ILogos& Logos() override { return FLogos; }
+    IMensalistas& Mensalistas() override { return FMensalistas; }
 
 private:
     TSqlite FDb;
@@ -57,4 +59,5 @@ private:
     TSqliteTickets FTickets{FDb};
     TSqliteCaixas FCaixas{FDb};
     TSqliteLogos FLogos{FDb};
+    TSqliteMensalistas FMensalistas{FDb};
 };

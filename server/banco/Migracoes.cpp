@@ -236,6 +236,50 @@ CREATE TABLE logos (
   mime TEXT NOT NULL,
   base64 TEXT NOT NULL
 );
+        // Monthly customers, their plates and their fee receipts. A plate sits in one active contract at most:
+        // contrato_ativo follows the customer's flag so that the partial unique index can say so. A fee is
+        // booked into the receiving workstation's open drawer like a ticket payment. A ticket that entered
+        // under a contract remembers it, so the contract's cars in the yard are counted by it.
+        {9, R"SQL(
+CREATE TABLE mensalistas (
+  id INTEGER PRIMARY KEY,
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  nome TEXT NOT NULL, cpf_cnpj TEXT NOT NULL DEFAULT '', telefone TEXT NOT NULL DEFAULT '',
+  whatsapp TEXT NOT NULL DEFAULT '', email TEXT NOT NULL DEFAULT '',
+  valor INTEGER NOT NULL DEFAULT 0,
+  dia_vencimento INTEGER NOT NULL DEFAULT 10 CHECK (dia_vencimento BETWEEN 1 AND 28),
+  valido_ate TEXT NOT NULL DEFAULT '',
+  ativo INTEGER NOT NULL DEFAULT 1,
+  observacao TEXT NOT NULL DEFAULT '',
+  varios_veiculos INTEGER NOT NULL DEFAULT 1,
+  limite_veiculos INTEGER NOT NULL DEFAULT 0 CHECK (limite_veiculos BETWEEN 0 AND 99)
+);
+CREATE INDEX mensalistas_empresa ON mensalistas(empresa_id, nome);
+CREATE TABLE mensalista_veiculos (
+  id INTEGER PRIMARY KEY,
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  mensalista_id INTEGER NOT NULL REFERENCES mensalistas(id),
+  placa TEXT NOT NULL, modelo TEXT NOT NULL DEFAULT '', cor TEXT NOT NULL DEFAULT '',
+  contrato_ativo INTEGER NOT NULL DEFAULT 1,
+  UNIQUE (mensalista_id, placa)
+);
+CREATE UNIQUE INDEX mensalista_veiculos_placa_ativa ON mensalista_veiculos(empresa_id, placa) WHERE contrato_ativo = 1;
+CREATE TABLE mensalidades (
+  id INTEGER PRIMARY KEY,
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  mensalista_id INTEGER NOT NULL REFERENCES mensalistas(id),
+  competencia TEXT NOT NULL,
+  valor INTEGER NOT NULL,
+  forma_pagamento_id INTEGER NOT NULL REFERENCES formas_pagamento(id),
+  forma TEXT NOT NULL, tipo TEXT NOT NULL,
+  recebido_em INTEGER NOT NULL,
+  estacao TEXT NOT NULL DEFAULT '', operador TEXT NOT NULL DEFAULT '',
+  caixa_id INTEGER REFERENCES caixas(id)
+);
+CREATE INDEX mensalidades_mensalista ON mensalidades(mensalista_id, competencia);
+CREATE INDEX mensalidades_caixa ON mensalidades(caixa_id);
+ALTER TABLE tickets ADD COLUMN mensalista_id INTEGER REFERENCES mensalistas(id);
+CREATE INDEX tickets_mensalista ON tickets(mensalista_id) WHERE status = 'aberto';
 )SQL"},
     };
     return Lista;

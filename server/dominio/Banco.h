@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Registros.h"
+#include "RegistrosMensalistas.h"
 #include "Tarifa.h"
 
 // An unexpected storage failure, whatever the engine; the HTTP layer answers it as "banco indisponível".
@@ -195,6 +196,30 @@ public:
     virtual void Salvar(int64_t empresaId, const TLogo& logo, int64_t bytes, const std::string& tamanho) = 0;
     virtual void Remover(int64_t empresaId) = 0;
     virtual std::optional<TLogo> Ler(int64_t empresaId) = 0;
+class IMensalistas {
+public:
+    virtual ~IMensalistas() = default;
+    // Every customer of the company with its vehicles, by name.
+    virtual std::vector<TMensalista> Listar(int64_t EmpresaId) = 0;
+    virtual std::optional<TMensalista> PorId(int64_t EmpresaId, int64_t Id) = 0;
+    virtual int64_t Criar(const TMensalista& Mensalista) = 0;
+    // Writes the record (not its vehicles); the vehicles follow its active flag.
+    virtual void Salvar(const TMensalista& Mensalista) = 0;
+    virtual int64_t AdicionarVeiculo(const TVeiculoMensalista& Veiculo) = 0;
+    // False when the customer has no vehicle of that id.
+    virtual bool RemoverVeiculo(int64_t MensalistaId, int64_t VeiculoId) = 0;
+    // The active contract holding that plate, if any.
+    virtual std::optional<TMensalista> AtivoDaPlaca(int64_t EmpresaId, const std::string& Placa) = 0;
+    // Open tickets that entered under the contract, oldest first.
+    virtual std::vector<TTicket> NoPatio(int64_t EmpresaId, int64_t MensalistaId) = 0;
+    virtual void MarcarTicket(int64_t TicketId, int64_t MensalistaId) = 0;
+    // Books the fee into its drawer (CaixaId) if any.
+    virtual int64_t Receber(const TMensalidade& Mensalidade) = 0;
+    // Newest competence first.
+    virtual std::vector<TMensalidade> Mensalidades(int64_t MensalistaId, int Limite) = 0;
+    virtual bool CompetenciaRecebida(int64_t MensalistaId, const std::string& Competencia) = 0;
+    // Fees booked into a drawer, in the order received, with the customer's name.
+    virtual std::vector<TMensalidade> DoCaixa(int64_t CaixaId) = 0;
 };
 
 class IBanco {
@@ -220,4 +245,5 @@ public:
     virtual ITickets& Tickets() = 0;
     virtual ICaixas& Caixas() = 0;
     virtual ILogos& Logos() = 0;
+    virtual IMensalistas& Mensalistas() = 0;
 };

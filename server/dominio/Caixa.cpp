@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Mensalistas.h"
 #include "Operador.h"
 #include "Tempo.h"
 
@@ -14,13 +15,22 @@ TRecusa JaFechado()
 {
     return Conflito("caixa_fechado", "Este caixa já está fechado.");
 }
+
+// What the drawer received: the tickets' payments, then the monthly fees booked into it.
+std::vector<TPagamento> Recebido(TAmbiente& a, const TCaixa& caixa)
+{
+    std::vector<TPagamento> lista = a.Banco.Caixas().Pagamentos(caixa.Id);
+    for (const auto& d : a.Banco.Mensalistas().DoCaixa(caixa.Id))
+        lista.push_back({d.Id, 0, d.FormaId, d.Forma, d.Tipo, d.Valor, d.Valor, false, caixa.Id, false});
+    return lista;
+}
 } // namespace
 
 TResumoCaixa Resumir(TAmbiente& A, const TCaixa& X)
 {
     TResumoCaixa R;
     int64_t Dinheiro = 0;
-    for (const auto& P : A.Banco.Caixas().Pagamentos(X.Id)) {
+    for (const auto& P : Recebido(A, X)) {
         R.Entradas += P.Valor;
         if (P.Tipo == "dinheiro")
             Dinheiro += P.Valor;
@@ -54,6 +64,9 @@ std::vector<TMovimento> MovimentosDoCaixa(TAmbiente& A, const TCaixa& X)
         const int64_t Quando = T == Tickets.end() ? X.AbertoEm : T->Saida.value_or(X.AbertoEm);
         Lista.push_back({P.Id, X.Id, "entrada", Ticket + P.Forma, P.Valor, Quando});
     }
+    for (const auto& mensalidade : A.Banco.Mensalistas().DoCaixa(X.Id))
+        Lista.push_back({mensalidade.Id, X.Id, "entrada", DescricaoNoCaixa(mensalidade), mensalidade.Valor,
+            mensalidade.RecebidoEm});
     std::stable_sort(
         Lista.begin(), Lista.end(), [](const TMovimento& L, const TMovimento& R) { return L.Quando < R.Quando; });
     return Lista;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Mensalistas.h"
 #include "Operador.h"
 #include "Tempo.h"
 
@@ -105,7 +106,7 @@ TResultado<TEntradaFeita> Entrar(TAmbiente& A, const TNovaEntrada& Nova)
     T.Estacao = Nova.Estacao;
     T.OperadorEntrada = NomeDoOperador(Nova.Operador);
     T.Link = NovoLinkPublico();
-    if (A.Banco.Tickets().Entrar(T) == TDesfecho::Conflito)
+    if (RegistrarEntrada(A, T) == TDesfecho::Conflito)
         return Conflito("ja_no_patio", "Este veículo já está no pátio.");
     const auto Empresa = A.Banco.Empresas().PorId(T.EmpresaId);
     return TEntradaFeita{T, Politica(Empresa->Cfg, T, false)};

@@ -23,6 +23,15 @@ TConsultaPlaca ConsultarPlaca(TAmbiente& A, int64_t EmpresaId, const std::string
         if (T->Status == "aberto")
             C.NoPatio = *T;
     }
+    C.Mensalista = MensalistaNaPortaria(A, EmpresaId, C.Placa);
+    // A monthly customer's car never seen in the yard is known from its contract.
+    if (C.Origem.empty() && C.Mensalista)
+        for (const auto& veiculo : C.Mensalista->Contrato.Veiculos)
+            if (veiculo.Placa == C.Placa) {
+                C.Origem = "cadastro";
+                C.Modelo = veiculo.Modelo;
+                C.Cor = veiculo.Cor;
+            }
     return C;
 }
 

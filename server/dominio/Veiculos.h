@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "Ambiente.h"
+#include "Mensalistas.h"
 
 struct TConsultaPlaca {
     std::string Placa; // normalised
     std::string Origem; // "cadastro" when a previous ticket gave the data, else empty
     std::string Marca, Modelo, Cor;
     std::optional<TTicket> NoPatio; // its open ticket, when the vehicle is in the yard
+    std::optional<TMensalistaNaPortaria> Mensalista; // the active contract holding the plate
 };
 TConsultaPlaca ConsultarPlaca(TAmbiente& A, int64_t EmpresaId, const std::string& Texto);
 

@@ -14,3 +14,4 @@ void RegistrarRotasPatio(TRoteador& Rotas);
 void RegistrarRotasCaixa(TRoteador& Rotas);
 void RegistrarRotasComprovantes(TRoteador& Rotas);
 void RegistrarRotasConsultas(TRoteador& Rotas);
+void RegistrarRotasMensalistas(TRoteador& Rotas);

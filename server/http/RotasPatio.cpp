@@ -1,5 +1,6 @@
 #include "Campos.h"
 #include "Correcoes.h"
+#include "MensalistasJson.h"
 #include "PatioJson.h"
 #include "Rotas.h"
 #include "Tempo.h"
@@ -100,7 +101,7 @@ nlohmann::json PagamentosJson(const std::vector<TPagamento>& Pagamentos)
 nlohmann::json PlacaJson(const TConsultaPlaca& C)
 {
     nlohmann::json Dados{{"placa", C.Placa}, {"origem", C.Origem}, {"marca", C.Marca}, {"modelo", C.Modelo},
-        {"cor", C.Cor}, {"ja_no_patio", nullptr}, {"mensalista", nullptr}};
+        {"cor", C.Cor}, {"ja_no_patio", nullptr}, {"mensalista", PortariaJson(C.Mensalista)}};
     if (C.NoPatio)
         Dados["ja_no_patio"] = {
             {"id", C.NoPatio->Id}, {"numero", std::to_string(C.NoPatio->Numero)}, {"entrada", Iso(C.NoPatio->Entrada)}};

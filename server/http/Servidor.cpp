@@ -16,6 +16,7 @@ TServidor::TServidor(TAmbiente& Ambiente, size_t CorpoMaximo)
     RegistrarRotasCaixa(FRotas);
     RegistrarRotasComprovantes(FRotas);
     RegistrarRotasConsultas(FRotas);
+    RegistrarRotasMensalistas(FRotas);
 }
 
 TServidor::~TServidor()

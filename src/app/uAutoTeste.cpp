@@ -21,12 +21,16 @@
 #include "uEntrada.h"
 #include "uEsqueciSenha.h"
 #include "uLogin.h"
+#include "uMensalidade.h"
+#include "uMensalistaCad.h"
+#include "uMensalistas.h"
 #include "uPagamento.h"
 #include "uPrincipal.h"
 #include "uSaida.h"
 #include "uSemConexao.h"
 #include "uSuporteEmpresa.h"
 #include "uTrocarSenha.h"
+#include "uVeiculosMensalista.h"
 
 namespace {
 
@@ -61,6 +65,10 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmConfigEstacao>("uConfigEstacao"),
         Tela<TfrmConfigImpressao>("uConfigImpressao"),
         Tela<TfrmConfigEmail>("uConfigEmail"),
+        Tela<TfrmMensalistas>("uMensalistas"),
+        Tela<TfrmMensalistaCad>("uMensalistaCad"),
+        Tela<TfrmVeiculosMensalista>("uVeiculosMensalista"),
+        Tela<TfrmMensalidade>("uMensalidade"),
     };
     return telas;
 }

@@ -9,7 +9,10 @@
 
 #include "DialogosFalsos.h"
 #include "Rvx.Session.h"
+#include "ServidorFalso.h"
+#include "Telas.h"
 #include "uAcoes.h"
+#include "uMensalistas.h"
 
 namespace {
 
@@ -33,18 +36,23 @@ protected:
 
 TEST_F(RegistroDeAcoes, TelaFechadaPedeSuaRecargaEATelaRecusadaNada)
 {
+    TServidorFalso servidor;
+    ApontarClientePara(servidor);
+    servidor.Roteirizar("GET", "/mensalistas", {200, EnvelopeOk("[]")});
+    AoAbrir<TfrmMensalistas>([](TfrmMensalistas& tela) { tela.reject(); });
     Acoes->Acao("actMensalistas")->trigger();
-    ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
-    EXPECT_EQ(Dialogos.Ultimo().Texto, QString::fromUtf8(MsgIndisponivel));
+    EXPECT_TRUE(Dialogos.Pedidos().empty());
     EXPECT_EQ(Recargas, std::vector<TRecarga>{TRecarga::PatioECaixa});
 
     Recargas.clear();
     Acoes->Acao("actCelular")->trigger();
+    ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
+    EXPECT_EQ(Dialogos.Ultimo().Texto, QString::fromUtf8(MsgIndisponivel));
     EXPECT_TRUE(Recargas.empty()) << "a screen with nothing to refresh";
 
     Acoes->Acao("actRelatorios")->trigger();
     EXPECT_EQ(Dialogos.Ultimo().Texto, "Somente o administrador vê os relatórios.");
-    EXPECT_EQ(Dialogos.Pedidos().size(), 3u);
+    EXPECT_EQ(Dialogos.Pedidos().size(), 2u);
     EXPECT_EQ(Encerramentos, 0);
 }
 

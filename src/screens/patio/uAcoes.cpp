@@ -18,6 +18,7 @@
 #include "uConfigEstacao.h"
 #include "uConfigImpressao.h"
 #include "uEntrada.h"
+#include "uMensalistas.h"
 #include "uTrocarSenha.h"
 
 namespace {
@@ -111,7 +112,7 @@ std::vector<TDescricao> AcoesDaJanela()
             .ComAtalho(Qt::Key_F5)
             .ComIcone(QStyle::SP_FileDialogListView)
             .Separar(),
-        Tela("actMensalistas", "Mensalistas", Barra, TelaIndisponivel)
+        Tela("actMensalistas", "Mensalistas", Barra, AbrirModal<TfrmMensalistas>)
             .ComIcone(QStyle::SP_DirHomeIcon)
             .Depois(TRecarga::PatioECaixa),
         Tela("actProdutos", "Produtos", Barra, TelaIndisponivel)
