@@ -9,6 +9,7 @@
 #include "SqliteEstacoes.h"
 #include "SqliteFormasPagamento.h"
 #include "SqliteIdempotencia.h"
+#include "SqliteRelatorios.h"
 #include "SqliteSessoes.h"
 #include "SqliteTarifas.h"
 #include "SqliteTentativasLogin.h"
@@ -37,6 +38,7 @@ public:
     ITarifas& Tarifas() override { return FTarifas; }
     ITickets& Tickets() override { return FTickets; }
     ICaixas& Caixas() override { return FCaixas; }
+    IRelatorios& Relatorios() override { return FRelatorios; }
 
 private:
     TSqlite FDb;
@@ -54,4 +56,5 @@ private:
     TSqliteTarifas FTarifas{FDb};
     TSqliteTickets FTickets{FDb};
     TSqliteCaixas FCaixas{FDb};
+    TSqliteRelatorios FRelatorios{FDb};
 };

@@ -19,6 +19,7 @@
 #include "uLogin.h"
 #include "uPagamento.h"
 #include "uPrincipal.h"
+#include "uRelatorios.h"
 #include "uSaida.h"
 #include "uSemConexao.h"
 #include "uSuporteEmpresa.h"
@@ -53,6 +54,7 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmCaixa>("uCaixa"),
         Tela<TfrmCaixaValor>("uCaixaValor"),
         Tela<TfrmCaixaHistorico>("uCaixaHistorico"),
+        Tela<TfrmRelatorios>("uRelatorios"),
     };
     return telas;
 }

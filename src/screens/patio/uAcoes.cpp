@@ -14,6 +14,7 @@
 #include "Rvx.Tela.h"
 #include "uCaixa.h"
 #include "uEntrada.h"
+#include "uRelatorios.h"
 #include "uTrocarSenha.h"
 
 namespace {
@@ -113,7 +114,7 @@ std::vector<TDescricao> AcoesDaJanela()
         Tela("actProdutos", "Produtos", Barra, TelaIndisponivel)
             .ComIcone(QStyle::SP_FileDialogContentsView)
             .SoAdmin("Somente o administrador cadastra produtos e serviços."),
-        Tela("actRelatorios", "Relatórios", Barra, TelaIndisponivel)
+        Tela("actRelatorios", "Relatórios", Barra, AbrirModal<TfrmRelatorios>)
             .ComIcone(QStyle::SP_FileDialogDetailedView)
             .SoAdmin("Somente o administrador vê os relatórios."),
         Comando("actConfig", "Configurações", Barra).ComIcone(QStyle::SP_ComputerIcon),
