@@ -1,27 +1,58 @@
 #include "SqliteRelatorios.h"
 
+#include <ctime>
 #include <map>
 
 namespace {
-// The local day of a UTC seconds column, as "yyyy-mm-dd".
-std::string DiaLocal(const std::string& coluna)
+// Rows are summed by UTC quarter hour in SQL, which is cheap, and the quarters are then put on
+// the local day or hour they fall in: every time zone is a whole number of quarter hours off UTC.
+constexpr int64_t Quarto = 900;
+
+std::tm Local(int64_t quarto)
 {
-    return "date(" + coluna + ", 'unixepoch', 'localtime')";
+    const std::time_t instante = static_cast<std::time_t>(quarto * Quarto);
+    std::tm partes{};
+    localtime_r(&instante, &partes);
+    return partes;
+}
+
+std::string DiaLocal(int64_t quarto)
+{
+    const std::tm partes = Local(quarto);
+    char texto[16];
+    std::strftime(texto, sizeof texto, "%Y-%m-%d", &partes);
+    return texto;
+}
+
+template <typename TDia> std::vector<TDia> EmOrdem(std::map<std::string, TDia>& dias)
+{
+    std::vector<TDia> lista;
+    for (auto& [dia, soma] : dias) {
+        soma.Dia = dia;
+        lista.push_back(soma);
+    }
+    return lista;
 }
 } // namespace
 
 std::vector<TFaturamentoDia> TSqliteRelatorios::FaturamentoPorDia(int64_t empresaId, int64_t de, int64_t ate)
 {
     auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar("SELECT " + DiaLocal("saida")
-        + " AS dia, COUNT(*), SUM(valor_estacionamento), SUM(valor_produtos + valor_servicos), SUM(desconto), "
-          "SUM(valor_total) FROM tickets WHERE empresa_id = ? AND saida >= ? AND saida < ? "
-          "AND status = 'finalizado' GROUP BY dia ORDER BY dia");
+    auto Cmd = FDb.Preparar(
+        "SELECT saida / 900 AS quarto, COUNT(*), SUM(valor_estacionamento), SUM(valor_produtos + valor_servicos), "
+        "SUM(desconto), SUM(valor_total) FROM tickets WHERE empresa_id = ? AND saida >= ? AND saida < ? "
+        "AND status = 'finalizado' GROUP BY quarto");
     Cmd.Ligar(empresaId, de, ate);
-    std::vector<TFaturamentoDia> Dias;
-    while (Cmd.Passo())
-        Dias.push_back({Cmd.Texto(0), Cmd.Inteiro(1), Cmd.Inteiro(2), Cmd.Inteiro(3), Cmd.Inteiro(4), Cmd.Inteiro(5)});
-    return Dias;
+    std::map<std::string, TFaturamentoDia> Dias;
+    while (Cmd.Passo()) {
+        TFaturamentoDia& Dia = Dias[DiaLocal(Cmd.Inteiro(0))];
+        Dia.Tickets += Cmd.Inteiro(1);
+        Dia.Estacionamento += Cmd.Inteiro(2);
+        Dia.ProdutosServicos += Cmd.Inteiro(3);
+        Dia.Descontos += Cmd.Inteiro(4);
+        Dia.Total += Cmd.Inteiro(5);
+    }
+    return EmOrdem(Dias);
 }
 
 std::vector<TRecebidoForma> TSqliteRelatorios::RecebidoPorForma(int64_t empresaId, int64_t de, int64_t ate)
@@ -43,44 +74,36 @@ std::vector<TMovimentoDia> TSqliteRelatorios::MovimentoPorDia(int64_t empresaId,
     auto Trava = FDb.Travar();
     std::map<std::string, TMovimentoDia> Dias;
     {
-        auto Cmd = FDb.Preparar("SELECT " + DiaLocal("entrada")
-            + " AS dia, COUNT(*), SUM(status = 'cancelado') FROM tickets "
-              "WHERE empresa_id = ? AND entrada >= ? AND entrada < ? GROUP BY dia");
+        auto Cmd = FDb.Preparar("SELECT entrada / 900 AS quarto, COUNT(*), SUM(status = 'cancelado') FROM tickets "
+                                "WHERE empresa_id = ? AND entrada >= ? AND entrada < ? GROUP BY quarto");
         Cmd.Ligar(empresaId, de, ate);
         while (Cmd.Passo()) {
-            TMovimentoDia& Dia = Dias[Cmd.Texto(0)];
-            Dia.Entradas = Cmd.Inteiro(1);
-            Dia.Cancelados = Cmd.Inteiro(2);
+            TMovimentoDia& Dia = Dias[DiaLocal(Cmd.Inteiro(0))];
+            Dia.Entradas += Cmd.Inteiro(1);
+            Dia.Cancelados += Cmd.Inteiro(2);
         }
     }
-    auto Cmd = FDb.Preparar("SELECT " + DiaLocal("saida")
-        + " AS dia, COUNT(*), SUM(saida - entrada) FROM tickets "
-          "WHERE empresa_id = ? AND saida >= ? AND saida < ? AND status = 'finalizado' GROUP BY dia");
+    auto Cmd = FDb.Preparar("SELECT saida / 900 AS quarto, COUNT(*), SUM(saida - entrada) FROM tickets "
+                            "WHERE empresa_id = ? AND saida >= ? AND saida < ? AND status = 'finalizado' "
+                            "GROUP BY quarto");
     Cmd.Ligar(empresaId, de, ate);
     while (Cmd.Passo()) {
-        TMovimentoDia& Dia = Dias[Cmd.Texto(0)];
-        Dia.Saidas = Cmd.Inteiro(1);
-        Dia.PermanenciaSegundos = Cmd.Inteiro(2);
+        TMovimentoDia& Dia = Dias[DiaLocal(Cmd.Inteiro(0))];
+        Dia.Saidas += Cmd.Inteiro(1);
+        Dia.PermanenciaSegundos += Cmd.Inteiro(2);
     }
-    std::vector<TMovimentoDia> Lista;
-    for (auto& [Dia, Movimento] : Dias) {
-        Movimento.Dia = Dia;
-        Lista.push_back(Movimento);
-    }
-    return Lista;
+    return EmOrdem(Dias);
 }
 
 std::array<int64_t, 24> TSqliteRelatorios::EntradasPorHora(int64_t empresaId, int64_t de, int64_t ate)
 {
     auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar(
-        "SELECT CAST(strftime('%H', entrada, 'unixepoch', 'localtime') AS INTEGER) AS hora, COUNT(*) FROM tickets "
-        "WHERE empresa_id = ? AND entrada >= ? AND entrada < ? GROUP BY hora");
+    auto Cmd = FDb.Preparar("SELECT entrada / 900 AS quarto, COUNT(*) FROM tickets "
+                            "WHERE empresa_id = ? AND entrada >= ? AND entrada < ? GROUP BY quarto");
     Cmd.Ligar(empresaId, de, ate);
     std::array<int64_t, 24> Horas{};
     while (Cmd.Passo())
-        if (const int64_t Hora = Cmd.Inteiro(0); Hora >= 0 && Hora < 24)
-            Horas[static_cast<size_t>(Hora)] = Cmd.Inteiro(1);
+        Horas[static_cast<size_t>(Local(Cmd.Inteiro(0)).tm_hour % 24)] += Cmd.Inteiro(1);
     return Horas;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// SQLite sums for the period reports. Local days and hours come from SQLite's 'localtime',
-// which reads the process's time zone as the rest of the server's dates do.
+// SQLite sums for the period reports. Local days and hours follow the process's time zone,
+// as the rest of the server's dates do.
 #include "Banco.h"
 #include "Sqlite.h"
 
