@@ -42,6 +42,15 @@ struct TAmostra {
     }
 };
 
+// Top of the first text that reads exactly so; -1 when the page has none.
+double TopoDe(const TPaginaPronta& pagina, const QString& texto)
+{
+    for (const TTextoPronto& pronto : pagina.Textos)
+        if (pronto.Linhas.join(QLatin1Char(' ')) == texto)
+            return pronto.Caixa.top();
+    return -1;
+}
+
 QStringList TextosDa(const TPaginaPronta& pagina)
 {
     QStringList textos;
@@ -93,6 +102,9 @@ TEST(RelImpressao, TitulosDasColunasEmCadaPaginaRodapeEResumo)
     EXPECT_TRUE(primeira.contains("Caixa [diário]"));
     EXPECT_TRUE(primeira.contains("Período: 01/05/2025 a 31/05/2025"));
     EXPECT_TRUE(primeira.contains("L0C0"));
+    EXPECT_GT(TopoDe(paginas.front(), "Coluna 0"), TopoDe(paginas.front(), "Caixa [diário]"))
+        << "o título do relatório abre a primeira página, acima dos títulos das colunas";
+    EXPECT_EQ(TopoDe(paginas[1], "Coluna 0"), 0) << "as outras páginas começam pelos títulos das colunas";
     const QStringList ultima = TextosDa(paginas.back());
     EXPECT_TRUE(ultima.contains("L149C2"));
     EXPECT_TRUE(ultima.contains("Resumo do período"));
