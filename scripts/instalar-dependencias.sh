@@ -5,13 +5,15 @@ set -euo pipefail
 
 PACOTES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   libcurl4-openssl-dev ca-certificates curl
   nlohmann-json3-dev libsimdjson-dev libsodium-dev libzint-dev libzbar-dev
   libcpp-httplib-dev libssl-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
+  # pdftotext: the end-to-end tests read back the text of the PDFs the reports write.
+  poppler-utils
   # Only the checking builds (scripts/sanitizadores.sh): clang with its sanitizer and fuzzer runtimes.
   clang libclang-rt-14-dev
 )

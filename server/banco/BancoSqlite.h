@@ -11,6 +11,7 @@
 #include "SqliteIdempotencia.h"
 #include "SqliteLogos.h"
 #include "SqliteMensalistas.h"
+#include "SqliteRelatorios.h"
 #include "SqliteSessoes.h"
 #include "SqliteTarifas.h"
 #include "SqliteTentativasLogin.h"
@@ -41,6 +42,7 @@ public:
     ICaixas& Caixas() override { return FCaixas; }
     ILogos& Logos() override { return FLogos; }
     IMensalistas& Mensalistas() override { return FMensalistas; }
+    IRelatorios& Relatorios() override { return FRelatorios; }
 
 private:
     TSqlite FDb;
@@ -60,4 +62,5 @@ private:
     TSqliteCaixas FCaixas{FDb};
     TSqliteLogos FLogos{FDb};
     TSqliteMensalistas FMensalistas{FDb};
+    TSqliteRelatorios FRelatorios{FDb};
 };

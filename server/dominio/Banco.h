@@ -220,6 +220,20 @@ public:
     virtual bool CompetenciaRecebida(int64_t MensalistaId, const std::string& Competencia) = 0;
     // Fees booked into a drawer, in the order received, with the customer's name.
     virtual std::vector<TMensalidade> DoCaixa(int64_t CaixaId) = 0;
+// Sums of a period for the reports, computed by the database. De and Ate are UTC seconds
+// (Ate excluded); days and hours are the lot's local ones, "yyyy-mm-dd" and 0 to 23.
+class IRelatorios {
+public:
+    virtual ~IRelatorios() = default;
+    // Finalised tickets by the day they left, in day order.
+    virtual std::vector<TFaturamentoDia> FaturamentoPorDia(int64_t EmpresaId, int64_t De, int64_t Ate) = 0;
+    // The money those tickets were paid with, per method name, largest first.
+    virtual std::vector<TRecebidoForma> RecebidoPorForma(int64_t EmpresaId, int64_t De, int64_t Ate) = 0;
+    // Entries (and the cancelled among them) by the day they came in, exits by the day they left.
+    virtual std::vector<TMovimentoDia> MovimentoPorDia(int64_t EmpresaId, int64_t De, int64_t Ate) = 0;
+    virtual std::array<int64_t, 24> EntradasPorHora(int64_t EmpresaId, int64_t De, int64_t Ate) = 0;
+    // Per operator name: tickets let in and closed, what those closings took, drawers opened and their movements.
+    virtual std::vector<TMovimentoOperador> Operadores(int64_t EmpresaId, int64_t De, int64_t Ate) = 0;
 };
 
 class IBanco {
@@ -246,4 +260,5 @@ public:
     virtual ICaixas& Caixas() = 0;
     virtual ILogos& Logos() = 0;
     virtual IMensalistas& Mensalistas() = 0;
+    virtual IRelatorios& Relatorios() = 0;
 };

@@ -148,3 +148,25 @@ struct TCaixa {
     int64_t AbertoEm = 0, Abertura = 0;
     std::optional<int64_t> FechadoEm, Informado, Calculado, Diferenca;
 };
+
+// Sums of one day, one method or one operator over a period, for the reports. Money is centavos.
+struct TFaturamentoDia {
+    std::string Dia;
+    int64_t Tickets = 0, Estacionamento = 0, ProdutosServicos = 0, Descontos = 0, Total = 0;
+};
+
+struct TRecebidoForma {
+    std::string Forma;
+    int64_t Valor = 0;
+};
+
+struct TMovimentoDia {
+    std::string Dia;
+    int64_t Entradas = 0, Saidas = 0, Cancelados = 0;
+    int64_t PermanenciaSegundos = 0; // summed over the exits
+};
+
+struct TMovimentoOperador {
+    std::string Operador;
+    int64_t Entradas = 0, Saidas = 0, Recebido = 0, Caixas = 0, Sangrias = 0, Suprimentos = 0;
+};

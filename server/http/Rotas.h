@@ -15,3 +15,4 @@ void RegistrarRotasCaixa(TRoteador& Rotas);
 void RegistrarRotasComprovantes(TRoteador& Rotas);
 void RegistrarRotasConsultas(TRoteador& Rotas);
 void RegistrarRotasMensalistas(TRoteador& Rotas);
+void RegistrarRotasRelatorios(TRoteador& Rotas);

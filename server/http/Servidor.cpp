@@ -14,6 +14,7 @@ TServidor::TServidor(TAmbiente& Ambiente, size_t CorpoMaximo)
     RegistrarRotasTarifas(FRotas);
     RegistrarRotasPatio(FRotas);
     RegistrarRotasCaixa(FRotas);
+    RegistrarRotasRelatorios(FRotas);
     RegistrarRotasComprovantes(FRotas);
     RegistrarRotasConsultas(FRotas);
     RegistrarRotasMensalistas(FRotas);

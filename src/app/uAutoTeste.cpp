@@ -26,6 +26,7 @@
 #include "uMensalistas.h"
 #include "uPagamento.h"
 #include "uPrincipal.h"
+#include "uRelatorios.h"
 #include "uSaida.h"
 #include "uSemConexao.h"
 #include "uSuporteEmpresa.h"
@@ -69,6 +70,7 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmMensalistaCad>("uMensalistaCad"),
         Tela<TfrmVeiculosMensalista>("uVeiculosMensalista"),
         Tela<TfrmMensalidade>("uMensalidade"),
+        Tela<TfrmRelatorios>("uRelatorios"),
     };
     return telas;
 }

@@ -19,6 +19,7 @@
 #include "Telas.h"
 #include "uPrincipal.h"
 #include "uPrincipalPatio.h"
+#include "uRelatorios.h"
 #include "uSemConexao.h"
 
 namespace {
@@ -479,7 +480,6 @@ TEST_F(JanelaPrincipal, PortasDoAdministrador)
         {"mniEmail", "Somente o administrador altera a contabilidade e o e-mail.", true},
         {"mniUsuarios", "Somente o administrador gerencia os usuários."},
         {"mniBanco", "Somente o administrador configura o banco."},
-        {"actRelatorios", "Somente o administrador vê os relatórios."},
     };
     for (const bool admin : {false, true}) {
         Sessao().Perfil = admin ? "admin" : "operador";
@@ -504,6 +504,22 @@ TEST_F(JanelaPrincipal, PortasDoAdministrador)
                 Dialogos.Ultimo().Texto, admin ? QString::fromUtf8(MsgIndisponivel) : QString::fromUtf8(caso.Recusa));
         }
     }
+
+    // A screen that exists: refused to the operator, opened for the administrator.
+    Sessao().Perfil = "operador";
+    Dialogos.Limpar();
+    Acionar("actRelatorios");
+    ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
+    EXPECT_EQ(Dialogos.Ultimo().Texto, "Somente o administrador vê os relatórios.");
+    Sessao().Perfil = "admin";
+    Dialogos.Limpar();
+    bool abriu = false;
+    AoAbrir<TfrmRelatorios>([&abriu](TfrmRelatorios& tela) {
+        abriu = true;
+        tela.reject();
+    });
+    Acionar("actRelatorios");
+    EXPECT_TRUE(abriu);
     EXPECT_TRUE(Janela->isVisible());
 }
 

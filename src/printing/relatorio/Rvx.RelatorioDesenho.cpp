@@ -4,6 +4,7 @@
 #include "Rvx.RelatorioTexto.h"
 
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -91,37 +92,50 @@ QImage RenderizarPagina(const TPaginaPronta& pagina, double dpi)
     return imagem;
 }
 
-QString ImprimirEm(const std::vector<TPaginaPronta>& paginas, QPrinter& impressora)
+namespace {
+
+// Each page on its own paper, full page; `falhaInicio` is the message when the device does not start.
+QString DesenharEm(
+    const std::vector<TPaginaPronta>& paginas, QPagedPaintDevice& destino, double dpi, const QString& falhaInicio)
 {
     if (paginas.empty())
         return QStringLiteral("Não há páginas para imprimir.");
-    impressora.setFullPage(true);
     auto layout = [](const TPaginaPronta& pagina) {
         return QPageLayout(TamanhoPapel(pagina), QPageLayout::Portrait, QMarginsF());
     };
-    impressora.setPageLayout(layout(paginas.front()));
+    destino.setPageLayout(layout(paginas.front()));
     QPainter pintor;
-    if (!pintor.begin(&impressora))
-        return QStringLiteral("Não foi possível iniciar a impressão em %1.").arg(impressora.printerName());
+    if (!pintor.begin(&destino))
+        return falhaInicio;
     for (size_t i = 0; i < paginas.size(); ++i) {
         if (i > 0) {
-            impressora.setPageLayout(layout(paginas[i]));
-            if (!impressora.newPage())
+            destino.setPageLayout(layout(paginas[i]));
+            if (!destino.newPage())
                 return QStringLiteral("A impressora recusou uma nova página.");
         }
-        DesenharPagina(pintor, paginas[i], impressora.resolution());
+        DesenharPagina(pintor, paginas[i], dpi);
     }
     if (!pintor.end())
         return QStringLiteral("A impressão não foi concluída.");
     return {};
 }
 
+} // namespace
+
+QString ImprimirEm(const std::vector<TPaginaPronta>& paginas, QPrinter& impressora)
+{
+    impressora.setFullPage(true);
+    return DesenharEm(paginas, impressora, impressora.resolution(),
+        QStringLiteral("Não foi possível iniciar a impressão em %1.").arg(impressora.printerName()));
+}
+
 QString SalvarPdf(const std::vector<TPaginaPronta>& paginas, const QString& caminho)
 {
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(caminho);
-    return ImprimirEm(paginas, pdf);
+    QPdfWriter pdf(caminho);
+    pdf.setResolution(1200);
+    pdf.setCreator(QStringLiteral("Tarvola"));
+    return DesenharEm(
+        paginas, pdf, pdf.resolution(), QStringLiteral("Não foi possível gravar o arquivo %1.").arg(caminho));
 }
 
 QString ImprimirNaImpressora(const std::vector<TPaginaPronta>& paginas, const QString& nomeImpressora)

@@ -64,7 +64,7 @@ std::vector<TPaginaPronta> TPreparador::Paginar(int TotalPaginas)
         Transladar(banda.Conteudo, topo, Paginas.back());
         Y = std::max(Y, topo + banda.Altura);
     };
-    auto AbrirPagina = [&] {
+    auto AbrirPagina = [&](bool comCabecalho) {
         TPaginaPronta nova;
         nova.LarguraMm = pagina.LarguraMm;
         nova.AlturaMm = pagina.AlturaMm;
@@ -72,7 +72,7 @@ std::vector<TPaginaPronta> TPreparador::Paginar(int TotalPaginas)
         nova.MargemSuperiorMm = pagina.MargemSuperiorMm;
         Paginas.push_back(std::move(nova));
         Y = 0;
-        if (Cabecalho)
+        if (Cabecalho && comCabecalho)
             Colocar(Diagramar(*Cabecalho, Contexto()), 0);
     };
     auto FecharPagina = [&] {
@@ -89,14 +89,17 @@ std::vector<TPaginaPronta> TPreparador::Paginar(int TotalPaginas)
         const double topoLivre = Cabecalho ? Cabecalho->Altura : 0;
         if (Y + pronta.Altura > AlturaUtil - ReservaRodape + Tolerancia && Y > topoLivre + Tolerancia) {
             FecharPagina();
-            AbrirPagina();
+            AbrirPagina(true);
             pronta = Diagramar(banda, Contexto(fonte, linha));
         }
         Colocar(std::move(pronta), Y);
     };
 
-    AbrirPagina();
+    // The report's title opens the first page, above that page's header; every other page starts with the header.
+    AbrirPagina(false);
     for (const TTipoBanda tipo : {TTipoBanda::Titulo, TTipoBanda::Dados, TTipoBanda::Resumo}) {
+        if (tipo == TTipoBanda::Dados && Cabecalho)
+            Colocar(Diagramar(*Cabecalho, Contexto()), Y);
         for (const TRelBanda& banda : FRelatorio.Bandas) {
             if (banda.Tipo != tipo)
                 continue;

@@ -19,6 +19,7 @@
 #include "uConfigImpressao.h"
 #include "uEntrada.h"
 #include "uMensalistas.h"
+#include "uRelatorios.h"
 #include "uTrocarSenha.h"
 
 namespace {
@@ -118,7 +119,7 @@ std::vector<TDescricao> AcoesDaJanela()
         Tela("actProdutos", "Produtos", Barra, TelaIndisponivel)
             .ComIcone(QStyle::SP_FileDialogContentsView)
             .SoAdmin("Somente o administrador cadastra produtos e serviços."),
-        Tela("actRelatorios", "Relatórios", Barra, TelaIndisponivel)
+        Tela("actRelatorios", "Relatórios", Barra, AbrirModal<TfrmRelatorios>)
             .ComIcone(QStyle::SP_FileDialogDetailedView)
             .SoAdmin("Somente o administrador vê os relatórios."),
         Comando("actConfig", "Configurações", Barra).ComIcone(QStyle::SP_ComputerIcon),

@@ -1,0 +1,21 @@
+#pragma once
+// SQLite sums for the period reports. Local days and hours follow the process's time zone,
+// as the rest of the server's dates do.
+#include "Banco.h"
+#include "Sqlite.h"
+
+class TSqliteRelatorios : public IRelatorios {
+public:
+    explicit TSqliteRelatorios(TSqlite& Db)
+        : FDb(Db)
+    {
+    }
+    std::vector<TFaturamentoDia> FaturamentoPorDia(int64_t empresaId, int64_t de, int64_t ate) override;
+    std::vector<TRecebidoForma> RecebidoPorForma(int64_t empresaId, int64_t de, int64_t ate) override;
+    std::vector<TMovimentoDia> MovimentoPorDia(int64_t empresaId, int64_t de, int64_t ate) override;
+    std::array<int64_t, 24> EntradasPorHora(int64_t empresaId, int64_t de, int64_t ate) override;
+    std::vector<TMovimentoOperador> Operadores(int64_t empresaId, int64_t de, int64_t ate) override;
+
+private:
+    TSqlite& FDb;
+};
