@@ -3,7 +3,9 @@
 
 #include "SqliteAjustes.h"
 #include "SqliteCaixas.h"
+#include "SqliteCelulares.h"
 #include "SqliteCodigos.h"
+#include "SqliteContaBancaria.h"
 #include "SqliteCorreio.h"
 #include "SqliteEmpresas.h"
 #include "SqliteEstacoes.h"
@@ -37,6 +39,8 @@ public:
     ITarifas& Tarifas() override { return FTarifas; }
     ITickets& Tickets() override { return FTickets; }
     ICaixas& Caixas() override { return FCaixas; }
+    ICelulares& Celulares() override { return FCelulares; }
+    IContasBancarias& ContasBancarias() override { return FContasBancarias; }
 
 private:
     TSqlite FDb;
@@ -54,4 +58,6 @@ private:
     TSqliteTarifas FTarifas{FDb};
     TSqliteTickets FTickets{FDb};
     TSqliteCaixas FCaixas{FDb};
+    TSqliteCelulares FCelulares{FDb};
+    TSqliteContaBancaria FContasBancarias{FDb};
 };

@@ -229,6 +229,45 @@ CREATE INDEX idempotencia_criado ON idempotencia(criado_em);
         {4, R"SQL(
 CREATE INDEX falhas_login_momento ON falhas_login(momento);
 )SQL"},
+        // The companion app's phones with the company's phone key, and the bank account for Pix.
+        // Secrets (the phone key, the client secret, the certificate's key) are kept sealed.
+        {10, R"SQL(
+CREATE TABLE chaves_celular (
+  empresa_id INTEGER PRIMARY KEY REFERENCES empresas(id),
+  chave_hash TEXT NOT NULL UNIQUE,
+  chave_selada TEXT NOT NULL,
+  criada_em INTEGER NOT NULL
+);
+CREATE TABLE celulares (
+  id INTEGER PRIMARY KEY,
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  modelo TEXT NOT NULL,
+  versao TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL CHECK (status IN ('pendente', 'aprovado', 'recusado', 'revogado', 'cancelado')),
+  token_hash TEXT NOT NULL UNIQUE,
+  pedido_em INTEGER NOT NULL,
+  resolvido_em INTEGER,
+  resolvido_por TEXT NOT NULL DEFAULT '',
+  ultimo_uso INTEGER
+);
+CREATE INDEX celulares_empresa ON celulares(empresa_id, status);
+CREATE TABLE contas_bancarias (
+  empresa_id INTEGER PRIMARY KEY REFERENCES empresas(id),
+  provedor TEXT NOT NULL DEFAULT '',
+  ambiente TEXT NOT NULL DEFAULT 'sandbox' CHECK (ambiente IN ('sandbox', 'producao')),
+  ativo INTEGER NOT NULL DEFAULT 0,
+  client_id TEXT NOT NULL DEFAULT '',
+  client_secret_selado TEXT NOT NULL DEFAULT '',
+  chave_pix TEXT NOT NULL DEFAULT '',
+  conta_corrente TEXT NOT NULL DEFAULT '',
+  expiracao_padrao INTEGER NOT NULL DEFAULT 3600,
+  certificado_pem TEXT NOT NULL DEFAULT '',
+  chave_privada_selada TEXT NOT NULL DEFAULT '',
+  cert_validade TEXT NOT NULL DEFAULT '',
+  webhook_url TEXT NOT NULL DEFAULT '',
+  webhook_registrado_em INTEGER
+);
+)SQL"},
     };
     return Lista;
 }

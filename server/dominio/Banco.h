@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Registros.h"
+#include "RegistrosCelular.h"
+#include "RegistrosContaBancaria.h"
 #include "Tarifa.h"
 
 // An unexpected storage failure, whatever the engine; the HTTP layer answers it as "banco indisponível".
@@ -204,4 +206,6 @@ public:
     virtual ITarifas& Tarifas() = 0;
     virtual ITickets& Tickets() = 0;
     virtual ICaixas& Caixas() = 0;
+    virtual ICelulares& Celulares() = 0;
+    virtual IContasBancarias& ContasBancarias() = 0;
 };

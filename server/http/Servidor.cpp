@@ -15,6 +15,8 @@ TServidor::TServidor(TAmbiente& Ambiente, size_t CorpoMaximo)
     RegistrarRotasPatio(FRotas);
     RegistrarRotasCaixa(FRotas);
     RegistrarRotasComprovantes(FRotas);
+    RegistrarRotasCelular(FRotas);
+    RegistrarRotasBanco(FRotas);
 }
 
 TServidor::~TServidor()

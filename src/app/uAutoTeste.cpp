@@ -14,6 +14,8 @@
 #include "uCaixa.h"
 #include "uCaixaHistorico.h"
 #include "uCaixaValor.h"
+#include "uCelular.h"
+#include "uConfigBanco.h"
 #include "uEntrada.h"
 #include "uEsqueciSenha.h"
 #include "uLogin.h"
@@ -53,6 +55,8 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmCaixa>("uCaixa"),
         Tela<TfrmCaixaValor>("uCaixaValor"),
         Tela<TfrmCaixaHistorico>("uCaixaHistorico"),
+        Tela<TfrmConfigBanco>("uConfigBanco"),
+        Tela<TfrmCelular>("uCelular"),
     };
     return telas;
 }

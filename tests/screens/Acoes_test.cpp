@@ -9,6 +9,8 @@
 
 #include "DialogosFalsos.h"
 #include "Rvx.Session.h"
+#include "Telas.h"
+#include "uCelular.h"
 #include "uAcoes.h"
 
 namespace {
@@ -39,12 +41,13 @@ TEST_F(RegistroDeAcoes, TelaFechadaPedeSuaRecargaEATelaRecusadaNada)
     EXPECT_EQ(Recargas, std::vector<TRecarga>{TRecarga::PatioECaixa});
 
     Recargas.clear();
+    AoAbrir<TfrmCelular>([](TfrmCelular& t) { t.reject(); });
     Acoes->Acao("actCelular")->trigger();
     EXPECT_TRUE(Recargas.empty()) << "a screen with nothing to refresh";
 
     Acoes->Acao("actRelatorios")->trigger();
     EXPECT_EQ(Dialogos.Ultimo().Texto, "Somente o administrador vê os relatórios.");
-    EXPECT_EQ(Dialogos.Pedidos().size(), 3u);
+    EXPECT_EQ(Dialogos.Pedidos().size(), 2u);
     EXPECT_EQ(Encerramentos, 0);
 }
 
