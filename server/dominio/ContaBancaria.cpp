@@ -112,7 +112,8 @@ TResultado<TAcessoPix> Acesso(TAmbiente& a, const TVisaoBanco& v)
 TResultado<TVisaoBanco> ContaBancaria(TAmbiente& a, int64_t empresaId)
 {
     auto provedores = ProvedoresPix(a.Banco.Ajustes());
-    return Visao(a, ContaGuardada(a, empresaId, provedores), std::move(provedores));
+    TContaBancaria conta = ContaGuardada(a, empresaId, provedores);
+    return Visao(a, std::move(conta), std::move(provedores));
 }
 
 TResultado<TVisaoBanco> SalvarContaBancaria(TAmbiente& a, int64_t empresaId, const TAlteracaoBanco& d)

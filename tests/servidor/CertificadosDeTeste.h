@@ -29,7 +29,7 @@ inline TChaveTeste NovaChaveTeste()
 
 // Moments the tests name: validity ends on a day they can compare.
 inline constexpr time_t Em2026_01_01 = 1767225600;
-inline constexpr time_t Em2036_06_30 = 2098483200;
+inline constexpr time_t Em2036_06_30 = 2098396800;
 
 // A certificate for `chave`, signed by `emissor` (self-signed when null), valid from a day ago
 // (or `inicio`) until `fim`; `ip` puts a subjectAltName for a TLS server.

@@ -326,7 +326,7 @@ TEST_F(ContaBancaria, AvisoDePagamentoRegistradoNoBanco)
     EXPECT_NE(r.Corpo["data"]["webhook_registrado_em"], "");
     const auto avisos = provedor.Webhooks();
     ASSERT_EQ(avisos.size(), 1u);
-    EXPECT_EQ(avisos[0].first, "financeiro%40alfa.com.br");
+    EXPECT_EQ(avisos[0].first, ChavePix) << "the key reaches the bank whole, escaped in the path";
     const json corpo = json::parse(avisos[0].second);
     EXPECT_EQ(std::string(corpo["webhookUrl"]).rfind("https://estac.exemplo.com.br/api/v1/pix/aviso/", 0), 0u);
     EXPECT_EQ(corpo["webhookUrl"], r.Corpo["data"]["webhook_url"]);
