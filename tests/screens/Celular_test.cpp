@@ -130,6 +130,29 @@ TEST_F(TelaDosCelulares, AtualizacaoSilenciosaUltrapassadaPorUmaAcaoEDescartada)
         "usuário da empresa.");
 }
 
+TEST_F(TelaDosCelulares, EnderecoDoAppDoServidorENovaChave)
+{
+    const auto painel = [](const char* chave) {
+        return EnvelopeOk(std::string(R"({"chave": ")") + chave
+            + R"(", "qr": "q", "download_url": "https://app.example/android", "download_disponivel": false})");
+    };
+    Servidor.Roteirizar("GET", "/celular", {200, painel("ABCDEFGHIJ")});
+    Servidor.Roteirizar("POST", "/celular/chave", {200, painel("KLMNPQRSTU")});
+    TfrmCelular tela;
+    Abrir(tela);
+    const QString link = "Link: https://app.example/android  (app ainda não publicado - fale com o suporte)";
+    EXPECT_EQ(Texto(tela, "lblApkUrl"), link);
+
+    Dialogos.Responder(true);
+    Clicar(tela, "btnNovaChave");
+    ASSERT_TRUE(EsperarAte([&] { return !tela.Ocupado() && Texto(tela, "lblChave") == "KLMN-PQRS-TU"; }));
+    EXPECT_EQ(Dialogos.Ultimo().Texto,
+        "Gerar uma nova chave?\r\n\r\nA chave atual para de funcionar e os pedidos que estão aguardando são "
+        "cancelados. Os celulares já liberados continuam funcionando.");
+    EXPECT_EQ(Texto(tela, "lblAtivarMsg"), "Nova chave gerada. A anterior não vale mais.");
+    EXPECT_EQ(Texto(tela, "lblApkUrl"), link);
+}
+
 TEST_F(TelaDosCelulares, SemPedidoNaAbaDeDownloadNemParaOOperador)
 {
     Servidor.Roteirizar("GET", "/celular", {200, Painel("ABCDEFGHIJ", "")});

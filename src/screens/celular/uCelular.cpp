@@ -331,12 +331,11 @@ void TfrmCelular::AplicarPainel(const TResultadoCelular& r)
     FChave = r.Chave;
     lblChave->setText(ChaveEmGrupos(FChave));
     DesenharQr(imgChave, r.Qr);
-    if (!r.DownloadUrl.isEmpty() && r.DownloadUrl != QLatin1String(EnderecoApkPadrao)) {
-        lblApkUrl->setText(QStringLiteral("Link: ") + r.DownloadUrl);
-        DesenharQr(imgApk, r.DownloadUrl);
-    }
-    if (!r.DownloadDisponivel)
-        lblApkUrl->setText(lblApkUrl->text() + QStringLiteral("  (app ainda não publicado - fale com o suporte)"));
+    const QString endereco = r.DownloadUrl.isEmpty() ? QString::fromLatin1(EnderecoApkPadrao) : r.DownloadUrl;
+    DesenharQr(imgApk, endereco);
+    // Written whole each time, so a new key does not repeat the note.
+    lblApkUrl->setText(QStringLiteral("Link: ") + endereco
+        + (r.DownloadDisponivel ? QString() : QStringLiteral("  (app ainda não publicado - fale com o suporte)")));
 }
 
 void TfrmCelular::PreencherLista(const std::vector<TCelular>& lista)
