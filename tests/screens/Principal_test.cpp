@@ -467,6 +467,7 @@ TEST_F(JanelaPrincipal, PortasDoAdministrador)
     struct TCaso {
         const char* Acao;
         const char* Recusa;
+        const char* Tela = nullptr; // the screen an administrator gets, when it is built
     };
     const std::vector<TCaso> casos = {
         {"mniTarifas", "Somente o administrador altera as tarifas."},
@@ -477,7 +478,7 @@ TEST_F(JanelaPrincipal, PortasDoAdministrador)
         {"mniFormasPagamento", "Somente o administrador altera as formas de pagamento."},
         {"mniEmail", "Somente o administrador altera a contabilidade e o e-mail."},
         {"mniUsuarios", "Somente o administrador gerencia os usuários."},
-        {"mniBanco", "Somente o administrador configura o banco."},
+        {"mniBanco", "Somente o administrador configura o banco.", "TfrmConfigBanco"},
         {"actRelatorios", "Somente o administrador vê os relatórios."},
     };
     for (const bool admin : {false, true}) {
@@ -485,6 +486,17 @@ TEST_F(JanelaPrincipal, PortasDoAdministrador)
         for (const TCaso& caso : casos) {
             SCOPED_TRACE(std::string(caso.Acao) + (admin ? " admin" : " operador"));
             Dialogos.Limpar();
+            if (admin && caso.Tela) {
+                QString aberta;
+                AoAbrir<TTela>([&aberta](TTela& tela) {
+                    aberta = QString::fromLatin1(tela.metaObject()->className());
+                    tela.done(mrCancelar);
+                });
+                Acionar(caso.Acao);
+                EXPECT_EQ(aberta, caso.Tela);
+                EXPECT_TRUE(Dialogos.Pedidos().empty());
+                continue;
+            }
             Acionar(caso.Acao);
             ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
             EXPECT_EQ(Dialogos.Ultimo().Tipo, taInfo);
