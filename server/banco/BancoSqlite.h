@@ -3,7 +3,9 @@
 
 #include "SqliteAjustes.h"
 #include "SqliteCaixas.h"
+#include "SqliteCelulares.h"
 #include "SqliteCodigos.h"
+#include "SqliteContaBancaria.h"
 #include "SqliteCorreio.h"
 #include "SqliteEmpresas.h"
 #include "SqliteEstacoes.h"
@@ -43,6 +45,8 @@ public:
     ILogos& Logos() override { return FLogos; }
     IMensalistas& Mensalistas() override { return FMensalistas; }
     IRelatorios& Relatorios() override { return FRelatorios; }
+    ICelulares& Celulares() override { return FCelulares; }
+    IContasBancarias& ContasBancarias() override { return FContasBancarias; }
 
 private:
     TSqlite FDb;
@@ -63,4 +67,6 @@ private:
     TSqliteLogos FLogos{FDb};
     TSqliteMensalistas FMensalistas{FDb};
     TSqliteRelatorios FRelatorios{FDb};
+    TSqliteCelulares FCelulares{FDb};
+    TSqliteContaBancaria FContasBancarias{FDb};
 };

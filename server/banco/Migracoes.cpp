@@ -280,6 +280,44 @@ CREATE INDEX mensalidades_mensalista ON mensalidades(mensalista_id, competencia)
 CREATE INDEX mensalidades_caixa ON mensalidades(caixa_id);
 ALTER TABLE tickets ADD COLUMN mensalista_id INTEGER REFERENCES mensalistas(id);
 CREATE INDEX tickets_mensalista ON tickets(mensalista_id) WHERE status = 'aberto';
+        // The companion app's phones with the company's phone key, and the bank account for Pix.
+        // Secrets (the phone key, the client secret, the certificate's key) are kept sealed.
+        {10, R"SQL(
+CREATE TABLE chaves_celular (
+  empresa_id INTEGER PRIMARY KEY REFERENCES empresas(id),
+  chave_hash TEXT NOT NULL UNIQUE,
+  chave_selada TEXT NOT NULL,
+  criada_em INTEGER NOT NULL
+);
+CREATE TABLE celulares (
+  id INTEGER PRIMARY KEY,
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  modelo TEXT NOT NULL,
+  versao TEXT NOT NULL DEFAULT '',
+  status TEXT NOT NULL CHECK (status IN ('pendente', 'aprovado', 'recusado', 'revogado', 'cancelado')),
+  token_hash TEXT NOT NULL UNIQUE,
+  pedido_em INTEGER NOT NULL,
+  resolvido_em INTEGER,
+  resolvido_por TEXT NOT NULL DEFAULT '',
+  ultimo_uso INTEGER
+);
+CREATE INDEX celulares_empresa ON celulares(empresa_id, status);
+CREATE TABLE contas_bancarias (
+  empresa_id INTEGER PRIMARY KEY REFERENCES empresas(id),
+  provedor TEXT NOT NULL DEFAULT '',
+  ambiente TEXT NOT NULL DEFAULT 'sandbox' CHECK (ambiente IN ('sandbox', 'producao')),
+  ativo INTEGER NOT NULL DEFAULT 0,
+  client_id TEXT NOT NULL DEFAULT '',
+  client_secret_selado TEXT NOT NULL DEFAULT '',
+  chave_pix TEXT NOT NULL DEFAULT '',
+  conta_corrente TEXT NOT NULL DEFAULT '',
+  expiracao_padrao INTEGER NOT NULL DEFAULT 3600,
+  certificado_pem TEXT NOT NULL DEFAULT '',
+  chave_privada_selada TEXT NOT NULL DEFAULT '',
+  cert_validade TEXT NOT NULL DEFAULT '',
+  webhook_url TEXT NOT NULL DEFAULT '',
+  webhook_registrado_em INTEGER
+);
 )SQL"},
     };
     return Lista;

@@ -22,6 +22,7 @@
 #include "Carteiro.h"
 #include "Contas.h"
 #include "Demonstracao.h"
+#include "ProvedoresPix.h"
 #include "Servidor.h"
 #include "Versao.h"
 
@@ -53,7 +54,10 @@ Comandos:
   ajustar          <nome> <valor>
                    Ajustes do servidor: smtp_url, smtp_usuario, smtp_senha, smtp_remetente, senha_provisoria,
                    url_publica (endereço pelo qual o público abre a página do ticket; vai no QR code),
-                   consulta_url (provedor das consultas de CNPJ e CEP, no formato da BrasilAPI).
+                   consulta_url (provedor das consultas de CNPJ e CEP, no formato da BrasilAPI),
+                   celular_download_url (página de download do app), celular_publicado (sim ou nao),
+                   pix_provedores (lista JSON dos bancos do Pix: nome, rotulo, sandbox, producao e, se
+                   preciso, token), pix_ca_arquivo (autoridades confiáveis para falar com os bancos).
   emails           [--limite 20]
                    Lista a fila de e-mails (os não entregues mostram o texto).
   ajuda            Mostra esta ajuda.
@@ -444,11 +448,13 @@ bool EnderecoWebValido(const std::string& Endereco)
 
 int AjustarCmd(const TOpcoes& O, const std::vector<std::string>& Soltos, std::ostream& Saida, std::ostream& Erros)
 {
-    static const std::vector<std::string> Nomes{
-        "smtp_url", "smtp_usuario", "smtp_senha", "smtp_remetente", "senha_provisoria", "url_publica", "consulta_url"};
+    static const std::vector<std::string> Nomes{"smtp_url", "smtp_usuario", "smtp_senha", "smtp_remetente",
+        "senha_provisoria", "url_publica", "consulta_url", "celular_download_url", "celular_publicado",
+        "pix_provedores", "pix_ca_arquivo"};
     if (Soltos.size() != 2 || std::find(Nomes.begin(), Nomes.end(), Soltos[0]) == Nomes.end()) {
         Erros << "Uso: tarvola-servidor ajustar <nome> <valor>; nomes: smtp_url, smtp_usuario, smtp_senha, "
-                 "smtp_remetente, senha_provisoria, url_publica, consulta_url.\n";
+                 "smtp_remetente, senha_provisoria, url_publica, consulta_url, celular_download_url, "
+                 "celular_publicado, pix_provedores, pix_ca_arquivo.\n";
         return 2;
     }
     if (Soltos[0] == "consulta_url" && !EnderecoWebValido(Soltos[1])) {
@@ -456,9 +462,18 @@ int AjustarCmd(const TOpcoes& O, const std::vector<std::string>& Soltos, std::os
                  "https://brasilapi.com.br/api.\n";
         return 2;
     }
-    if (Soltos[0] == "url_publica" && !EnderecoWebValido(Soltos[1])) {
-        Erros << "url_publica deve ser um endereço http:// ou https:// sem espaços, como "
+    if ((Soltos[0] == "url_publica" || Soltos[0] == "celular_download_url") && !EnderecoWebValido(Soltos[1])) {
+        Erros << Soltos[0]
+              << " deve ser um endereço http:// ou https:// sem espaços, como "
                  "https://estacionamento.exemplo.com.br.\n";
+        return 2;
+    }
+    if (Soltos[0] == "celular_publicado" && Soltos[1] != "sim" && Soltos[1] != "nao") {
+        Erros << "celular_publicado deve ser sim ou nao.\n";
+        return 2;
+    }
+    if (std::string problema; Soltos[0] == "pix_provedores" && !LerProvedoresPix(Soltos[1], problema)) {
+        Erros << problema << "\n";
         return 2;
     }
     auto Base = AbrirBase(O, Erros, true);

@@ -11,6 +11,8 @@
 
 #include "Registros.h"
 #include "RegistrosMensalistas.h"
+#include "RegistrosCelular.h"
+#include "RegistrosContaBancaria.h"
 #include "Tarifa.h"
 
 // An unexpected storage failure, whatever the engine; the HTTP layer answers it as "banco indisponível".
@@ -261,4 +263,6 @@ public:
     virtual ILogos& Logos() = 0;
     virtual IMensalistas& Mensalistas() = 0;
     virtual IRelatorios& Relatorios() = 0;
+    virtual ICelulares& Celulares() = 0;
+    virtual IContasBancarias& ContasBancarias() = 0;
 };

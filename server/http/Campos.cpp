@@ -48,6 +48,11 @@ std::optional<std::string> TCampos::Texto(const char* Chave, bool Obrigatorio)
     return Valor;
 }
 
+std::optional<std::string> TCampos::TextoBase64(const char* chave, bool obrigatorio)
+{
+    return Ler<std::string>(chave, obrigatorio, &nlohmann::json::is_string);
+}
+
 std::optional<int64_t> TCampos::Inteiro(const char* Chave, bool Obrigatorio)
 {
     return Ler<int64_t>(Chave, Obrigatorio, &nlohmann::json::is_number_integer);

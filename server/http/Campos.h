@@ -15,6 +15,9 @@ public:
     }
     // Absent (or null) optional fields give an empty optional without a problem.
     std::optional<std::string> Texto(const char* Chave, bool Obrigatorio = true);
+    // Base64 as files travel (MIME lines broken by CR LF), so line breaks are not refused here:
+    // decoding it refuses whatever is not Base64.
+    std::optional<std::string> TextoBase64(const char* chave, bool obrigatorio = true);
     std::optional<int64_t> Inteiro(const char* Chave, bool Obrigatorio = true);
     std::optional<bool> Booleano(const char* Chave, bool Obrigatorio = true);
     void Recusar(const std::string& Mensagem);

@@ -16,3 +16,5 @@ void RegistrarRotasComprovantes(TRoteador& Rotas);
 void RegistrarRotasConsultas(TRoteador& Rotas);
 void RegistrarRotasMensalistas(TRoteador& Rotas);
 void RegistrarRotasRelatorios(TRoteador& Rotas);
+void RegistrarRotasCelular(TRoteador& rotas);
+void RegistrarRotasBanco(TRoteador& rotas);

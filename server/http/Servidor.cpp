@@ -18,6 +18,8 @@ TServidor::TServidor(TAmbiente& Ambiente, size_t CorpoMaximo)
     RegistrarRotasComprovantes(FRotas);
     RegistrarRotasConsultas(FRotas);
     RegistrarRotasMensalistas(FRotas);
+    RegistrarRotasCelular(FRotas);
+    RegistrarRotasBanco(FRotas);
 }
 
 TServidor::~TServidor()

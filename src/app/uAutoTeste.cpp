@@ -18,6 +18,8 @@
 #include "uConfigEmpresa.h"
 #include "uConfigEstacao.h"
 #include "uConfigImpressao.h"
+#include "uCelular.h"
+#include "uConfigBanco.h"
 #include "uEntrada.h"
 #include "uEsqueciSenha.h"
 #include "uLogin.h"
@@ -71,6 +73,8 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmVeiculosMensalista>("uVeiculosMensalista"),
         Tela<TfrmMensalidade>("uMensalidade"),
         Tela<TfrmRelatorios>("uRelatorios"),
+        Tela<TfrmConfigBanco>("uConfigBanco"),
+        Tela<TfrmCelular>("uCelular"),
     };
     return telas;
 }

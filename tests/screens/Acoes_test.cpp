@@ -12,6 +12,7 @@
 #include "ServidorFalso.h"
 #include "Telas.h"
 #include "uAcoes.h"
+#include "uCelular.h"
 #include "uMensalistas.h"
 
 namespace {
@@ -45,14 +46,14 @@ TEST_F(RegistroDeAcoes, TelaFechadaPedeSuaRecargaEATelaRecusadaNada)
     EXPECT_EQ(Recargas, std::vector<TRecarga>{TRecarga::PatioECaixa});
 
     Recargas.clear();
+    AoAbrir<TfrmCelular>([](TfrmCelular& t) { t.reject(); });
     Acoes->Acao("actCelular")->trigger();
-    ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
-    EXPECT_EQ(Dialogos.Ultimo().Texto, QString::fromUtf8(MsgIndisponivel));
+    EXPECT_TRUE(Dialogos.Pedidos().empty());
     EXPECT_TRUE(Recargas.empty()) << "a screen with nothing to refresh";
 
     Acoes->Acao("actRelatorios")->trigger();
     EXPECT_EQ(Dialogos.Ultimo().Texto, "Somente o administrador vê os relatórios.");
-    EXPECT_EQ(Dialogos.Pedidos().size(), 2u);
+    EXPECT_EQ(Dialogos.Pedidos().size(), 1u);
     EXPECT_EQ(Encerramentos, 0);
 }
 

@@ -468,36 +468,36 @@ TEST_F(JanelaPrincipal, PortasDoAdministrador)
     struct TCaso {
         const char* Acao;
         const char* Recusa;
-        bool Pronta = false; // the administrator gets the screen itself, else the "not yet" notice
+        const char* Tela = nullptr; // the screen an administrator gets, when it is built
     };
     const std::vector<TCaso> casos = {
         {"mniTarifas", "Somente o administrador altera as tarifas."},
-        {"mniEmpresa", "Somente o administrador altera os dados da empresa.", true},
-        {"mniImpressao", "Somente o administrador altera a impressão do comprovante.", true},
+        {"mniEmpresa", "Somente o administrador altera os dados da empresa.", "TfrmConfigEmpresa"},
+        {"mniImpressao", "Somente o administrador altera a impressão do comprovante.", "TfrmConfigImpressao"},
         {"mniProdutos", "Somente o administrador cadastra produtos e serviços."},
         {"actProdutos", "Somente o administrador cadastra produtos e serviços."},
         {"mniFormasPagamento", "Somente o administrador altera as formas de pagamento."},
-        {"mniEmail", "Somente o administrador altera a contabilidade e o e-mail.", true},
+        {"mniEmail", "Somente o administrador altera a contabilidade e o e-mail.", "TfrmConfigEmail"},
         {"mniUsuarios", "Somente o administrador gerencia os usuários."},
-        {"mniBanco", "Somente o administrador configura o banco."},
+        {"mniBanco", "Somente o administrador configura o banco.", "TfrmConfigBanco"},
     };
     for (const bool admin : {false, true}) {
         Sessao().Perfil = admin ? "admin" : "operador";
         for (const TCaso& caso : casos) {
             SCOPED_TRACE(std::string(caso.Acao) + (admin ? " admin" : " operador"));
             Dialogos.Limpar();
-            bool abriu = false;
-            if (admin && caso.Pronta)
-                AoAbrir<TTela>([&abriu](TTela& tela) {
-                    abriu = true;
-                    tela.reject();
+            if (admin && caso.Tela) {
+                QString aberta;
+                AoAbrir<TTela>([&aberta](TTela& tela) {
+                    aberta = QString::fromLatin1(tela.metaObject()->className());
+                    tela.done(mrCancelar);
                 });
-            Acionar(caso.Acao);
-            if (admin && caso.Pronta) {
-                EXPECT_TRUE(abriu);
+                Acionar(caso.Acao);
+                EXPECT_EQ(aberta, caso.Tela);
                 EXPECT_TRUE(Dialogos.Pedidos().empty());
                 continue;
             }
+            Acionar(caso.Acao);
             ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
             EXPECT_EQ(Dialogos.Ultimo().Tipo, taInfo);
             EXPECT_EQ(

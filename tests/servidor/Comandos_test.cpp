@@ -187,4 +187,32 @@ TEST_F(ComandosTeste, EnderecoPublicoEProvedorDeConsultasSoAceitamEnderecoWeb)
         EXPECT_EQ(banco.Ajustes().Ler(ajuste), "https://estaciona.example");
     }
 }
+
+TEST_F(ComandosTeste, AjustesDoCelularEDosBancosConferidos)
+{
+    const std::string Bom = R"([{"nome": "inter", "rotulo": "Banco Inter", "sandbox": "https://sb.example/pix/v2",
+        "producao": "https://api.example/pix/v2"}])";
+    struct TCaso {
+        const char* Nome;
+        std::string Valor;
+        int Codigo;
+    };
+    const std::vector<TCaso> Casos{
+        {"pix_provedores", "não é json", 2},
+        {"pix_provedores", R"({"nome": "inter"})", 2},
+        {"pix_provedores", R"([{"nome": "inter", "sandbox": "https://a", "producao": "https://b"}])", 2},
+        {"pix_provedores", R"([{"nome": "x", "rotulo": "X", "sandbox": "http://a", "producao": "https://b"}])", 2},
+        {"pix_provedores", Bom, 0},
+        {"celular_publicado", "talvez", 2},
+        {"celular_publicado", "sim", 0},
+        {"celular_download_url", "app.example/android", 2},
+        {"celular_download_url", "https://app.example/android", 0},
+    };
+    for (const auto& C : Casos)
+        EXPECT_EQ(Rodar({"ajustar", C.Nome, C.Valor}), C.Codigo) << C.Nome << " " << C.Valor;
+    TBancoSqlite Banco(FBanco);
+    EXPECT_EQ(Banco.Ajustes().Ler("pix_provedores"), Bom);
+    EXPECT_EQ(Banco.Ajustes().Ler("celular_publicado"), "sim");
+    EXPECT_EQ(Banco.Ajustes().Ler("celular_download_url"), "https://app.example/android");
+}
 } // namespace

@@ -13,6 +13,8 @@
 #include "Rvx.Session.h"
 #include "Rvx.Tela.h"
 #include "uCaixa.h"
+#include "uCelular.h"
+#include "uConfigBanco.h"
 #include "uConfigEmail.h"
 #include "uConfigEmpresa.h"
 #include "uConfigEstacao.h"
@@ -123,7 +125,7 @@ std::vector<TDescricao> AcoesDaJanela()
             .ComIcone(QStyle::SP_FileDialogDetailedView)
             .SoAdmin("Somente o administrador vê os relatórios."),
         Comando("actConfig", "Configurações", Barra).ComIcone(QStyle::SP_ComputerIcon),
-        Tela("actCelular", "APK Celular", Barra, TelaIndisponivel).ComIcone(QStyle::SP_DriveNetIcon).Separar(),
+        Tela("actCelular", "APK Celular", Barra, AbrirModal<TfrmCelular>).ComIcone(QStyle::SP_DriveNetIcon).Separar(),
         Comando("actSair", "Sair", Barra).ComIcone(QStyle::SP_DialogCloseButton),
 
         // Settings menu.
@@ -143,7 +145,7 @@ std::vector<TDescricao> AcoesDaJanela()
             .SoAdmin("Somente o administrador gerencia os usuários."),
         Tela("mniSenha", "Trocar minha senha", MenuConfig, TrocarSenha),
         Tela("mniEstacao", "Esta estação", MenuConfig, AbrirModal<TfrmConfigEstacao>),
-        Tela("mniBanco", "Banco", MenuConfig, TelaIndisponivel)
+        Tela("mniBanco", "Banco", MenuConfig, AbrirModal<TfrmConfigBanco>)
             .SoAdmin("Somente o administrador configura o banco.")
             .Separar(),
         Comando("mniAtualizacao", "Verificar atualização", MenuConfig),

@@ -1,0 +1,17 @@
+#pragma once
+// SQLite storage of each company's bank account for Pix.
+#include "Banco.h"
+#include "Sqlite.h"
+
+class TSqliteContaBancaria : public IContasBancarias {
+public:
+    explicit TSqliteContaBancaria(TSqlite& db)
+        : FDb(db)
+    {
+    }
+    std::optional<TContaBancaria> Ler(int64_t empresaId) override;
+    void Salvar(const TContaBancaria& conta) override;
+
+private:
+    TSqlite& FDb;
+};

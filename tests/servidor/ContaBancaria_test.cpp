@@ -1,0 +1,364 @@
+// The company's bank account for Pix: the certificate read as uploaded, secrets that never come
+// back nor sit in the database in clear, the stored provider kept, and the exchanges with the
+// bank — against a small provider of the tests speaking TLS with a test CA and requiring the
+// company's client certificate.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+#include "CertificadosDeTeste.h"
+#include "ServidorTeste.h"
+
+using nlohmann::json;
+
+namespace {
+
+const std::string ClientId = "id-da-empresa";
+const std::string ClientSecret = "s3gr3do-que-nao-volta";
+const std::string SenhaPfx = "senha-do-pfx";
+const std::string ChavePix = "financeiro@alfa.com.br";
+
+void Gravar(const std::filesystem::path& caminho, const std::string& conteudo)
+{
+    std::ofstream(caminho, std::ios::binary) << conteudo;
+}
+
+// A bank's Pix API as far as the server uses it: the OAuth2 token for client credentials and the
+// webhook registration, over TLS that demands a client certificate of its CA.
+class TProvedorFalso {
+public:
+    TProvedorFalso(const std::filesystem::path& pasta, X509* ca, EVP_PKEY* chaveCa)
+    {
+        TChaveTeste chave = NovaChaveTeste();
+        TCertTeste cert = EmitirTeste("127.0.0.1", chave.get(), ca, chaveCa, Em2036_06_30, false, "127.0.0.1");
+        Gravar(pasta / "provedor.crt", PemDoCert(cert.get()));
+        Gravar(pasta / "provedor.key", PemDaChave(chave.get()));
+        Gravar(pasta / "ca.crt", PemDoCert(ca));
+        FServidor = std::make_unique<httplib::SSLServer>(
+            (pasta / "provedor.crt").c_str(), (pasta / "provedor.key").c_str(), (pasta / "ca.crt").c_str());
+        FServidor->Post("/pix/v2/oauth/token", [](const httplib::Request& req, httplib::Response& res) {
+            const std::string esperado = "Basic " + Base64Mime(ClientId + ":" + ClientSecret);
+            if (req.get_header_value("Authorization") != esperado || req.body != "grant_type=client_credentials") {
+                res.status = 401;
+                res.set_content(
+                    R"({"error":"invalid_client","error_description":"Credenciais invalidas"})", "application/json");
+                return;
+            }
+            res.set_content(R"({"access_token":"tk-1","token_type":"Bearer","expires_in":3600})", "application/json");
+        });
+        FServidor->Put(R"(/pix/v2/webhook/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            if (req.get_header_value("Authorization") != "Bearer tk-1") {
+                res.status = 403;
+                return;
+            }
+            std::lock_guard trava(FTrava);
+            FWebhooks.push_back({req.matches[1].str(), req.body});
+            res.status = 204;
+        });
+        Porta = FServidor->bind_to_any_port("127.0.0.1");
+        // Bound and listening already: connections made before the loop starts wait in the queue.
+        FLinha = std::thread([this] { FServidor->listen_after_bind(); });
+    }
+    ~TProvedorFalso()
+    {
+        while (!FServidor->is_running()) // stop() before the loop started would leave it running
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        FServidor->stop();
+        FLinha.join();
+    }
+    std::vector<std::pair<std::string, std::string>> Webhooks()
+    {
+        std::lock_guard trava(FTrava);
+        return FWebhooks;
+    }
+    int Porta = 0;
+
+private:
+    std::unique_ptr<httplib::SSLServer> FServidor;
+    std::thread FLinha;
+    std::mutex FTrava;
+    std::vector<std::pair<std::string, std::string>> FWebhooks;
+};
+
+class ContaBancaria : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Admin = S.EntrarETrocar(Alfa)["access_token"];
+        S.NovoUsuario(Alfa.EmpresaId, "joao", "1234", "operador");
+        Operador = S.Entrar(Alfa.Chave, "joao", "1234")["access_token"];
+        AdminBeta = S.EntrarETrocar(Beta)["access_token"];
+        ChaveCa = NovaChaveTeste();
+        Ca = EmitirTeste("CA de teste", ChaveCa.get(), nullptr, nullptr, Em2036_06_30, true);
+        ChaveEmpresa = NovaChaveTeste();
+        CertEmpresa = EmitirTeste("Alfa Estacionamento", ChaveEmpresa.get(), Ca.get(), ChaveCa.get(), Em2036_06_30);
+    }
+    TCabecalhos A() { return S.Com(Alfa.Chave, Admin); }
+    TCabecalhos O() { return S.Com(Alfa.Chave, Operador); }
+    TCabecalhos B() { return S.Com(Beta.Chave, AdminBeta); }
+
+    void Provedores(const json& lista) { S.Banco->Ajustes().Definir("pix_provedores", lista.dump()); }
+    // The test provider as the server's bank "falso", trusted through the test CA.
+    void UsarProvedor(int porta)
+    {
+        const std::string base = "https://127.0.0.1:" + std::to_string(porta) + "/pix/v2";
+        Provedores(
+            json::array({{{"nome", "falso"}, {"rotulo", "Banco Falso"}, {"sandbox", base}, {"producao", base}}}));
+        Gravar(S.Pasta / "ca-bancos.crt", PemDoCert(Ca.get()));
+        S.Banco->Ajustes().Definir("pix_ca_arquivo", (S.Pasta / "ca-bancos.crt").string());
+    }
+    TResultadoHttp EnviarPfx(X509* cert, EVP_PKEY* chave, const std::string& senha, const std::string& digitada)
+    {
+        return S.Post("/banco/certificado",
+            json{{"tipo", "pfx"}, {"arquivo", Base64Mime(Pkcs12Teste(cert, chave, senha))}, {"senha", digitada}}, A());
+    }
+    // The company fully set up with its client certificate.
+    void Configurar(const std::string& segredo = ClientSecret)
+    {
+        ASSERT_EQ(S.Put("/banco",
+                       json{{"provedor", "falso"}, {"client_id", ClientId}, {"client_secret", segredo},
+                           {"chave_pix", ChavePix}, {"ativo", true}},
+                       A())
+                      .Status,
+            200);
+        ASSERT_EQ(EnviarPfx(CertEmpresa.get(), ChaveEmpresa.get(), SenhaPfx, SenhaPfx).Status, 200);
+    }
+    std::string BytesDoBanco()
+    {
+        std::string bytes;
+        for (const char* sufixo : {"", "-wal"}) {
+            std::ifstream arquivo(S.Pasta / (std::string("t.db") + sufixo), std::ios::binary);
+            bytes.append(std::istreambuf_iterator<char>(arquivo), {});
+        }
+        return bytes;
+    }
+
+    TServidorTeste S;
+    TContaCriada Alfa = S.NovaEmpresa("alfa");
+    TContaCriada Beta = S.NovaEmpresa("beta");
+    std::string Admin, Operador, AdminBeta;
+    TChaveTeste ChaveCa, ChaveEmpresa;
+    TCertTeste Ca, CertEmpresa;
+};
+
+} // namespace
+
+TEST_F(ContaBancaria, CertificadoLidoComoEnviado)
+{
+    const TChaveTeste outraChave = NovaChaveTeste();
+    const TCertTeste vencido = EmitirTeste("Vencido", ChaveEmpresa.get(), Ca.get(), ChaveCa.get(), Em2026_01_01, false,
+        nullptr, Em2026_01_01 - 86400 * 365);
+    const std::string certPem = PemDoCert(CertEmpresa.get());
+    struct TCaso {
+        const char* Nome;
+        json Corpo;
+        int Status;
+        std::string Validade; // or the refusal's message
+        bool Vencido = false;
+    };
+    const std::vector<TCaso> casos{
+        {"pfx com a senha certa",
+            {{"tipo", "pfx"}, {"arquivo", Base64Mime(Pkcs12Teste(CertEmpresa.get(), ChaveEmpresa.get(), SenhaPfx))},
+                {"senha", SenhaPfx}},
+            200, "2036-06-30"},
+        {"pfx com a senha errada",
+            {{"tipo", "pfx"}, {"arquivo", Base64Mime(Pkcs12Teste(CertEmpresa.get(), ChaveEmpresa.get(), SenhaPfx))},
+                {"senha", "outra"}},
+            422, "Senha do certificado incorreta."},
+        {"pfx sem senha",
+            {{"tipo", "pfx"}, {"arquivo", Base64Mime(Pkcs12Teste(CertEmpresa.get(), ChaveEmpresa.get(), ""))}}, 200,
+            "2036-06-30"},
+        {"par pem que confere",
+            {{"tipo", "crt_key"}, {"arquivo", Base64Mime(certPem)},
+                {"chave", Base64Mime(PemDaChave(ChaveEmpresa.get()))}},
+            200, "2036-06-30"},
+        {"par pem com chave cifrada e a senha",
+            {{"tipo", "crt_key"}, {"arquivo", Base64Mime(certPem)},
+                {"chave", Base64Mime(PemDaChave(ChaveEmpresa.get(), "k3y"))}, {"senha", "k3y"}},
+            200, "2036-06-30"},
+        {"par pem que não confere",
+            {{"tipo", "crt_key"}, {"arquivo", Base64Mime(certPem)},
+                {"chave", Base64Mime(PemDaChave(outraChave.get()))}},
+            422, "A chave privada não corresponde ao certificado."},
+        {"certificado vencido",
+            {{"tipo", "crt_key"}, {"arquivo", Base64Mime(PemDoCert(vencido.get()))},
+                {"chave", Base64Mime(PemDaChave(ChaveEmpresa.get()))}},
+            200, "2026-01-01", true},
+        {"arquivo que não é certificado", {{"tipo", "pfx"}, {"arquivo", Base64Mime("isto não é um pfx")}}, 422,
+            "O arquivo não é um certificado .pfx/.p12 válido."},
+        {"crt sem a chave", {{"tipo", "crt_key"}, {"arquivo", Base64Mime(certPem)}}, 422,
+            "Envie também o arquivo da chave privada do certificado."},
+    };
+    for (const auto& c : casos) {
+        const auto r = S.Post("/banco/certificado", c.Corpo, A());
+        ASSERT_EQ(r.Status, c.Status) << c.Nome << ": " << r.Bruto;
+        if (c.Status == 200) {
+            EXPECT_EQ(r.Corpo["data"]["tem_certificado"], true) << c.Nome;
+            EXPECT_EQ(r.Corpo["data"]["cert_validade"], c.Validade) << c.Nome;
+            EXPECT_EQ(r.Corpo["data"]["cert_vencido"], c.Vencido) << c.Nome;
+        } else {
+            EXPECT_EQ(r.Corpo["erro"]["mensagem"], c.Validade) << c.Nome;
+        }
+    }
+}
+
+TEST_F(ContaBancaria, SegredosNuncaVoltamNemFicamEmClaro)
+{
+    Provedores(json::array({{{"nome", "falso"}, {"rotulo", "Banco Falso"}, {"sandbox", "https://sandbox.exemplo"},
+        {"producao", "https://api.exemplo"}}}));
+    Configurar();
+    const auto depois = S.Get("/banco", A());
+    ASSERT_EQ(depois.Status, 200);
+    EXPECT_EQ(depois.Corpo["data"]["tem_secret"], true);
+    EXPECT_EQ(depois.Corpo["data"]["configurado"], true);
+
+    // Saving without a secret keeps the stored one.
+    const auto semSegredo = S.Put("/banco", json{{"conta_corrente", "12345-6"}}, A());
+    ASSERT_EQ(semSegredo.Status, 200) << semSegredo.Bruto;
+    EXPECT_EQ(semSegredo.Corpo["data"]["tem_secret"], true);
+    EXPECT_EQ(semSegredo.Corpo["data"]["client_id"], ClientId);
+
+    const std::string pemChave = PemDaChave(ChaveEmpresa.get());
+    const std::string miolo = pemChave.substr(pemChave.find('\n') + 1, 40); // the key's own bytes
+    const std::string banco = BytesDoBanco();
+    for (const auto& r : {depois, semSegredo}) {
+        EXPECT_EQ(r.Bruto.find(ClientSecret), std::string::npos);
+        EXPECT_EQ(r.Bruto.find(miolo), std::string::npos);
+        EXPECT_EQ(r.Bruto.find(SenhaPfx), std::string::npos);
+    }
+    EXPECT_EQ(banco.find(ClientSecret), std::string::npos);
+    EXPECT_EQ(banco.find(miolo), std::string::npos);
+    EXPECT_EQ(banco.find(SenhaPfx), std::string::npos);
+}
+
+TEST_F(ContaBancaria, ValoresRecusados)
+{
+    struct TCaso {
+        const char* Nome;
+        json Corpo;
+        int Status;
+    };
+    const std::vector<TCaso> casos{
+        {"expira em 4 min e 59 s", {{"expiracao_padrao", 299}}, 422},
+        {"expira em 5 min", {{"expiracao_padrao", 300}}, 200},
+        {"expira em 24 h", {{"expiracao_padrao", 86400}}, 200},
+        {"expira em 24 h e 1 s", {{"expiracao_padrao", 86401}}, 422},
+        {"ambiente desconhecido", {{"ambiente", "teste"}}, 422},
+        {"chave pix com controle", {{"chave_pix", "a\nb"}}, 422},
+        {"client id longo", {{"client_id", std::string(121, 'x')}}, 422},
+        {"banco desconhecido", {{"provedor", "zzz"}}, 422},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(S.Put("/banco", c.Corpo, A()).Status, c.Status) << c.Nome;
+    EXPECT_EQ(S.Get("/banco", A()).Corpo["data"]["expiracao_padrao"], 86400);
+}
+
+TEST_F(ContaBancaria, ProvedorGuardadoFicaAteOAdministradorEscolherOutro)
+{
+    const json a{{"nome", "a"}, {"rotulo", "Banco A"}, {"sandbox", "https://a.sb"}, {"producao", "https://a.pr"}};
+    const json b{{"nome", "b"}, {"rotulo", "Banco B"}, {"sandbox", "https://b.sb"}, {"producao", "https://b.pr"}};
+    Provedores(json::array({a, b}));
+    EXPECT_EQ(S.Get("/banco", A()).Corpo["data"]["provedor"], "a") << "nothing stored: the first bank";
+    ASSERT_EQ(S.Put("/banco", json{{"provedor", "b"}}, A()).Status, 200);
+
+    Provedores(json::array({a}));
+    EXPECT_EQ(S.Put("/banco", json{{"chave_pix", ChavePix}}, A()).Corpo["data"]["provedor"], "b");
+    EXPECT_EQ(S.Put("/banco", json{{"provedor", "b"}}, A()).Corpo["data"]["provedor"], "b");
+    EXPECT_EQ(S.Get("/banco", A()).Corpo["data"]["configurado"], false);
+    EXPECT_EQ(S.Put("/banco", json{{"provedor", "a"}}, A()).Corpo["data"]["provedor"], "a");
+    EXPECT_EQ(S.Put("/banco", json{{"provedor", "b"}}, A()).Status, 422) << "once left, b is no longer offered";
+}
+
+TEST_F(ContaBancaria, TestarConexaoComOBanco)
+{
+    auto provedor = std::make_unique<TProvedorFalso>(S.Pasta, Ca.get(), ChaveCa.get());
+    UsarProvedor(provedor->Porta);
+
+    const auto semNada = S.Post("/banco/testar", json::object(), A());
+    EXPECT_EQ(semNada.Status, 422);
+    EXPECT_EQ(
+        semNada.Corpo["erro"]["mensagem"], "Informe o Client ID e o Client Secret e salve antes de falar com o banco.");
+
+    Configurar();
+    const auto certo = S.Post("/banco/testar", json::object(), A());
+    ASSERT_EQ(certo.Status, 200) << certo.Bruto;
+    EXPECT_EQ(certo.Corpo["data"]["mensagem"], "Conexão com o banco funcionando.");
+
+    ASSERT_EQ(S.Put("/banco", json{{"client_secret", "errado"}}, A()).Status, 200);
+    const auto credencialErrada = S.Post("/banco/testar", json::object(), A());
+    EXPECT_EQ(credencialErrada.Status, 422);
+    EXPECT_EQ(credencialErrada.Corpo["erro"]["mensagem"], "O banco recusou (HTTP 401): Credenciais invalidas");
+    ASSERT_EQ(S.Put("/banco", json{{"client_secret", ClientSecret}}, A()).Status, 200);
+
+    // A client certificate of another authority: the bank ends the handshake.
+    const TChaveTeste chaveEstranha = NovaChaveTeste();
+    const TCertTeste estranho = EmitirTeste("Estranho", chaveEstranha.get(), nullptr, nullptr, Em2036_06_30);
+    ASSERT_EQ(EnviarPfx(estranho.get(), chaveEstranha.get(), SenhaPfx, SenhaPfx).Status, 200);
+    const auto semMtls = S.Post("/banco/testar", json::object(), A());
+    EXPECT_EQ(semMtls.Status, 422);
+    EXPECT_EQ(std::string(semMtls.Corpo["erro"]["mensagem"]).rfind("Não foi possível falar com o banco: ", 0), 0u)
+        << semMtls.Bruto;
+    ASSERT_EQ(EnviarPfx(CertEmpresa.get(), ChaveEmpresa.get(), SenhaPfx, SenhaPfx).Status, 200);
+    EXPECT_EQ(S.Post("/banco/testar", json::object(), A()).Status, 200);
+
+    provedor.reset(); // the bank is down
+    const auto foraDoAr = S.Post("/banco/testar", json::object(), A());
+    EXPECT_EQ(foraDoAr.Status, 422);
+    EXPECT_EQ(std::string(foraDoAr.Corpo["erro"]["mensagem"]).rfind("Não foi possível falar com o banco: ", 0), 0u)
+        << foraDoAr.Bruto;
+}
+
+TEST_F(ContaBancaria, AvisoDePagamentoRegistradoNoBanco)
+{
+    TProvedorFalso provedor(S.Pasta, Ca.get(), ChaveCa.get());
+    UsarProvedor(provedor.Porta);
+    Configurar();
+    const auto semEndereco = S.Post("/banco/webhook", json::object(), A());
+    EXPECT_EQ(semEndereco.Status, 422);
+    EXPECT_TRUE(provedor.Webhooks().empty());
+
+    S.Banco->Ajustes().Definir("url_publica", "https://estac.exemplo.com.br");
+    const auto r = S.Post("/banco/webhook", json::object(), A());
+    ASSERT_EQ(r.Status, 200) << r.Bruto;
+    EXPECT_NE(r.Corpo["data"]["webhook_registrado_em"], "");
+    const auto avisos = provedor.Webhooks();
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_EQ(avisos[0].first, ChavePix) << "the key reaches the bank whole, escaped in the path";
+    const json corpo = json::parse(avisos[0].second);
+    EXPECT_EQ(std::string(corpo["webhookUrl"]).rfind("https://estac.exemplo.com.br/api/v1/pix/aviso/", 0), 0u);
+    EXPECT_EQ(corpo["webhookUrl"], r.Corpo["data"]["webhook_url"]);
+}
+
+TEST_F(ContaBancaria, SoOAdministradorDaPropriaEmpresa)
+{
+    Provedores(json::array({{{"nome", "falso"}, {"rotulo", "Banco Falso"}, {"sandbox", "https://sb.exemplo"},
+        {"producao", "https://pr.exemplo"}}}));
+    Configurar();
+    struct TCaso {
+        const char* Nome;
+        std::function<TResultadoHttp()> Pedir;
+    };
+    const std::vector<TCaso> casos{
+        {"ler", [&] { return S.Get("/banco", O()); }},
+        {"salvar",
+            [&] {
+                return S.Put("/banco", json{{"ativo", false}}, O());
+            }},
+        {"certificado",
+            [&] {
+                return S.Post("/banco/certificado", json{{"tipo", "pfx"}, {"arquivo", "AA=="}}, O());
+            }},
+        {"testar", [&] { return S.Post("/banco/testar", json::object(), O()); }},
+        {"aviso", [&] { return S.Post("/banco/webhook", json::object(), O()); }},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(c.Pedir().Status, 403) << c.Nome;
+    const auto beta = S.Get("/banco", B()).Corpo["data"];
+    EXPECT_EQ(beta["client_id"], "");
+    EXPECT_EQ(beta["tem_secret"], false);
+    EXPECT_EQ(beta["tem_certificado"], false);
+    EXPECT_EQ(S.Get("/banco", A()).Corpo["data"]["ativo"], true);
+}
