@@ -229,6 +229,13 @@ CREATE INDEX idempotencia_criado ON idempotencia(criado_em);
         {4, R"SQL(
 CREATE INDEX falhas_login_momento ON falhas_login(momento);
 )SQL"},
+        // A value correction no longer rewrites the payments: a closed ticket's difference is a payment of
+        // its own (with its time, for the drawer's list), an open ticket's fixes the charge its closing takes.
+        {5, R"SQL(
+ALTER TABLE tickets ADD COLUMN estadia_fixada INTEGER;
+ALTER TABLE pagamentos ADD COLUMN ajuste INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE pagamentos ADD COLUMN criado_em INTEGER;
+)SQL"},
     };
     return Lista;
 }

@@ -161,7 +161,10 @@ public:
     virtual std::vector<TPagamento> Pagamentos(int64_t EmpresaId, int64_t TicketId) = 0;
     virtual std::vector<std::string> Sugestoes(int64_t EmpresaId, const std::string& Coluna) = 0;
     virtual void TrocarForma(int64_t PagamentoId, const TFormaPagamento& Forma, const TCorrecao& Correcao) = 0;
-    virtual void AjustarValor(int64_t ValorTotal, std::optional<int64_t> FormaId, const TCorrecao& Correcao) = 0;
+    // Conflito when the ticket's total is no longer ajuste.TotalAntes (or it is no longer closed).
+    virtual TDesfecho AjustarFechado(const TAjusteFechado& ajuste, const TCorrecao& correcao) = 0;
+    // Conflito when the ticket is no longer open.
+    virtual TDesfecho FixarEstadia(int64_t estadiaFixada, const TCorrecao& correcao) = 0;
     virtual void AlterarDocumento(const std::string& Documento, const TCorrecao& Correcao) = 0;
     virtual std::vector<TCorrecao> Correcoes(int64_t EmpresaId, int64_t TicketId) = 0;
 };
