@@ -10,10 +10,12 @@
 #include <typeinfo>
 
 #include "Rvx.Programa.h"
+#include "uAjusteValor.h"
 #include "uAtualizando.h"
 #include "uCaixa.h"
 #include "uCaixaHistorico.h"
 #include "uCaixaValor.h"
+#include "uDocumentoCupom.h"
 #include "uEntrada.h"
 #include "uEsqueciSenha.h"
 #include "uLogin.h"
@@ -22,6 +24,9 @@
 #include "uSaida.h"
 #include "uSemConexao.h"
 #include "uSuporteEmpresa.h"
+#include "uTicketFechado.h"
+#include "uTicketsFechados.h"
+#include "uTrocaForma.h"
 #include "uTrocarSenha.h"
 
 namespace {
@@ -53,6 +58,11 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmCaixa>("uCaixa"),
         Tela<TfrmCaixaValor>("uCaixaValor"),
         Tela<TfrmCaixaHistorico>("uCaixaHistorico"),
+        Tela<TfrmTicketsFechados>("uTicketsFechados"),
+        Tela<TfrmTicketFechado>("uTicketFechado"),
+        Tela<TfrmAjusteValor>("uAjusteValor"),
+        Tela<TfrmTrocaForma>("uTrocaForma"),
+        Tela<TfrmDocumentoCupom>("uDocumentoCupom"),
     };
     return telas;
 }
