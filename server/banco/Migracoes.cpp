@@ -318,6 +318,12 @@ CREATE TABLE contas_bancarias (
   webhook_url TEXT NOT NULL DEFAULT '',
   webhook_registrado_em INTEGER
 );
+        // A value correction no longer rewrites the payments: a closed ticket's difference is a payment of
+        // its own (with its time, for the drawer's list), an open ticket's fixes the charge its closing takes.
+        {5, R"SQL(
+ALTER TABLE tickets ADD COLUMN estadia_fixada INTEGER;
+ALTER TABLE pagamentos ADD COLUMN ajuste INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE pagamentos ADD COLUMN criado_em INTEGER;
 )SQL"},
     };
     return Lista;

@@ -114,13 +114,14 @@ std::vector<TPagamento> TSqliteCaixas::Pagamentos(int64_t CaixaId)
 {
     auto Trava = FDb.Travar();
     auto Cmd = FDb.Preparar(
-        "SELECT id, ticket_id, forma_pagamento_id, forma, tipo, valor, recebido, pix_integrado FROM pagamentos "
-        "WHERE caixa_id = ? ORDER BY id");
+        "SELECT id, ticket_id, forma_pagamento_id, forma, tipo, valor, recebido, pix_integrado, ajuste, criado_em "
+        "FROM pagamentos WHERE caixa_id = ? ORDER BY id");
     Cmd.Ligar(CaixaId);
     std::vector<TPagamento> Lista;
     while (Cmd.Passo())
-        Lista.push_back(TPagamento{Cmd.Inteiro(0), Cmd.Inteiro(1), Cmd.Inteiro(2), Cmd.Texto(3), Cmd.Texto(4),
-            Cmd.Inteiro(5), Cmd.Inteiro(6), Cmd.Inteiro(7) != 0, CaixaId, false});
+        Lista.push_back(
+            TPagamento{Cmd.Inteiro(0), Cmd.Inteiro(1), Cmd.Inteiro(2), Cmd.Texto(3), Cmd.Texto(4), Cmd.Inteiro(5),
+                Cmd.Inteiro(6), Cmd.Inteiro(7) != 0, CaixaId, false, Cmd.Inteiro(8) != 0, Cmd.InteiroOpcional(9)});
     return Lista;
 }
 

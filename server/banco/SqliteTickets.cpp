@@ -5,7 +5,8 @@ const char* const ColunasTicket
     = "t.id, t.empresa_id, t.numero, t.placa, t.marca, t.modelo, t.cor, t.tipo_ticket, t.is_mensalista, t.is_cortesia, "
       "t.status, t.entrada, t.saida, t.cpf_cliente, t.estacao, t.operador_entrada, t.operador_saida, "
       "t.valor_estacionamento, t.desconto, t.valor_produtos, t.valor_servicos, t.valor_total, t.link, "
-      "(SELECT group_concat(forma, ', ') FROM (SELECT DISTINCT forma FROM pagamentos WHERE ticket_id = t.id))";
+      "(SELECT group_concat(forma, ', ') FROM (SELECT DISTINCT forma FROM pagamentos WHERE ticket_id = t.id)), "
+      "t.estadia_fixada";
 
 TTicket LerTicket(const TComando& C)
 {
@@ -34,17 +35,18 @@ TTicket LerTicket(const TComando& C)
     T.ValorTotal = C.Inteiro(21);
     T.Link = C.Texto(22);
     T.Formas = C.Nulo(23) ? "" : C.Texto(23);
+    T.EstadiaFixada = C.InteiroOpcional(24);
     return T;
 }
 
 const char* const ColunasPagamento
     = "p.id, p.ticket_id, p.forma_pagamento_id, p.forma, p.tipo, p.valor, p.recebido, p.pix_integrado, p.caixa_id, "
-      "COALESCE((SELECT status = 'fechado' FROM caixas WHERE id = p.caixa_id), 0)";
+      "COALESCE((SELECT status = 'fechado' FROM caixas WHERE id = p.caixa_id), 0), p.ajuste, p.criado_em";
 
 TPagamento LerPagamento(const TComando& C)
 {
     return TPagamento{C.Inteiro(0), C.Inteiro(1), C.Inteiro(2), C.Texto(3), C.Texto(4), C.Inteiro(5), C.Inteiro(6),
-        C.Inteiro(7) != 0, C.InteiroOpcional(8), C.Inteiro(9) != 0};
+        C.Inteiro(7) != 0, C.InteiroOpcional(8), C.Inteiro(9) != 0, C.Inteiro(10) != 0, C.InteiroOpcional(11)};
 }
 } // namespace
 
@@ -144,25 +146,38 @@ TDesfecho TSqliteTickets::Fechar(const TFechamento& F)
     auto Trava = FDb.Travar();
     TTransacao Tx(FDb);
     FDb.Preparar("UPDATE tickets SET status = 'finalizado', saida = ?, operador_saida = ?, cpf_cliente = ?, "
-                 "valor_estacionamento = ?, valor_total = ? WHERE id = ? AND empresa_id = ? AND status = 'aberto'")
-        .Ligar(F.Saida, F.Operador, F.Documento, F.ValorEstacionamento, F.ValorTotal, F.TicketId, F.EmpresaId)
+                 "valor_estacionamento = ?, desconto = ?, valor_total = ? "
+                 "WHERE id = ? AND empresa_id = ? AND status = 'aberto'")
+        .Ligar(
+            F.Saida, F.Operador, F.Documento, F.ValorEstacionamento, F.Desconto, F.ValorTotal, F.TicketId, F.EmpresaId)
         .Executar();
     if (FDb.Alteradas() != 1)
         return TDesfecho::Conflito;
-    std::optional<int64_t> Caixa;
-    {
-        auto Cmd = FDb.Preparar("SELECT id FROM caixas WHERE empresa_id = ? AND estacao = ? AND status = 'aberto'");
-        Cmd.Ligar(F.EmpresaId, F.Estacao);
-        if (Cmd.Passo())
-            Caixa = Cmd.Inteiro(0);
+    const auto Caixa = CaixaAberto(F.EmpresaId, F.Estacao);
+    for (TPagamento P : F.Pagamentos) {
+        P.Quando = F.Saida;
+        Inserir(F.TicketId, P, Caixa);
     }
-    for (const auto& P : F.Pagamentos)
-        FDb.Preparar("INSERT INTO pagamentos (ticket_id, forma_pagamento_id, forma, tipo, valor, recebido, caixa_id) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?)")
-            .Ligar(F.TicketId, P.FormaId, P.Forma, P.Tipo, P.Valor, P.Recebido, Caixa)
-            .Executar();
     Tx.Confirmar();
     return TDesfecho::Feito;
+}
+
+std::optional<int64_t> TSqliteTickets::CaixaAberto(int64_t empresaId, const std::string& estacao)
+{
+    auto Cmd = FDb.Preparar("SELECT id FROM caixas WHERE empresa_id = ? AND estacao = ? AND status = 'aberto'");
+    Cmd.Ligar(empresaId, estacao);
+    if (Cmd.Passo())
+        return Cmd.Inteiro(0);
+    return std::nullopt;
+}
+
+void TSqliteTickets::Inserir(int64_t ticketId, const TPagamento& pagamento, std::optional<int64_t> caixaId)
+{
+    FDb.Preparar("INSERT INTO pagamentos (ticket_id, forma_pagamento_id, forma, tipo, valor, recebido, caixa_id, "
+                 "ajuste, criado_em) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .Ligar(ticketId, pagamento.FormaId, pagamento.Forma, pagamento.Tipo, pagamento.Valor, pagamento.Recebido,
+            caixaId, pagamento.Ajuste, pagamento.Quando)
+        .Executar();
 }
 
 std::vector<TPagamento> TSqliteTickets::Pagamentos(int64_t EmpresaId, int64_t TicketId)
@@ -204,39 +219,44 @@ void TSqliteTickets::TrocarForma(int64_t PagamentoId, const TFormaPagamento& For
 {
     auto Trava = FDb.Travar();
     TTransacao Tx(FDb);
-    FDb.Preparar("UPDATE pagamentos SET forma_pagamento_id = ?, forma = ?, tipo = ? WHERE id = ? AND ticket_id = ?")
-        .Ligar(Forma.Id, Forma.Nome, Forma.Tipo, PagamentoId, C.TicketId)
+    // A method that gives no change cannot have received more than it paid.
+    FDb.Preparar("UPDATE pagamentos SET forma_pagamento_id = ?, forma = ?, tipo = ?, "
+                 "recebido = CASE WHEN ? THEN recebido ELSE valor END WHERE id = ? AND ticket_id = ?")
+        .Ligar(Forma.Id, Forma.Nome, Forma.Tipo, Forma.PermiteTroco, PagamentoId, C.TicketId)
         .Executar();
     Registrar(C);
     Tx.Confirmar();
 }
 
-void TSqliteTickets::AjustarValor(int64_t ValorTotal, std::optional<int64_t> FormaId, const TCorrecao& C)
+TDesfecho TSqliteTickets::AjustarFechado(const TAjusteFechado& ajuste, const TCorrecao& correcao)
 {
     auto Trava = FDb.Travar();
     TTransacao Tx(FDb);
-    FDb.Preparar(
-           "UPDATE tickets SET desconto = desconto + valor_total - ?, valor_total = ? WHERE id = ? AND empresa_id = ?")
-        .Ligar(ValorTotal, ValorTotal, C.TicketId, C.EmpresaId)
+    // The payments already made and their drawers stay as they were: the difference is one more payment.
+    FDb.Preparar("UPDATE tickets SET desconto = desconto + valor_total - ?, valor_total = ? "
+                 "WHERE id = ? AND empresa_id = ? AND status = 'finalizado' AND valor_total = ?")
+        .Ligar(ajuste.TotalDepois, ajuste.TotalDepois, correcao.TicketId, correcao.EmpresaId, ajuste.TotalAntes)
         .Executar();
-    // The money recorded follows the new value: all of it on one method (the
-    // chosen one, else the first payment's), so the drawer adds up.
-    auto Cmd = FDb.Preparar("SELECT id, forma_pagamento_id FROM pagamentos WHERE ticket_id = ? ORDER BY id");
-    Cmd.Ligar(C.TicketId);
-    std::vector<std::pair<int64_t, int64_t>> Pagos;
-    while (Cmd.Passo())
-        Pagos.push_back({Cmd.Inteiro(0), Cmd.Inteiro(1)});
-    for (size_t I = 0; I < Pagos.size(); ++I)
-        FDb.Preparar("UPDATE pagamentos SET valor = ?, recebido = ? WHERE id = ?")
-            .Ligar(I == 0 ? ValorTotal : int64_t{0}, I == 0 ? ValorTotal : int64_t{0}, Pagos[I].first)
-            .Executar();
-    if (FormaId && !Pagos.empty())
-        FDb.Preparar("UPDATE pagamentos SET forma_pagamento_id = f.id, forma = f.nome, tipo = f.tipo "
-                     "FROM formas_pagamento f WHERE f.id = ? AND pagamentos.id = ?")
-            .Ligar(*FormaId, Pagos.front().first)
-            .Executar();
-    Registrar(C);
+    if (FDb.Alteradas() != 1)
+        return TDesfecho::Conflito;
+    Inserir(correcao.TicketId, ajuste.Diferenca, CaixaAberto(correcao.EmpresaId, ajuste.Estacao));
+    Registrar(correcao);
     Tx.Confirmar();
+    return TDesfecho::Feito;
+}
+
+TDesfecho TSqliteTickets::FixarEstadia(int64_t estadiaFixada, const TCorrecao& correcao)
+{
+    auto Trava = FDb.Travar();
+    TTransacao Tx(FDb);
+    FDb.Preparar("UPDATE tickets SET estadia_fixada = ? WHERE id = ? AND empresa_id = ? AND status = 'aberto'")
+        .Ligar(estadiaFixada, correcao.TicketId, correcao.EmpresaId)
+        .Executar();
+    if (FDb.Alteradas() != 1)
+        return TDesfecho::Conflito;
+    Registrar(correcao);
+    Tx.Confirmar();
+    return TDesfecho::Feito;
 }
 
 void TSqliteTickets::AlterarDocumento(const std::string& Documento, const TCorrecao& C)

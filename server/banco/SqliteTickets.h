@@ -20,7 +20,8 @@ public:
     std::vector<TPagamento> Pagamentos(int64_t EmpresaId, int64_t TicketId) override;
     std::vector<std::string> Sugestoes(int64_t EmpresaId, const std::string& Coluna) override;
     void TrocarForma(int64_t PagamentoId, const TFormaPagamento& Forma, const TCorrecao& Correcao) override;
-    void AjustarValor(int64_t ValorTotal, std::optional<int64_t> FormaId, const TCorrecao& Correcao) override;
+    TDesfecho AjustarFechado(const TAjusteFechado& ajuste, const TCorrecao& correcao) override;
+    TDesfecho FixarEstadia(int64_t estadiaFixada, const TCorrecao& correcao) override;
     void AlterarDocumento(const std::string& Documento, const TCorrecao& Correcao) override;
     std::vector<TCorrecao> Correcoes(int64_t EmpresaId, int64_t TicketId) override;
 
@@ -29,5 +30,7 @@ private:
     template <typename... TValores>
     std::vector<TTicket> Consultar(const std::string& Filtro, const TValores&... Valores);
     void Registrar(const TCorrecao& Correcao);
+    std::optional<int64_t> CaixaAberto(int64_t empresaId, const std::string& estacao);
+    void Inserir(int64_t ticketId, const TPagamento& pagamento, std::optional<int64_t> caixaId);
     TSqlite& FDb;
 };

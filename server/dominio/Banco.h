@@ -164,7 +164,10 @@ public:
     virtual std::vector<TPagamento> Pagamentos(int64_t EmpresaId, int64_t TicketId) = 0;
     virtual std::vector<std::string> Sugestoes(int64_t EmpresaId, const std::string& Coluna) = 0;
     virtual void TrocarForma(int64_t PagamentoId, const TFormaPagamento& Forma, const TCorrecao& Correcao) = 0;
-    virtual void AjustarValor(int64_t ValorTotal, std::optional<int64_t> FormaId, const TCorrecao& Correcao) = 0;
+    // Conflito when the ticket's total is no longer ajuste.TotalAntes (or it is no longer closed).
+    virtual TDesfecho AjustarFechado(const TAjusteFechado& ajuste, const TCorrecao& correcao) = 0;
+    // Conflito when the ticket is no longer open.
+    virtual TDesfecho FixarEstadia(int64_t estadiaFixada, const TCorrecao& correcao) = 0;
     virtual void AlterarDocumento(const std::string& Documento, const TCorrecao& Correcao) = 0;
     virtual std::vector<TCorrecao> Correcoes(int64_t EmpresaId, int64_t TicketId) = 0;
 };
@@ -198,6 +201,8 @@ public:
     virtual void Salvar(int64_t empresaId, const TLogo& logo, int64_t bytes, const std::string& tamanho) = 0;
     virtual void Remover(int64_t empresaId) = 0;
     virtual std::optional<TLogo> Ler(int64_t empresaId) = 0;
+};
+
 class IMensalistas {
 public:
     virtual ~IMensalistas() = default;
@@ -222,6 +227,8 @@ public:
     virtual bool CompetenciaRecebida(int64_t MensalistaId, const std::string& Competencia) = 0;
     // Fees booked into a drawer, in the order received, with the customer's name.
     virtual std::vector<TMensalidade> DoCaixa(int64_t CaixaId) = 0;
+};
+
 // Sums of a period for the reports, computed by the database. De and Ate are UTC seconds
 // (Ate excluded); days and hours are the lot's local ones, "yyyy-mm-dd" and 0 to 23.
 class IRelatorios {

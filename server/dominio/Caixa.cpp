@@ -61,8 +61,10 @@ std::vector<TMovimento> MovimentosDoCaixa(TAmbiente& A, const TCaixa& X)
             = std::find_if(Tickets.begin(), Tickets.end(), [&](const TTicket& T) { return T.Id == P.TicketId; });
         const std::string Ticket
             = T == Tickets.end() ? "" : "Ticket " + std::to_string(T->Numero) + " " + T->Placa + " - ";
-        const int64_t Quando = T == Tickets.end() ? X.AbertoEm : T->Saida.value_or(X.AbertoEm);
-        Lista.push_back({P.Id, X.Id, "entrada", Ticket + P.Forma, P.Valor, Quando});
+        const int64_t Saida = T == Tickets.end() ? X.AbertoEm : T->Saida.value_or(X.AbertoEm);
+        // A value correction's difference is listed when it was booked, under its own name.
+        Lista.push_back(
+            {P.Id, X.Id, "entrada", Ticket + (P.Ajuste ? "Ajuste " : "") + P.Forma, P.Valor, P.Quando.value_or(Saida)});
     }
     for (const auto& mensalidade : A.Banco.Mensalistas().DoCaixa(X.Id))
         Lista.push_back({mensalidade.Id, X.Id, "entrada", DescricaoNoCaixa(mensalidade), mensalidade.Valor,

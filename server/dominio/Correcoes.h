@@ -1,7 +1,8 @@
 #pragma once
-// Corrections of a closed ticket (payment method, value, customer document): an
-// administrator's, refused for Pix payments the bank confirmed, each recorded with
-// its author and the values before and after.
+// Corrections of a ticket (payment method, value, customer document): an administrator's,
+// refused for Pix payments the bank confirmed, each kept in the audit trail with its author,
+// its time and the values before and after. Money already received is never rewritten: a
+// closed ticket's new value books the difference as a payment of its own.
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,27 +11,36 @@
 #include "Patio.h"
 #include "Resultado.h"
 
-// Who corrects which ticket. Dados is the body as read: a refusal there is reported
-// once the ticket is known to be correctable.
+// Who corrects which ticket, from which workstation. Dados is the body as read: a refusal
+// there is reported once the ticket is known to be correctable.
 template <typename TDados> struct TPedidoCorrecao {
     int64_t EmpresaId = 0, TicketId = 0;
     TUsuario Autor;
     TResultado<TDados> Dados = TDados{};
+    std::string Estacao; // its open drawer receives a closed ticket's difference
 };
 
 struct TNovaForma {
     int64_t PagamentoId = 0, FormaId = 0;
     std::string Observacao;
 };
-// The ticket's payments after the change.
+// The ticket's payments after the change. A payment moved to a method without change keeps
+// no change: what it received becomes what it paid.
 TResultado<std::vector<TPagamento>> CorrigirForma(TAmbiente& A, const TPedidoCorrecao<TNovaForma>& Pedido);
+
+// The reasons a value may change, as the client sends them.
+inline constexpr const char* MotivosDeValor[]
+    = {"cortesia", "acordo", "erro_tarifa", "avaria", "perda_ticket", "outro"};
 
 struct TNovoValor {
     int64_t Valor = -1; // negative when missing or unreadable
     std::string Motivo, Observacao;
-    std::optional<int64_t> FormaId; // the method the whole value moves to, when given
+    std::optional<int64_t> FormaId; // how a closed ticket's difference is paid (or paid back)
 };
+// An open ticket's new value is what its closing charges; a closed ticket's difference to the
+// stored total becomes a payment of the chosen method in the drawer open now at the workstation.
+// A value equal to the stored one changes nothing (a retry books nothing twice).
 TResultado<TTicketCalculado> CorrigirValor(TAmbiente& A, const TPedidoCorrecao<TNovoValor>& Pedido);
 
-// The document as it is now kept.
+// The document as it is now kept: the digits of a valid CPF or CNPJ, or "" (removed).
 TResultado<std::string> CorrigirDocumento(TAmbiente& A, const TPedidoCorrecao<std::string>& Pedido);

@@ -61,7 +61,13 @@ TCalculo Calcular(TAmbiente& A, const TTicket& T, int64_t Ate)
                                                 : TModalidade::Avulso;
     const int64_t Fim = T.Saida.value_or(Ate);
     C.Cobranca = Cobrar(A.Banco.Tarifas().Semana(T.EmpresaId), ParaLocal(T.Entrada), ParaLocal(Fim), Modalidade);
-    C.Total = T.Status == "aberto" ? C.Cobranca.Valor - T.Desconto + T.ValorProdutos + T.ValorServicos : T.ValorTotal;
+    if (T.Status != "aberto") {
+        C.Desconto = T.Desconto;
+        C.Total = T.ValorTotal;
+        return C;
+    }
+    C.Desconto = T.Desconto + (T.EstadiaFixada ? C.Cobranca.Valor - *T.EstadiaFixada : 0);
+    C.Total = C.Cobranca.Valor - C.Desconto + T.ValorProdutos + T.ValorServicos;
     return C;
 }
 
@@ -138,6 +144,7 @@ TResultado<TTicketFechado> Fechar(TAmbiente& A, const TPedidoFechamento& Pedido)
     F.Documento = Documento.empty() ? T->Documento : Documento;
     const TCalculo Calculo = Calcular(A, *T, F.Saida);
     F.ValorEstacionamento = Calculo.Cobranca.Valor;
+    F.Desconto = Calculo.Desconto;
     F.ValorTotal = Calculo.Total;
 
     std::vector<bool> PermiteTroco;

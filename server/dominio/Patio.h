@@ -16,7 +16,10 @@ std::string Aparado(std::string Texto, size_t Maximo);
 
 struct TCalculo {
     TCobranca Cobranca;
-    int64_t Total = 0;
+    // What value corrections took off the parking charge (negative when they added): an open
+    // ticket whose charge a correction fixed has the tariff's charge minus the fixed one here.
+    int64_t Desconto = 0;
+    int64_t Total = 0; // parking - Desconto + products + services
 };
 // Open tickets are charged up to Ate; closed ones keep what was charged.
 TCalculo Calcular(TAmbiente& A, const TTicket& T, int64_t Ate);

@@ -110,6 +110,9 @@ struct TTicket {
     int64_t ValorEstacionamento = 0, Desconto = 0, ValorProdutos = 0, ValorServicos = 0, ValorTotal = 0;
     std::string Link; // secret part of the public page's address
     std::string Formas; // names of the methods paid with, for lists
+    // An open ticket's parking charge as a value correction fixed it; the closing charges
+    // this instead of the tariff's, and time no longer adds to it.
+    std::optional<int64_t> EstadiaFixada;
 };
 
 struct TPagamento {
@@ -120,14 +123,25 @@ struct TPagamento {
     bool PixIntegrado = false;
     std::optional<int64_t> CaixaId;
     bool CaixaFechado = false;
+    // The difference of a closed ticket's value correction, booked on its own (may be negative).
+    bool Ajuste = false;
+    std::optional<int64_t> Quando;
 };
 
 // What closing a ticket writes, all or nothing.
 struct TFechamento {
     int64_t EmpresaId = 0, TicketId = 0, Saida = 0;
     std::string Estacao, Operador, Documento;
-    int64_t ValorEstacionamento = 0, ValorTotal = 0;
+    int64_t ValorEstacionamento = 0, Desconto = 0, ValorTotal = 0;
     std::vector<TPagamento> Pagamentos;
+};
+
+// A closed ticket's new total and the difference as a payment of its own, booked into the
+// drawer open now at Estacao (or none). Applied only while the stored total is still TotalAntes.
+struct TAjusteFechado {
+    int64_t TotalAntes = 0, TotalDepois = 0;
+    std::string Estacao;
+    TPagamento Diferenca;
 };
 
 struct TCorrecao {

@@ -19,7 +19,7 @@ nlohmann::json CalculoJson(const TTicket& T, const TCalculo& C)
     const int64_t Estadia = T.Status == "aberto" ? C.Cobranca.Valor : T.ValorEstacionamento;
     return {{"permanencia", {{"minutos", C.Cobranca.Minutos}, {"texto", DuracaoTexto(C.Cobranca.Minutos)}}},
         {"tarifa_aplicada", {{"dia_semana", C.Cobranca.DiaTarifa}, {"nome_dia", NomeDia(C.Cobranca.DiaTarifa)}}},
-        {"trechos", Trechos}, {"valor_estacionamento", EmReais(Estadia)}, {"desconto", EmReais(T.Desconto)},
+        {"trechos", Trechos}, {"valor_estacionamento", EmReais(Estadia)}, {"desconto", EmReais(C.Desconto)},
         {"valor_produtos", EmReais(T.ValorProdutos)}, {"valor_servicos", EmReais(T.ValorServicos)},
         {"valor_total", EmReais(C.Total)}};
 }

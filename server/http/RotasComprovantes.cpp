@@ -45,10 +45,13 @@ nlohmann::json ComprovanteTicketJson(TPedido& P, const std::string& Endereco, co
         {"permanencia", DuracaoTexto(C.Detalhe.Calculo.Cobranca.Minutos)}, {"operador", C.Operador},
         {"mensalista", T.Mensalista}, {"link_publico", LinkPublico(Endereco, T)}};
     if (C.Saida) {
-        D["itens_texto"] = Linhas(
-            C.Detalhe.Calculo.Cobranca.Trechos, [](const auto& Tr) { return Linha(Tr.Descricao, Moeda(Tr.Valor)); });
-        D["pagamentos_texto"]
-            = Linhas(C.Pagamentos, [](const TPagamento& Pg) { return Linha(Pg.Forma, Moeda(Pg.Recebido)); });
+        std::vector<TTrecho> Itens = C.Detalhe.Calculo.Cobranca.Trechos;
+        // A value correction is a line of its own, so that the lines add up to the total.
+        if (C.Detalhe.Calculo.Desconto != 0)
+            Itens.push_back({"Ajuste de valor", -C.Detalhe.Calculo.Desconto});
+        D["itens_texto"] = Linhas(Itens, [](const TTrecho& Tr) { return Linha(Tr.Descricao, Moeda(Tr.Valor)); });
+        D["pagamentos_texto"] = Linhas(C.Pagamentos,
+            [](const TPagamento& Pg) { return Linha(Pg.Forma + (Pg.Ajuste ? " (ajuste)" : ""), Moeda(Pg.Recebido)); });
         D["valores"] = {{"total", Moeda(T.ValorTotal)}, {"troco", C.Troco > 0 ? Moeda(C.Troco) : ""}};
         D["cpf"] = T.Documento;
     }

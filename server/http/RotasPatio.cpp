@@ -50,7 +50,7 @@ TResultado<TDadosFechamento> LerFechamento(const nlohmann::json& Corpo)
 
 template <typename TDados> TPedidoCorrecao<TDados> PedidoCorrecao(TPedido& P, TResultado<TDados> Dados)
 {
-    return {P.Sessao->EmpresaId, std::stoll(P.Parametro(1)), *P.Usuario, std::move(Dados)};
+    return {P.Sessao->EmpresaId, std::stoll(P.Parametro(1)), *P.Usuario, std::move(Dados), P.Estacao};
 }
 
 TResultado<TNovaForma> LerNovaForma(TPedido& P)
@@ -94,7 +94,7 @@ nlohmann::json PagamentosJson(const std::vector<TPagamento>& Pagamentos)
         L.push_back({{"id", Pg.Id}, {"forma_pagamento_id", Pg.FormaId}, {"forma", Pg.Forma}, {"tipo", Pg.Tipo},
             {"valor", EmReais(Pg.Valor)}, {"pix_integrado", Pg.PixIntegrado},
             {"caixa_id", Pg.CaixaId ? nlohmann::json(*Pg.CaixaId) : nlohmann::json()},
-            {"caixa_fechado", Pg.CaixaFechado}});
+            {"caixa_fechado", Pg.CaixaFechado}, {"ajuste", Pg.Ajuste}});
     return L;
 }
 

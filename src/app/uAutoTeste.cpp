@@ -10,16 +10,18 @@
 #include <typeinfo>
 
 #include "Rvx.Programa.h"
+#include "uAjusteValor.h"
 #include "uAtualizando.h"
 #include "uCaixa.h"
 #include "uCaixaHistorico.h"
 #include "uCaixaValor.h"
+#include "uCelular.h"
+#include "uConfigBanco.h"
 #include "uConfigEmail.h"
 #include "uConfigEmpresa.h"
 #include "uConfigEstacao.h"
 #include "uConfigImpressao.h"
-#include "uCelular.h"
-#include "uConfigBanco.h"
+#include "uDocumentoCupom.h"
 #include "uEntrada.h"
 #include "uEsqueciSenha.h"
 #include "uLogin.h"
@@ -32,6 +34,9 @@
 #include "uSaida.h"
 #include "uSemConexao.h"
 #include "uSuporteEmpresa.h"
+#include "uTicketFechado.h"
+#include "uTicketsFechados.h"
+#include "uTrocaForma.h"
 #include "uTrocarSenha.h"
 #include "uVeiculosMensalista.h"
 
@@ -75,6 +80,11 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmRelatorios>("uRelatorios"),
         Tela<TfrmConfigBanco>("uConfigBanco"),
         Tela<TfrmCelular>("uCelular"),
+        Tela<TfrmTicketsFechados>("uTicketsFechados"),
+        Tela<TfrmTicketFechado>("uTicketFechado"),
+        Tela<TfrmAjusteValor>("uAjusteValor"),
+        Tela<TfrmTrocaForma>("uTrocaForma"),
+        Tela<TfrmDocumentoCupom>("uDocumentoCupom"),
     };
     return telas;
 }

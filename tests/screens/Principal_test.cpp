@@ -17,10 +17,12 @@
 #include "Rvx.Tela.h"
 #include "ServidorFalso.h"
 #include "Telas.h"
+#include "uDocumentoCupom.h"
 #include "uPrincipal.h"
 #include "uPrincipalPatio.h"
 #include "uRelatorios.h"
 #include "uSemConexao.h"
+#include "uTicketFechado.h"
 
 namespace {
 
@@ -429,6 +431,35 @@ TEST_F(JanelaPrincipal, CoresEReimpressaoConformeASituacao)
     Janela->LancarItens();
     ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
     EXPECT_EQ(Dialogos.Ultimo().Texto, "Este ticket já foi encerrado: não dá para lançar itens nele.");
+}
+
+// A closed ticket found by a search opens the chooser with its number and plate; what the
+// administrator picks there runs that correction.
+TEST_F(JanelaPrincipal, FechadoDaBuscaAbreAEscolhaEACorrecaoEscolhida)
+{
+    Sessao().Perfil = "admin";
+    Patio("[]");
+    Servidor.Roteirizar("GET", "/patio/buscar", {200, EnvelopeOk(Lista({Ticket(4, "F4", "finalizado")}))});
+    Servidor.Roteirizar("GET", "/patio/4", {200, EnvelopeOk(R"({"ticket": {"id": 4, "cpf_cliente": ""}})")});
+    Abrir();
+    Digitar("f4");
+    ASSERT_TRUE(EsperarAte([&] { return Janela->Patio().Linhas() == 1; }));
+    Grade()->selectRow(0);
+    QString titulo, subtitulo, documento;
+    AoAbrir<TfrmTicketFechado>([&](TfrmTicketFechado& escolha) {
+        titulo = Texto(escolha, "lblTitulo");
+        subtitulo = Texto(escolha, "lblSub");
+        AoAbrir<TfrmDocumentoCupom>([&](TfrmDocumentoCupom& cupom) {
+            documento = Texto(cupom, "lblSub");
+            cupom.reject();
+        });
+        Clicar(escolha, "btnDocumento");
+    });
+    Janela->AbrirLinha(0);
+    EXPECT_EQ(titulo, "Ticket F4 ja fechado");
+    EXPECT_EQ(subtitulo, "P4 - o que voce quer fazer?");
+    EXPECT_EQ(documento, "Ticket F4");
+    EXPECT_TRUE(Dialogos.Pedidos().empty()) << "a cancelled correction asks nothing";
 }
 
 TEST_F(JanelaPrincipal, OrdenacaoPropriaPorPermanenciaEPorTicket)

@@ -17,6 +17,7 @@
 #include "Rvx.Tabela.h"
 #include "ServidorFalso.h"
 #include "Telas.h"
+#include "uAjusteValor.h"
 #include "uPagamento.h"
 #include "uPrincipal.h"
 #include "uSaida.h"
@@ -332,7 +333,7 @@ TEST_F(TelaDeSaida, VariosTrechosAbremODetalhe)
     EXPECT_EQ(Dialogos.Ultimo().Texto, linhas);
 }
 
-TEST_F(TelaDeSaida, ItensEAlterarValorAindaNaoDisponiveis)
+TEST_F(TelaDeSaida, ItensAindaNaoDisponiveis)
 {
     Ticket({});
     Abrir(7);
@@ -341,12 +342,42 @@ TEST_F(TelaDeSaida, ItensEAlterarValorAindaNaoDisponiveis)
     EXPECT_EQ(Dialogos.Ultimo().Texto, QString::fromUtf8(MsgIndisponivel));
     ASSERT_TRUE(Concluiu());
     EXPECT_TRUE(Carregado()) << "the ticket is loaded again after the items";
+}
 
+// The value dialog opens for the open ticket with its total; a changed value is loaded again.
+TEST_F(TelaDeSaida, AlterarValorSoDoAdministradorERecarregaOTicket)
+{
+    Ticket({});
+    Abrir(7);
     Botao("btnValor")->click(); // hidden from operators; a programmatic click still refuses
     EXPECT_EQ(Dialogos.Ultimo().Texto, "Somente o administrador altera o valor.");
+
     Sessao().Perfil = "admin";
+    TDetalhe corrigido;
+    corrigido.Total = 25;
+    Servidor.Roteirizar("PUT", "/patio/7/valor", {200, EnvelopeOk(Detalhe(corrigido))});
+    Dialogos.Responder(true);
+    QString band, atual;
+    bool formaVisivel = true;
+    AoAbrir<TfrmAjusteValor>([&](TfrmAjusteValor& d) {
+        band = Controle<QLabel>(d, "lblSub")->text();
+        atual = Controle<QLabel>(d, "lblAtual")->text();
+        formaVisivel = !Controle<QWidget>(d, "cmbForma")->isHidden();
+        Controle<QLineEdit>(d, "edtValor")->setText("25");
+        Controle<QComboBox>(d, "cmbMotivo")->setCurrentIndex(1);
+        QTest::mouseClick(Controle<QPushButton>(d, "btnSalvar"), Qt::LeftButton);
+    });
+    const size_t cargasAntes = Servidor.Requisicoes("GET", "/patio/7").size();
     Botao("btnValor")->click();
-    EXPECT_EQ(Dialogos.Ultimo().Texto, QString::fromUtf8(MsgIndisponivel));
+    ASSERT_TRUE(EsperarAte([&] { return Servidor.Requisicoes("GET", "/patio/7").size() > cargasAntes; }));
+    ASSERT_TRUE(Concluiu());
+    EXPECT_EQ(band, "Ticket aberto: a saida ja sai com o valor novo");
+    EXPECT_EQ(atual, "Valor atual: R$ 30,00");
+    EXPECT_FALSE(formaVisivel);
+    const TJson corpo = TJson::parse(Servidor.Requisicoes("PUT", "/patio/7/valor").at(0).Corpo);
+    EXPECT_EQ(corpo["valor"], 25.0);
+    EXPECT_EQ(corpo["motivo"], "acordo");
+    EXPECT_FALSE(corpo.contains("forma_pagamento_id")) << "an open ticket's difference has no method";
 }
 
 // ------------------------------------------------------------------ document

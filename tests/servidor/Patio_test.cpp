@@ -194,7 +194,8 @@ TEST_F(Patio, CorrecoesSoDoAdministradorERegistradas)
     const int64_t PagamentoId = S.Get("/patio/" + std::to_string(Id) + "/pagamentos", O()).Corpo["data"][0]["id"];
     const std::string Base = "/patio/" + std::to_string(Id);
     const std::vector<std::pair<std::string, json>> Correcoes{
-        {Base + "/valor", json{{"valor", 8}, {"motivo", "Cliente frequente"}, {"observacao", ""}}},
+        {Base + "/valor",
+            json{{"valor", 8}, {"motivo", "acordo"}, {"observacao", ""}, {"forma_pagamento_id", FormaDo("dinheiro")}}},
         {Base + "/pagamentos/" + std::to_string(PagamentoId) + "/forma",
             json{{"forma_pagamento_id", FormaDo("pix")}, {"observacao", "engano"}}},
         {Base + "/documento", json{{"documento", "11.222.333/0001-81"}}},
@@ -204,15 +205,17 @@ TEST_F(Patio, CorrecoesSoDoAdministradorERegistradas)
         EXPECT_EQ(S.Put(Rota, Corpo, A()).Status, 200) << Rota;
     }
     const auto Pagamentos = S.Get(Base + "/pagamentos", O()).Corpo["data"];
+    ASSERT_EQ(Pagamentos.size(), 2u) << "the difference is a payment of its own";
     EXPECT_EQ(Pagamentos[0]["forma"], "Pix");
-    EXPECT_DOUBLE_EQ(Pagamentos[0]["valor"].get<double>(), 8.0);
-    EXPECT_EQ(S.Get(Base, O()).Corpo["data"]["ticket"]["cpf_cliente"], "11.222.333/0001-81");
+    EXPECT_DOUBLE_EQ(Pagamentos[0]["valor"].get<double>(), 10.0);
+    EXPECT_DOUBLE_EQ(Pagamentos[1]["valor"].get<double>(), -2.0);
+    EXPECT_EQ(S.Get(Base, O()).Corpo["data"]["ticket"]["cpf_cliente"], "11222333000181");
     const auto Registro = S.Banco->Tickets().Correcoes(Alfa.EmpresaId, Id);
     ASSERT_EQ(Registro.size(), 3u);
     EXPECT_EQ(Registro[0].Antes, "R$ 10,00");
     EXPECT_EQ(Registro[0].Depois, "R$ 8,00");
     EXPECT_NE(Registro[0].UsuarioId, 0);
-    EXPECT_EQ(S.Put(Base + "/valor", json{{"valor", 8}}, A()).Status, 422) << "sem motivo";
+    EXPECT_EQ(S.Put(Base + "/valor", json{{"valor", 9}}, A()).Status, 422) << "sem motivo";
 }
 
 TEST_F(Patio, CaixaAbreMovimentaEFechaComOEsperado)

@@ -82,7 +82,7 @@ protected:
 
     template <typename TDados> TPedidoCorrecao<TDados> Pedido(int64_t TicketId, TResultado<TDados> Dados)
     {
-        return {EmpresaId, TicketId, Admin, std::move(Dados)};
+        return {EmpresaId, TicketId, Admin, std::move(Dados), Estacao};
     }
 
     // campo, antes, depois, motivo, observacao, usuario_id: what the corrections table holds.
@@ -120,9 +120,12 @@ TEST_F(Regras, CorrecoesRecusadasNaoGravamNada)
     const TNovaForma ParaPix{Pagamento.Id, Formas["pix"], ""};
     const std::string Aberta = "ticket_aberto: Somente tickets fechados podem ser corrigidos.";
     const std::string FormaInvalida = "forma_invalida: Forma de pagamento não encontrada.";
+    const std::string MotivoInvalido = "motivo_invalido: Escolha o motivo da alteração.";
     const std::vector<std::pair<std::string, std::function<std::string()>>> Casos{
         {Aberta, [&] { return Desfecho(CorrigirForma(*Ambiente, Pedido(Aberto.Id, TResultado(ParaPix)))); }},
-        {Aberta, [&] { return Desfecho(CorrigirValor(*Ambiente, Pedido(Aberto.Id, TResultado(NovoValor(1, "x"))))); }},
+        // An open ticket's value may change, but only for one of the known reasons.
+        {MotivoInvalido,
+            [&] { return Desfecho(CorrigirValor(*Ambiente, Pedido(Aberto.Id, TResultado(NovoValor(1, "x"))))); }},
         // The ticket is checked before the body: an unreadable body on an open ticket is still "open".
         {Aberta,
             [&] { return Desfecho(CorrigirDocumento(*Ambiente, Pedido<std::string>(Aberto.Id, Invalido("corpo")))); }},
@@ -142,21 +145,69 @@ TEST_F(Regras, CorrecoesRecusadasNaoGravamNada)
             }},
         {"dados_invalidos: Informe um valor válido.",
             [&] { return Desfecho(CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(-1, "x"))))); }},
-        {"dados_invalidos: Informe o motivo da alteração.",
+        {MotivoInvalido,
             [&] {
                 return Desfecho(CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(1500, "  \t ")))));
+            }},
+        {MotivoInvalido,
+            [&] {
+                return Desfecho(CorrigirValor(
+                    *Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(1500, "Cliente frequente", Formas["pix"])))));
+            }},
+        {"forma_obrigatoria: Escolha a forma de pagamento da diferença.",
+            [&] {
+                return Desfecho(CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(1500, "acordo")))));
             }},
         {FormaInvalida,
             [&] {
                 return Desfecho(
-                    CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(1500, "erro", 987654)))));
+                    CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(1500, "erro_tarifa", 987654)))));
+            }},
+        {FormaInvalida,
+            [&] {
+                return Desfecho(
+                    CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(1500, "outro", Inativa.Id)))));
             }},
     };
     for (const auto& [Esperado, Corrigir] : Casos)
         EXPECT_EQ(Corrigir(), Esperado);
     EXPECT_TRUE(Correcoes().empty());
     EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, Fechado.Id)->ValorTotal, 1000);
+    EXPECT_EQ(Banco->Tickets().Pagamentos(EmpresaId, Fechado.Id).size(), 1u);
     EXPECT_EQ(Banco->Tickets().Pagamentos(EmpresaId, Fechado.Id).at(0).Forma, "Dinheiro");
+    EXPECT_FALSE(Banco->Tickets().PorId(EmpresaId, Aberto.Id)->EstadiaFixada);
+}
+
+TEST_F(Regras, DocumentoSoCpfOuCnpjComDigitosQueConferem)
+{
+    struct TCaso {
+        const char* Digitado;
+        std::optional<std::string> Guardado; // empty: refused
+    };
+    const std::vector<TCaso> Casos{
+        {"529.982.247-25", "52998224725"},
+        {" 11.222.333/0001-81 ", "11222333000181"},
+        {"", ""},
+        {"   ", ""},
+        {"529.982.247-24", std::nullopt},
+        {"11.222.333/0001-80", std::nullopt},
+        {"111.111.111-11", std::nullopt},
+        {"5299822472", std::nullopt},
+        {"529982247250", std::nullopt},
+        {"529.982.247-25 e mais", std::nullopt},
+        {"529\n98224725", std::nullopt},
+    };
+    for (const auto& Caso : Casos) {
+        SCOPED_TRACE(Caso.Digitado);
+        const auto R = CorrigirDocumento(*Ambiente, Pedido(Fechado.Id, TResultado(std::string(Caso.Digitado))));
+        if (!Caso.Guardado) {
+            EXPECT_EQ(Desfecho(R), "documento_invalido: Informe um CPF ou CNPJ válido, ou deixe em branco.");
+            continue;
+        }
+        ASSERT_TRUE(R.Ok()) << Desfecho(R);
+        EXPECT_EQ(R.Valor(), *Caso.Guardado);
+        EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, Fechado.Id)->Documento, *Caso.Guardado);
+    }
 }
 
 TEST_F(Regras, PagamentoPixConfirmadoPeloBancoNaoMudaDeFormaNemDeValor)
@@ -168,10 +219,11 @@ TEST_F(Regras, PagamentoPixConfirmadoPeloBancoNaoMudaDeFormaNemDeValor)
     EXPECT_EQ(Desfecho(CorrigirForma(
                   *Ambiente, Pedido(Fechado.Id, TResultado(TNovaForma{Pagamento.Id, Formas["credito"], ""})))),
         "pix_integrado: Um pagamento Pix confirmado pelo banco não pode mudar de forma.");
-    EXPECT_EQ(Desfecho(CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(500, "desconto"))))),
+    EXPECT_EQ(Desfecho(CorrigirValor(
+                  *Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(500, "acordo", Formas["dinheiro"]))))),
         "pix_integrado: Um ticket pago por Pix confirmado pelo banco não pode mudar de valor.");
     // The document is not money: it may still be corrected.
-    EXPECT_EQ(Desfecho(CorrigirDocumento(*Ambiente, Pedido(Fechado.Id, TResultado(std::string("123"))))), "ok");
+    EXPECT_EQ(Desfecho(CorrigirDocumento(*Ambiente, Pedido(Fechado.Id, TResultado(std::string("52998224725"))))), "ok");
     EXPECT_EQ(Correcoes().size(), 1u);
 }
 
@@ -184,21 +236,21 @@ TEST_F(Regras, CadaCorrecaoGravaAutorAntesEDepois)
     EXPECT_EQ(Forma->at(0).Valor, 1000);
 
     const auto Valor = CorrigirValor(*Ambiente,
-        Pedido(Fechado.Id, TResultado(TNovoValor{1500, "  cobrado a menos ", std::string(400, 'o'), std::nullopt})));
+        Pedido(Fechado.Id, TResultado(TNovoValor{1500, "erro_tarifa", std::string(400, 'o'), Formas["pix"]})));
     ASSERT_TRUE(Valor.Ok()) << Desfecho(Valor);
     EXPECT_EQ(Valor->Ticket.ValorTotal, 1500);
     EXPECT_EQ(Valor->Calculo.Total, 1500);
 
     const auto Documento
-        = CorrigirDocumento(*Ambiente, Pedido(Fechado.Id, TResultado(std::string(" 123.456.789-00 e mais texto"))));
+        = CorrigirDocumento(*Ambiente, Pedido(Fechado.Id, TResultado(std::string(" 529.982.247-25 "))));
     ASSERT_TRUE(Documento.Ok()) << Desfecho(Documento);
-    EXPECT_EQ(Documento.Valor(), "123.456.789-00 e mai");
-    EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, Fechado.Id)->Documento, "123.456.789-00 e mai");
+    EXPECT_EQ(Documento.Valor(), "52998224725");
+    EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, Fechado.Id)->Documento, "52998224725");
 
     const std::vector<TLinha> Esperadas{
         {"forma_pagamento", "Dinheiro", "Pix", "", "conferido", Admin.Id},
-        {"valor", "R$ 10,00", "R$ 15,00", "cobrado a menos", std::string(300, 'o'), Admin.Id},
-        {"documento", "", "123.456.789-00 e mai", "", "", Admin.Id},
+        {"valor", "R$ 10,00", "R$ 15,00", "erro_tarifa", std::string(255, 'o'), Admin.Id},
+        {"documento", "", "52998224725", "", "", Admin.Id},
     };
     EXPECT_EQ(Correcoes(), Esperadas);
 }

@@ -12,6 +12,7 @@
 #include "Rvx.Dialogs.h"
 #include "Rvx.Session.h"
 #include "Rvx.Tela.h"
+#include "uAjusteValor.h"
 #include "uCaixa.h"
 #include "uCelular.h"
 #include "uConfigBanco.h"
@@ -19,9 +20,12 @@
 #include "uConfigEmpresa.h"
 #include "uConfigEstacao.h"
 #include "uConfigImpressao.h"
+#include "uDocumentoCupom.h"
 #include "uEntrada.h"
 #include "uMensalistas.h"
 #include "uRelatorios.h"
+#include "uTicketsFechados.h"
+#include "uTrocaForma.h"
 #include "uTrocarSenha.h"
 
 namespace {
@@ -155,7 +159,7 @@ std::vector<TDescricao> AcoesDaJanela()
         Comando("mniReimprimirTicket", "Reimprimir (Ctrl+P)", MenuTicket),
 
         // Opened by the window's own buttons.
-        Tela("actFechados", "Tickets fechados", Nenhum, TelaIndisponivel),
+        Tela("actFechados", "Tickets fechados", Nenhum, AbrirModal<TfrmTicketsFechados>),
     };
 }
 
@@ -188,25 +192,26 @@ int AbrirItens(QWidget* dono, int, const QString&, const QString&)
     return TelaIndisponivel(dono);
 }
 
-int AbrirAjusteValor(QWidget* dono, int, const QString&, double, bool)
+int AbrirAjusteValor(QWidget* dono, int id, const QString& numero, double total, bool fechado)
 {
-    return TelaIndisponivel(dono);
+    TfrmAjusteValor tela(dono, id, numero, total, fechado);
+    return tela.exec();
 }
 
-int AbrirTrocaForma(QWidget* dono, int, const QString&)
+int AbrirTrocaForma(QWidget* dono, int id, const QString& numero)
 {
-    return TelaIndisponivel(dono);
+    TfrmTrocaForma tela(dono, id, numero);
+    return tela.exec();
 }
 
-bool EditarDocumento(QWidget* dono, int, const QString&)
+bool EditarDocumento(QWidget* dono, int id, const QString& numero)
 {
-    TelaIndisponivel(dono);
-    return false;
+    return TfrmDocumentoCupom::Editar(dono, id, numero);
 }
 
-void EscolherAcaoFechado(QWidget* dono, int)
+TAcaoFechado EscolherAcaoFechado(QWidget* dono, const QString& numero, const QString& placa)
 {
-    TelaIndisponivel(dono);
+    return TfrmTicketFechado::Escolher(numero, placa, Sessao().EhAdmin(), dono);
 }
 
 TAcoes::TAcoes(TJanelaDasAcoes janela)

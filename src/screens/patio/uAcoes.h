@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "uTicketFechado.h"
+
 class QAction;
 class QMenu;
 class QToolBar;
@@ -66,8 +68,8 @@ int AbrirAjusteValor(QWidget* dono, int id, const QString& numero, double total,
 int AbrirTrocaForma(QWidget* dono, int id, const QString& numero);
 // True when a new document was saved.
 bool EditarDocumento(QWidget* dono, int id, const QString& numero);
-// The chooser of a closed ticket; it will hand its answer to the window's corrections.
-void EscolherAcaoFechado(QWidget* dono, int id);
+// The chooser of a closed ticket: which correction the user picked (only an administrator picks).
+TAcaoFechado EscolherAcaoFechado(QWidget* dono, const QString& numero, const QString& placa);
 
 class TAcoes : public QObject {
     Q_OBJECT

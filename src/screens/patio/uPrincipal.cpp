@@ -654,13 +654,15 @@ void TfrmPrincipal::TrocarFormaPagamento()
     }
     if (!SoAdministrador(QStringLiteral("Somente o administrador troca a forma de pagamento de um ticket.")))
         return;
-    const int resultado = AbrirTrocaForma(this, ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket));
+    // The yard may reload meanwhile and move the selection: the reprint is the corrected ticket's.
+    const int id = ValorAtual(CampoPatio::Id).toInt();
+    const int resultado = AbrirTrocaForma(this, id, ValorAtual(CampoPatio::Ticket));
     if (resultado == mrAbortar)
         Encerrar();
     else if (resultado == mrOk
         && Confirmar(QStringLiteral("Forma de pagamento trocada. Reimprimir o comprovante agora?"),
             QStringLiteral("Reimprimir")))
-        Reimprimir();
+        ImprimirComprovante(id, QStringLiteral("saida"));
 }
 
 void TfrmPrincipal::CorrigirDocumento()
@@ -676,9 +678,10 @@ void TfrmPrincipal::CorrigirDocumento()
     }
     if (!SoAdministrador(QStringLiteral("Somente o administrador altera o CPF/CNPJ de um cupom já emitido.")))
         return;
-    if (EditarDocumento(this, ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket))
+    const int id = ValorAtual(CampoPatio::Id).toInt();
+    if (EditarDocumento(this, id, ValorAtual(CampoPatio::Ticket))
         && Confirmar(QStringLiteral("Documento salvo. Reimprimir o comprovante agora?"), QStringLiteral("Reimprimir")))
-        Reimprimir();
+        ImprimirComprovante(id, QStringLiteral("saida"));
 }
 
 void TfrmPrincipal::AbrirLinha(int linha)
@@ -689,7 +692,25 @@ void TfrmPrincipal::AbrirLinha(int linha)
     if (Aberto(situacao))
         AposSaida(TfrmSaida::Abrir(FPatio->Valor(linha, QString::fromLatin1(CampoPatio::Id)).toInt()));
     else if (Finalizado(situacao))
-        EscolherAcaoFechado(this, FPatio->Valor(linha, QString::fromLatin1(CampoPatio::Id)).toInt());
+        CorrigirFechado(FPatio->Valor(linha, QString::fromLatin1(CampoPatio::Ticket)).toString(),
+            FPatio->Valor(linha, QString::fromLatin1(CampoPatio::Placa)).toString());
+}
+
+void TfrmPrincipal::CorrigirFechado(const QString& numero, const QString& placa)
+{
+    switch (EscolherAcaoFechado(this, numero, placa)) {
+    case afDocumento:
+        CorrigirDocumento();
+        break;
+    case afValor:
+        CorrigirValor();
+        break;
+    case afForma:
+        TrocarFormaPagamento();
+        break;
+    case afNada:
+        break;
+    }
 }
 
 // ------------------------------------------------------------------ version check

@@ -56,6 +56,8 @@ public:
     void TrocarFormaPagamento();
     void CorrigirDocumento();
     void AbrirLinha(int linha); // double-click
+    // The closed-ticket chooser for the current row, and the correction chosen.
+    void CorrigirFechado(const QString& numero, const QString& placa);
 
     const TTabelaMemoria& Patio() const { return *FPatio; }
     bool Carregando() const { return FCarregando; }

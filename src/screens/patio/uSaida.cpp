@@ -576,5 +576,5 @@ int TfrmSaida::AbrirItens()
 
 int TfrmSaida::AbrirAjusteValor()
 {
-    return TelaIndisponivel(this);
+    return ::AbrirAjusteValor(this, FTicket.Id, FTicket.Numero, FTicket.Total, false);
 }
