@@ -229,6 +229,10 @@ CREATE INDEX idempotencia_criado ON idempotencia(criado_em);
         {4, R"SQL(
 CREATE INDEX falhas_login_momento ON falhas_login(momento);
 )SQL"},
+        // When each user last signed in or renewed a session (UTC seconds); empty: never.
+        {8, R"SQL(
+ALTER TABLE usuarios ADD COLUMN ultimo_acesso INTEGER;
+)SQL"},
     };
     return Lista;
 }

@@ -13,3 +13,4 @@ void RegistrarRotasTarifas(TRoteador& Rotas);
 void RegistrarRotasPatio(TRoteador& Rotas);
 void RegistrarRotasCaixa(TRoteador& Rotas);
 void RegistrarRotasComprovantes(TRoteador& Rotas);
+void RegistrarRotasUsuarios(TRoteador& Rotas);

@@ -15,6 +15,7 @@ TServidor::TServidor(TAmbiente& Ambiente, size_t CorpoMaximo)
     RegistrarRotasPatio(FRotas);
     RegistrarRotasCaixa(FRotas);
     RegistrarRotasComprovantes(FRotas);
+    RegistrarRotasUsuarios(FRotas);
 }
 
 TServidor::~TServidor()
