@@ -14,8 +14,12 @@
 #include "uCaixa.h"
 #include "uCaixaHistorico.h"
 #include "uCaixaValor.h"
+#include "uUsuarioCad.h"
+#include "uUsuarios.h"
 #include "uEntrada.h"
 #include "uEsqueciSenha.h"
+#include "uFormaPagamentoCad.h"
+#include "uFormasPagamento.h"
 #include "uLogin.h"
 #include "uPagamento.h"
 #include "uPrincipal.h"
@@ -53,6 +57,10 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmCaixa>("uCaixa"),
         Tela<TfrmCaixaValor>("uCaixaValor"),
         Tela<TfrmCaixaHistorico>("uCaixaHistorico"),
+        Tela<TfrmUsuarios>("uUsuarios"),
+        Tela<TfrmFormasPagamento>("uFormasPagamento"),
+        Tela<TfrmFormaPagamentoCad>("uFormaPagamentoCad"),
+        Tela<TfrmUsuarioCad>("uUsuarioCad"),
     };
     return telas;
 }

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <set>
 
 #include "DialogosFalsos.h"
 #include "Rvx.Config.h"
@@ -480,11 +481,27 @@ TEST_F(JanelaPrincipal, PortasDoAdministrador)
         {"mniBanco", "Somente o administrador configura o banco."},
         {"actRelatorios", "Somente o administrador vê os relatórios."},
     };
+    // Screens already in this build open for the administrator instead of saying they are not.
+    const std::set<std::string> prontas = {
+        "mniUsuarios",
+        "mniFormasPagamento",
+    };
     for (const bool admin : {false, true}) {
         Sessao().Perfil = admin ? "admin" : "operador";
         for (const TCaso& caso : casos) {
             SCOPED_TRACE(std::string(caso.Acao) + (admin ? " admin" : " operador"));
             Dialogos.Limpar();
+            if (admin && prontas.count(caso.Acao)) {
+                bool abriu = false;
+                AoAbrir<TTela>([&abriu](TTela& tela) {
+                    abriu = true;
+                    tela.reject();
+                });
+                Acionar(caso.Acao);
+                EXPECT_TRUE(abriu);
+                EXPECT_TRUE(Dialogos.Pedidos().empty());
+                continue;
+            }
             Acionar(caso.Acao);
             ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
             EXPECT_EQ(Dialogos.Ultimo().Tipo, taInfo);

@@ -14,7 +14,9 @@
 #include "Rvx.Tela.h"
 #include "uCaixa.h"
 #include "uEntrada.h"
+#include "uFormasPagamento.h"
 #include "uTrocarSenha.h"
+#include "uUsuarios.h"
 
 namespace {
 
@@ -129,11 +131,11 @@ std::vector<TDescricao> AcoesDaJanela()
             .SoAdmin("Somente o administrador altera a impressão do comprovante."),
         Tela("mniProdutos", "Produtos e serviços", MenuConfig, TelaIndisponivel)
             .SoAdmin("Somente o administrador cadastra produtos e serviços."),
-        Tela("mniFormasPagamento", "Formas de pagamento", MenuConfig, TelaIndisponivel)
+        Tela("mniFormasPagamento", "Formas de pagamento", MenuConfig, AbrirModal<TfrmFormasPagamento>)
             .SoAdmin("Somente o administrador altera as formas de pagamento."),
         Tela("mniEmail", "Contabilidade e e-mail", MenuConfig, TelaIndisponivel)
             .SoAdmin("Somente o administrador altera a contabilidade e o e-mail."),
-        Tela("mniUsuarios", "Usuários", MenuConfig, TelaIndisponivel)
+        Tela("mniUsuarios", "Usuários", MenuConfig, AbrirModal<TfrmUsuarios>)
             .SoAdmin("Somente o administrador gerencia os usuários."),
         Tela("mniSenha", "Trocar minha senha", MenuConfig, TrocarSenha),
         Tela("mniEstacao", "Esta estação", MenuConfig, TelaIndisponivel),
