@@ -26,6 +26,8 @@
 #include "uSaida.h"
 #include "uSemConexao.h"
 #include "uSuporteEmpresa.h"
+#include "uTarifas.h"
+#include "uTarifasDias.h"
 #include "uTrocarSenha.h"
 
 namespace {
@@ -60,6 +62,8 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmUsuarios>("uUsuarios"),
         Tela<TfrmFormasPagamento>("uFormasPagamento"),
         Tela<TfrmFormaPagamentoCad>("uFormaPagamentoCad"),
+        Tela<TfrmConfigTarifas>("uTarifas"),
+        Tela<TfrmEscolherDias>("uTarifasDias"),
         Tela<TfrmUsuarioCad>("uUsuarioCad"),
     };
     return telas;

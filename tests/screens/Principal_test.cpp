@@ -485,6 +485,7 @@ TEST_F(JanelaPrincipal, PortasDoAdministrador)
     const std::set<std::string> prontas = {
         "mniUsuarios",
         "mniFormasPagamento",
+        "mniTarifas",
     };
     for (const bool admin : {false, true}) {
         Sessao().Perfil = admin ? "admin" : "operador";

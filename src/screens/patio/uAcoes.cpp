@@ -15,6 +15,7 @@
 #include "uCaixa.h"
 #include "uEntrada.h"
 #include "uFormasPagamento.h"
+#include "uTarifas.h"
 #include "uTrocarSenha.h"
 #include "uUsuarios.h"
 
@@ -123,7 +124,7 @@ std::vector<TDescricao> AcoesDaJanela()
         Comando("actSair", "Sair", Barra).ComIcone(QStyle::SP_DialogCloseButton),
 
         // Settings menu.
-        Tela("mniTarifas", "Tarifas", MenuConfig, TelaIndisponivel)
+        Tela("mniTarifas", "Tarifas", MenuConfig, AbrirModal<TfrmConfigTarifas>)
             .SoAdmin("Somente o administrador altera as tarifas."),
         Tela("mniEmpresa", "Empresa", MenuConfig, TelaIndisponivel)
             .SoAdmin("Somente o administrador altera os dados da empresa."),
