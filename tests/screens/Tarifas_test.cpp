@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,7 @@
 #include "ServidorFalso.h"
 #include "Telas.h"
 #include "uTarifas.h"
+#include "uTarifasDias.h"
 
 namespace {
 
@@ -149,6 +151,39 @@ TEST_F(Tarifas, SimulacaoRecusadaComODiaAlteradoELidaDoServidor)
     const auto corpo = nlohmann::json::parse(Servidor.Requisicoes("POST", "/tarifas/simular").at(0).Corpo);
     EXPECT_EQ(corpo["dia_semana"], 2);
     EXPECT_EQ(corpo["minutos"], 133);
+}
+
+TEST_F(Tarifas, CopiaSubstituiAsEdicoesDoDestinoEFecharPergunta)
+{
+    Servidor.Roteirizar("POST", "/tarifas/0/copiar", {200, EnvelopeOk("[]")});
+    Abas()->setCurrentIndex(1);
+    Valor(1, "77");
+    Abas()->setCurrentIndex(0);
+    AoAbrir<TfrmEscolherDias>([](TfrmEscolherDias& dias) {
+        Clicar(dias, "btnOk");
+        EXPECT_EQ(Texto(dias, "lblMensagem"), "Marque ao menos um dia.");
+        auto* grade = Controle<QTableView>(dias, "dbgDias");
+        QTest::mouseClick(
+            grade->viewport(), Qt::LeftButton, {}, grade->visualRect(grade->model()->index(0, 1)).center());
+        Clicar(dias, "btnOk");
+    });
+    Clicar(*Tela, "btnCopiar");
+    ASSERT_TRUE(EsperarAte([&] { return !Tela->Ocupado() && !Mensagem().isEmpty(); }));
+    EXPECT_EQ(Mensagem(), "Tarifa copiada para os dias escolhidos.");
+    EXPECT_EQ(Servidor.Requisicoes("POST", "/tarifas/0/copiar").at(0).Corpo, R"({"para":[1]})");
+    EXPECT_EQ(Abas()->tabText(1), "Seg");
+    Abas()->setCurrentIndex(1);
+    EXPECT_EQ(Controle<QLineEdit>(*Tela, "edtV1")->text(), "10,00");
+
+    Valor(1, "11");
+    Dialogos.Responder(false);
+    Tela->reject();
+    EXPECT_TRUE(Tela->isVisible());
+    EXPECT_EQ(Dialogos.Ultimo().Texto,
+        "Há alterações de tarifa que não foram salvas.\r\nSair mesmo assim e perder essas alterações?");
+    Dialogos.Responder(true);
+    Tela->reject();
+    EXPECT_FALSE(Tela->isVisible());
 }
 
 TEST(InterpretarDuracao, TextosQueOOperadorDigita)
