@@ -229,18 +229,30 @@ CREATE INDEX idempotencia_criado ON idempotencia(criado_em);
         {4, R"SQL(
 CREATE INDEX falhas_login_momento ON falhas_login(momento);
 )SQL"},
+        // A value correction no longer rewrites the payments: a closed ticket's difference is a payment of
+        // its own (with its time, for the drawer's list), an open ticket's fixes the charge its closing takes.
+        {5, R"SQL(
+ALTER TABLE tickets ADD COLUMN estadia_fixada INTEGER;
+ALTER TABLE pagamentos ADD COLUMN ajuste INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE pagamentos ADD COLUMN criado_em INTEGER;
+)SQL"},
         // The company logo's image, kept as the Base64 that receipts carry.
-        {7, R"SQL(
+        {6, R"SQL(
 CREATE TABLE logos (
   empresa_id INTEGER PRIMARY KEY REFERENCES empresas(id),
   mime TEXT NOT NULL,
   base64 TEXT NOT NULL
 );
+)SQL"},
+        // When each user last signed in or renewed a session (UTC seconds); empty: never.
+        {7, R"SQL(
+ALTER TABLE usuarios ADD COLUMN ultimo_acesso INTEGER;
+)SQL"},
         // Monthly customers, their plates and their fee receipts. A plate sits in one active contract at most:
         // contrato_ativo follows the customer's flag so that the partial unique index can say so. A fee is
         // booked into the receiving workstation's open drawer like a ticket payment. A ticket that entered
         // under a contract remembers it, so the contract's cars in the yard are counted by it.
-        {9, R"SQL(
+        {8, R"SQL(
 CREATE TABLE mensalistas (
   id INTEGER PRIMARY KEY,
   empresa_id INTEGER NOT NULL REFERENCES empresas(id),
@@ -280,9 +292,10 @@ CREATE INDEX mensalidades_mensalista ON mensalidades(mensalista_id, competencia)
 CREATE INDEX mensalidades_caixa ON mensalidades(caixa_id);
 ALTER TABLE tickets ADD COLUMN mensalista_id INTEGER REFERENCES mensalistas(id);
 CREATE INDEX tickets_mensalista ON tickets(mensalista_id) WHERE status = 'aberto';
+)SQL"},
         // The companion app's phones with the company's phone key, and the bank account for Pix.
         // Secrets (the phone key, the client secret, the certificate's key) are kept sealed.
-        {10, R"SQL(
+        {9, R"SQL(
 CREATE TABLE chaves_celular (
   empresa_id INTEGER PRIMARY KEY REFERENCES empresas(id),
   chave_hash TEXT NOT NULL UNIQUE,
@@ -318,12 +331,6 @@ CREATE TABLE contas_bancarias (
   webhook_url TEXT NOT NULL DEFAULT '',
   webhook_registrado_em INTEGER
 );
-        // A value correction no longer rewrites the payments: a closed ticket's difference is a payment of
-        // its own (with its time, for the drawer's list), an open ticket's fixes the charge its closing takes.
-        {5, R"SQL(
-ALTER TABLE tickets ADD COLUMN estadia_fixada INTEGER;
-ALTER TABLE pagamentos ADD COLUMN ajuste INTEGER NOT NULL DEFAULT 0;
-ALTER TABLE pagamentos ADD COLUMN criado_em INTEGER;
 )SQL"},
     };
     return Lista;

@@ -43,12 +43,17 @@ int64_t TSqliteFormasPagamento::Criar(const TFormaPagamento& F)
     return FDb.UltimoId();
 }
 
-bool TSqliteFormasPagamento::Salvar(const TFormaPagamento& F)
+TDesfecho TSqliteFormasPagamento::Salvar(const TFormaPagamento& F)
 {
     auto Trava = FDb.Travar();
+    // One statement, so that two methods deactivated at once cannot leave the exit with nothing.
     FDb.Preparar("UPDATE formas_pagamento SET nome = ?, tipo = ?, agrupa = ?, permite_troco = ?, ordem = ?, ativo = ? "
-                 "WHERE id = ? AND empresa_id = ?")
-        .Ligar(F.Nome, F.Tipo, F.Agrupa, F.PermiteTroco, F.Ordem, F.Ativo, F.Id, F.EmpresaId)
+                 "WHERE id = ? AND empresa_id = ? AND (? = 1 OR EXISTS (SELECT 1 FROM formas_pagamento o "
+                 "WHERE o.empresa_id = ? AND o.id <> ? AND o.ativo = 1))")
+        .Ligar(
+            F.Nome, F.Tipo, F.Agrupa, F.PermiteTroco, F.Ordem, F.Ativo, F.Id, F.EmpresaId, F.Ativo, F.EmpresaId, F.Id)
         .Executar();
-    return FDb.Alteradas() == 1;
+    if (FDb.Alteradas() == 1)
+        return TDesfecho::Feito;
+    return PorId(F.EmpresaId, F.Id) ? TDesfecho::Conflito : TDesfecho::NaoEncontrado;
 }

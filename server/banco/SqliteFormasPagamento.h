@@ -12,7 +12,7 @@ public:
     std::vector<TFormaPagamento> Listar(int64_t EmpresaId, bool IncluirInativas) override;
     std::optional<TFormaPagamento> PorId(int64_t EmpresaId, int64_t Id) override;
     int64_t Criar(const TFormaPagamento& Forma) override;
-    bool Salvar(const TFormaPagamento& Forma) override;
+    TDesfecho Salvar(const TFormaPagamento& Forma) override;
 
 private:
     TSqlite& FDb;

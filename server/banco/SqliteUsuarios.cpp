@@ -14,11 +14,12 @@ TUsuario LerUsuario(const TComando& Cmd)
     U.DeveTrocarSenha = Cmd.Inteiro(7) != 0;
     U.Ativo = Cmd.Inteiro(8) != 0;
     U.SenhaHash = Cmd.Texto(9);
+    U.UltimoAcesso = Cmd.InteiroOpcional(10);
     return U;
 }
 
 const char* const ColunasUsuario
-    = "id, empresa_id, login, nome, email, perfil, suporte, deve_trocar_senha, ativo, senha_hash";
+    = "id, empresa_id, login, nome, email, perfil, suporte, deve_trocar_senha, ativo, senha_hash, ultimo_acesso";
 } // namespace
 
 std::optional<TUsuario> TSqliteUsuarios::PorLogin(std::optional<int64_t> EmpresaId, const std::string& Login)
@@ -60,4 +61,37 @@ void TSqliteUsuarios::DefinirSenha(int64_t Id, const std::string& Hash, bool Dev
     FDb.Preparar("UPDATE usuarios SET senha_hash = ?, deve_trocar_senha = ? WHERE id = ?")
         .Ligar(Hash, DeveTrocar, Id)
         .Executar();
+}
+
+std::vector<TUsuario> TSqliteUsuarios::DaEmpresa(int64_t EmpresaId)
+{
+    auto Trava = FDb.Travar();
+    auto Cmd = FDb.Preparar(
+        std::string("SELECT ") + ColunasUsuario + " FROM usuarios WHERE empresa_id = ? ORDER BY login COLLATE NOCASE");
+    Cmd.Ligar(EmpresaId);
+    std::vector<TUsuario> Lista;
+    while (Cmd.Passo())
+        Lista.push_back(LerUsuario(Cmd));
+    return Lista;
+}
+
+void TSqliteUsuarios::RegistrarAcesso(int64_t Id, int64_t Agora)
+{
+    auto Trava = FDb.Travar();
+    FDb.Preparar("UPDATE usuarios SET ultimo_acesso = ? WHERE id = ?").Ligar(Agora, Id).Executar();
+}
+
+TDesfecho TSqliteUsuarios::Alterar(const TUsuario& U)
+{
+    auto Trava = FDb.Travar();
+    // One statement, so that two administrators demoting each other at once cannot both pass.
+    FDb.Preparar("UPDATE usuarios SET nome = ?, perfil = ?, ativo = ? WHERE id = ? AND empresa_id = ? AND "
+                 "((? = 'admin' AND ? = 1) OR EXISTS (SELECT 1 FROM usuarios o WHERE o.empresa_id = ? AND o.id <> ? "
+                 "AND o.perfil = 'admin' AND o.ativo = 1))")
+        .Ligar(U.Nome, U.Perfil, U.Ativo, U.Id, U.EmpresaId, U.Perfil, U.Ativo, U.EmpresaId, U.Id)
+        .Executar();
+    if (FDb.Alteradas() == 1)
+        return TDesfecho::Feito;
+    const auto Atual = PorId(U.Id);
+    return Atual && Atual->EmpresaId == U.EmpresaId ? TDesfecho::Conflito : TDesfecho::NaoEncontrado;
 }

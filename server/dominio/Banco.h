@@ -21,6 +21,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+enum class TDesfecho { Feito, NaoEncontrado, Conflito };
+
 class IEmpresas {
 public:
     virtual ~IEmpresas() = default;
@@ -43,6 +45,12 @@ public:
     // Fails (returns 0) when the login is taken.
     virtual int64_t Criar(const TUsuario& Usuario) = 0;
     virtual void DefinirSenha(int64_t Id, const std::string& Hash, bool DeveTrocar) = 0;
+    // The company's users (support users belong to none), by login.
+    virtual std::vector<TUsuario> DaEmpresa(int64_t EmpresaId) = 0;
+    virtual void RegistrarAcesso(int64_t Id, int64_t Agora) = 0;
+    // Writes name, profile and active flag of a user of the company. Conflito, with nothing
+    // written, when the company would be left without an active administrator.
+    virtual TDesfecho Alterar(const TUsuario& Usuario) = 0;
 };
 
 class ISessoes {
@@ -106,8 +114,8 @@ public:
     virtual std::vector<TFormaPagamento> Listar(int64_t EmpresaId, bool IncluirInativas) = 0;
     virtual std::optional<TFormaPagamento> PorId(int64_t EmpresaId, int64_t Id) = 0;
     virtual int64_t Criar(const TFormaPagamento& Forma) = 0;
-    // False when no method of that company has that id.
-    virtual bool Salvar(const TFormaPagamento& Forma) = 0;
+    // Conflito, with nothing written, when it would leave the company without an active method.
+    virtual TDesfecho Salvar(const TFormaPagamento& Forma) = 0;
 };
 
 class IIdempotencia {
@@ -143,8 +151,6 @@ public:
     virtual std::array<TTarifa, 7> Semana(int64_t EmpresaId) = 0;
     virtual void Salvar(int64_t EmpresaId, const std::vector<TTarifa>& Dias) = 0;
 };
-
-enum class TDesfecho { Feito, NaoEncontrado, Conflito };
 
 class ITickets {
 public:

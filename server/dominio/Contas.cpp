@@ -22,14 +22,12 @@ std::vector<TFormaPagamento> FormasPagamentoIniciais()
     return Formas;
 }
 
-namespace {
 bool LoginValido(const std::string& Login)
 {
     return !Login.empty() && Login.size() <= 50 && std::all_of(Login.begin(), Login.end(), [](unsigned char C) {
         return std::isalnum(C) || C == '.' || C == '_' || C == '-' || C == '@';
     });
 }
-} // namespace
 
 std::optional<TContaCriada> CriarEmpresa(
     IBanco& Banco, const TSenhas& Senhas, const TNovaEmpresa& Nova, std::string& Erro)
@@ -39,7 +37,7 @@ std::optional<TContaCriada> CriarEmpresa(
         return std::nullopt;
     }
     if (!LoginValido(Nova.LoginAdmin)) {
-        Erro = "Login inválido: use letras, números, ponto, hífen, sublinhado ou arroba (até 50).";
+        Erro = MsgLoginInvalido;
         return std::nullopt;
     }
     TContaCriada Conta;
@@ -67,7 +65,7 @@ std::optional<TContaCriada> CriarSuporte(IBanco& Banco, const TSenhas& Senhas, c
     const std::string& Nome, const std::string& Email, std::string& Erro)
 {
     if (!LoginValido(Login)) {
-        Erro = "Login inválido: use letras, números, ponto, hífen, sublinhado ou arroba (até 50).";
+        Erro = MsgLoginInvalido;
         return std::nullopt;
     }
     TContaCriada Conta;

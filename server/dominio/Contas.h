@@ -23,6 +23,11 @@ std::string SenhaProvisoria(IAjustes& Ajustes);
 
 std::vector<TFormaPagamento> FormasPagamentoIniciais();
 
+// Letters, digits, ".", "_", "-" and "@", 1 to 50 of them.
+bool LoginValido(const std::string& Login);
+inline constexpr char MsgLoginInvalido[]
+    = "Login inválido: use letras, números, ponto, hífen, sublinhado ou arroba (até 50).";
+
 // Empty optional with Erro filled when the data is refused.
 std::optional<TContaCriada> CriarEmpresa(
     IBanco& Banco, const TSenhas& Senhas, const TNovaEmpresa& Nova, std::string& Erro);

@@ -83,7 +83,17 @@ TResultado<TFormaPagamento> AlterarForma(
     if (!Dados.Ok())
         return Dados.Recusa();
     auto F = Aplicar(*Atual, Dados.Valor());
-    if (F.Ok())
-        A.Banco.FormasPagamento().Salvar(F.Valor());
-    return F;
+    if (!F.Ok())
+        return F;
+    switch (A.Banco.FormasPagamento().Salvar(F.Valor())) {
+    case TDesfecho::Feito:
+        return F;
+    case TDesfecho::Conflito:
+        return Conflito("ultima_forma_ativa",
+            "Esta é a única forma de pagamento ativa. Cadastre ou reative outra antes de desativá-la: sem nenhuma, "
+            "a saída não teria como receber.");
+    case TDesfecho::NaoEncontrado:
+        break;
+    }
+    return TRecusa{TRecusa::TTipo::NaoEncontrado, "nao_encontrada", "Forma de pagamento não encontrada."};
 }

@@ -22,6 +22,7 @@ struct TUsuario {
     bool DeveTrocarSenha = true;
     bool Ativo = true;
     std::string SenhaHash;
+    std::optional<int64_t> UltimoAcesso; // last sign-in or renewal; empty: never
 };
 
 // Times are seconds since the Unix epoch (UTC).

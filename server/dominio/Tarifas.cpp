@@ -83,11 +83,14 @@ std::optional<std::string> AplicarTarifa(const nlohmann::json& Corpo, TTarifa& T
     for (const auto& [K, Destino] : Flags)
         if (!Flag(K, *Destino))
             return Invalido(K);
+    // A lot that never closes has no opening hours: whatever the hidden boxes still hold is ignored.
     const std::pair<const char*, int*> Horarios[]
         = {{"hora_abertura", &T.Abertura}, {"hora_fechamento", &T.Fechamento}, {"hora_fim_noturno", &T.FimNoturno}};
-    for (const auto& [K, Destino] : Horarios)
-        if (!Hora(K, *Destino))
+    for (const auto& [K, Destino] : Horarios) {
+        const bool DeAbertura = Destino != &T.FimNoturno;
+        if (!(DeAbertura && T.Funciona24h) && !Hora(K, *Destino))
             return Invalido(K);
+    }
     if (Tem("mensagem_entrada")) {
         if (!Corpo["mensagem_entrada"].is_string() || Corpo["mensagem_entrada"].get<std::string>().size() > 500)
             return Invalido("mensagem_entrada");

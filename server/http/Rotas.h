@@ -18,3 +18,4 @@ void RegistrarRotasMensalistas(TRoteador& Rotas);
 void RegistrarRotasRelatorios(TRoteador& Rotas);
 void RegistrarRotasCelular(TRoteador& rotas);
 void RegistrarRotasBanco(TRoteador& rotas);
+void RegistrarRotasUsuarios(TRoteador& Rotas);

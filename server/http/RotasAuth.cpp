@@ -124,6 +124,7 @@ TResposta Renovar(TAmbiente& A, TPedido& P)
     const auto U = S ? A.Banco.Usuarios().PorId(S->UsuarioId) : std::nullopt;
     if (!S || !U || !U->Ativo)
         return Falha(401, "sessao_expirada", "Sua sessão expirou. Entre novamente.");
+    A.Banco.Usuarios().RegistrarAcesso(U->Id, Agora);
     return Ok({{"access_token", Access}, {"refresh_token", NovoRefresh}, {"expira_em", S->AccessExpira - Agora}});
 }
 

@@ -218,8 +218,9 @@ TResposta TRoteador::ComIdempotencia(TPedido& Pedido, const TTratador& Tratador)
     if (Chave.size() > TamanhoMaxChave)
         return Falha(400, "chave_idempotencia", "Chave de idempotência longa demais.");
     const auto Empresa = Pedido.EmpresaId();
-    // Sign-in replies carry secrets and answer who asks, so they are never kept nor replayed.
-    if (!Empresa || Pedido.Req.path.rfind(Api + "/auth/", 0) == 0)
+    // Sign-in replies carry secrets and answer who asks, so they are never kept nor replayed; nor
+    // are the users' replies, which carry a provisional password that must not be stored in clear.
+    if (!Empresa || Pedido.Req.path.rfind(Api + "/auth/", 0) == 0 || Pedido.Req.path.rfind(Api + "/usuarios", 0) == 0)
         return Tratador(Pedido);
     const TPedidoChaveado Chaveado{*Empresa,
         Pedido.Usuario ? "usuario:" + std::to_string(Pedido.Usuario->Id) : "estacao:" + Pedido.Estacao,

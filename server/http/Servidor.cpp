@@ -20,6 +20,7 @@ TServidor::TServidor(TAmbiente& Ambiente, size_t CorpoMaximo)
     RegistrarRotasMensalistas(FRotas);
     RegistrarRotasCelular(FRotas);
     RegistrarRotasBanco(FRotas);
+    RegistrarRotasUsuarios(FRotas);
 }
 
 TServidor::~TServidor()

@@ -22,6 +22,7 @@ nlohmann::json EmitirSessao(TAmbiente& A, const TUsuario& Usuario, const TEmpres
     S.RefreshExpira = Agora + (Usuario.Suporte ? A.Prazos.Suporte : A.Prazos.Refresh);
     S.AccessExpira = std::min(Agora + A.Prazos.Access, S.RefreshExpira);
     A.Banco.Sessoes().Criar(S);
+    A.Banco.Usuarios().RegistrarAcesso(Usuario.Id, Agora);
 
     nlohmann::json Est{{"codigo", Estacao}, {"apelido", ""}};
     if (!Estacao.empty())

@@ -22,8 +22,12 @@
 #include "uConfigEstacao.h"
 #include "uConfigImpressao.h"
 #include "uDocumentoCupom.h"
+#include "uUsuarioCad.h"
+#include "uUsuarios.h"
 #include "uEntrada.h"
 #include "uEsqueciSenha.h"
+#include "uFormaPagamentoCad.h"
+#include "uFormasPagamento.h"
 #include "uLogin.h"
 #include "uMensalidade.h"
 #include "uMensalistaCad.h"
@@ -37,6 +41,8 @@
 #include "uTicketFechado.h"
 #include "uTicketsFechados.h"
 #include "uTrocaForma.h"
+#include "uTarifas.h"
+#include "uTarifasDias.h"
 #include "uTrocarSenha.h"
 #include "uVeiculosMensalista.h"
 
@@ -85,6 +91,12 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmAjusteValor>("uAjusteValor"),
         Tela<TfrmTrocaForma>("uTrocaForma"),
         Tela<TfrmDocumentoCupom>("uDocumentoCupom"),
+        Tela<TfrmUsuarios>("uUsuarios"),
+        Tela<TfrmFormasPagamento>("uFormasPagamento"),
+        Tela<TfrmFormaPagamentoCad>("uFormaPagamentoCad"),
+        Tela<TfrmConfigTarifas>("uTarifas"),
+        Tela<TfrmEscolherDias>("uTarifasDias"),
+        Tela<TfrmUsuarioCad>("uUsuarioCad"),
     };
     return telas;
 }

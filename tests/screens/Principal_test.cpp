@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <set>
 
 #include "DialogosFalsos.h"
 #include "Rvx.Config.h"
@@ -502,14 +503,14 @@ TEST_F(JanelaPrincipal, PortasDoAdministrador)
         const char* Tela = nullptr; // the screen an administrator gets, when it is built
     };
     const std::vector<TCaso> casos = {
-        {"mniTarifas", "Somente o administrador altera as tarifas."},
+        {"mniTarifas", "Somente o administrador altera as tarifas.", "TfrmConfigTarifas"},
         {"mniEmpresa", "Somente o administrador altera os dados da empresa.", "TfrmConfigEmpresa"},
         {"mniImpressao", "Somente o administrador altera a impressão do comprovante.", "TfrmConfigImpressao"},
         {"mniProdutos", "Somente o administrador cadastra produtos e serviços."},
         {"actProdutos", "Somente o administrador cadastra produtos e serviços."},
-        {"mniFormasPagamento", "Somente o administrador altera as formas de pagamento."},
+        {"mniFormasPagamento", "Somente o administrador altera as formas de pagamento.", "TfrmFormasPagamento"},
         {"mniEmail", "Somente o administrador altera a contabilidade e o e-mail.", "TfrmConfigEmail"},
-        {"mniUsuarios", "Somente o administrador gerencia os usuários."},
+        {"mniUsuarios", "Somente o administrador gerencia os usuários.", "TfrmUsuarios"},
         {"mniBanco", "Somente o administrador configura o banco.", "TfrmConfigBanco"},
     };
     for (const bool admin : {false, true}) {

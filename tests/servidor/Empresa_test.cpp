@@ -198,3 +198,23 @@ TEST_F(Empresa, PostRepetidoComAMesmaChaveDevolveOPrimeiroResultado)
     EXPECT_EQ(RecusaDeNovo.Corpo["erro"]["codigo"], Recusa.Corpo["erro"]["codigo"]);
     EXPECT_EQ(S.Get("/formas-pagamento", A()).Corpo["data"].size(), 5u);
 }
+
+TEST_F(Empresa, UltimaFormaAtivaNaoSeDesativa)
+{
+    const auto Formas = S.Get("/formas-pagamento", A()).Corpo["data"];
+    ASSERT_EQ(Formas.size(), 4u);
+    for (size_t I = 1; I < Formas.size(); ++I)
+        ASSERT_EQ(
+            S.Put("/formas-pagamento/" + std::to_string(Formas[I]["id"].get<int64_t>()), json{{"ativo", false}}, A())
+                .Status,
+            200);
+    const std::string Ultima = "/formas-pagamento/" + std::to_string(Formas[0]["id"].get<int64_t>());
+    const auto Recusa = S.Put(Ultima, json{{"ativo", false}}, A());
+    EXPECT_EQ(Recusa.Status, 409);
+    EXPECT_EQ(Recusa.Corpo["erro"]["codigo"], "ultima_forma_ativa");
+    EXPECT_NE(
+        Recusa.Corpo["erro"]["mensagem"].get<std::string>().find("única forma de pagamento ativa"), std::string::npos);
+    EXPECT_EQ(S.Get("/formas-pagamento", A()).Corpo["data"].size(), 1u);
+    // Other changes of the last active method still go through.
+    EXPECT_EQ(S.Put(Ultima, json{{"nome", "Espécie"}, {"ativo", true}}, A()).Status, 200);
+}

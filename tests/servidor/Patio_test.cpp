@@ -267,7 +267,7 @@ TEST_F(Patio, TarifasCopiaESimulacao)
     EXPECT_EQ(Lida[6]["nome_dia"], "Sábado");
     EXPECT_EQ(Lida[6]["horas_ativas"], 2);
     EXPECT_DOUBLE_EQ(Lida[6]["tabela_horas"][2]["acumulado"].get<double>(), 19.0);
-    EXPECT_EQ(S.Put("/tarifas/2", json{{"hora_abertura", "25:00"}}, A()).Status, 422);
+    EXPECT_EQ(S.Put("/tarifas/2", json{{"funciona_24h", false}, {"hora_abertura", "25:00"}}, A()).Status, 422);
     ASSERT_EQ(S.Put("/tarifas/2", json{{"valor_1h", 30}}, A()).Status, 200);
     ASSERT_EQ(S.Post("/tarifas/2/copiar", json{{"para", {0, 6}}}, A()).Status, 200);
     EXPECT_DOUBLE_EQ(S.Get("/tarifas", O()).Corpo["data"][0]["valor_1h"].get<double>(), 30.0);

@@ -331,7 +331,10 @@ TEST_F(Regras, CopiaDeTarifaValeParaTodosOsDestinosOuNenhum)
 TEST_F(Regras, AlteracaoDeTarifaRecusadaNaoGravaNada)
 {
     const std::vector<std::pair<nlohmann::json, std::string>> Casos{
-        {{{"hora_abertura", "25:00"}}, "dados_invalidos: O campo \"hora_abertura\" tem um valor inválido."},
+        {{{"funciona_24h", false}, {"hora_abertura", "25:00"}},
+            "dados_invalidos: O campo \"hora_abertura\" tem um valor inválido."},
+        {{{"hora_abertura", "ab:cd"}, {"hora_fim_noturno", "24:00"}},
+            "dados_invalidos: O campo \"hora_fim_noturno\" tem um valor inválido."},
         {{{"valor_1h", -1}}, "dados_invalidos: O campo \"valor_1h\" tem um valor inválido."},
         {{{"tolerancia", 1441}}, "dados_invalidos: O campo \"tolerancia\" tem um valor inválido."},
         {{{"valor_1h", 30}, {"funciona_24h", false}, {"hora_abertura", "10:00"}, {"hora_fechamento", "10:00"}},
@@ -343,6 +346,24 @@ TEST_F(Regras, AlteracaoDeTarifaRecusadaNaoGravaNada)
         EXPECT_EQ(Banco->Tarifas().Semana(EmpresaId)[3].Horas[0], 1000);
         EXPECT_TRUE(Banco->Tarifas().Semana(EmpresaId)[3].Funciona24h);
     }
+}
+
+// A lot open 24 hours has no opening hours: what the hidden boxes hold does not block the save
+// and does not replace the stored hours, which come back when the lot closes again.
+TEST_F(Regras, TarifaDe24HorasIgnoraOsHorariosDeAbertura)
+{
+    const nlohmann::json Corpo{
+        {"funciona_24h", true}, {"hora_abertura", "ab:cd"}, {"hora_fechamento", "08:00"}, {"valor_1h", 12}};
+    ASSERT_EQ(Desfecho(AlterarTarifa(*Ambiente, EmpresaId, 3, Corpo)), "ok");
+    const TTarifa Salva = Banco->Tarifas().Semana(EmpresaId)[3];
+    EXPECT_EQ(Salva.Horas[0], 1200);
+    EXPECT_TRUE(Salva.Funciona24h);
+    EXPECT_EQ(Salva.Abertura, 7 * 60);
+    EXPECT_EQ(Salva.Fechamento, 20 * 60);
+    EXPECT_EQ(Desfecho(AlterarTarifa(*Ambiente, EmpresaId, 3,
+                  {{"funciona_24h", false}, {"hora_abertura", "08:00"}, {"hora_fechamento", "18:30"}})),
+        "ok");
+    EXPECT_EQ(Banco->Tarifas().Semana(EmpresaId)[3].Fechamento, 18 * 60 + 30);
 }
 
 // Every field of a day survives storage, and rows written with the reply's extra keys

@@ -26,7 +26,10 @@
 #include "uRelatorios.h"
 #include "uTicketsFechados.h"
 #include "uTrocaForma.h"
+#include "uFormasPagamento.h"
+#include "uTarifas.h"
 #include "uTrocarSenha.h"
+#include "uUsuarios.h"
 
 namespace {
 
@@ -133,7 +136,7 @@ std::vector<TDescricao> AcoesDaJanela()
         Comando("actSair", "Sair", Barra).ComIcone(QStyle::SP_DialogCloseButton),
 
         // Settings menu.
-        Tela("mniTarifas", "Tarifas", MenuConfig, TelaIndisponivel)
+        Tela("mniTarifas", "Tarifas", MenuConfig, AbrirModal<TfrmConfigTarifas>)
             .SoAdmin("Somente o administrador altera as tarifas."),
         Tela("mniEmpresa", "Empresa", MenuConfig, AbrirModal<TfrmConfigEmpresa>)
             .SoAdmin("Somente o administrador altera os dados da empresa."),
@@ -141,11 +144,11 @@ std::vector<TDescricao> AcoesDaJanela()
             .SoAdmin("Somente o administrador altera a impressão do comprovante."),
         Tela("mniProdutos", "Produtos e serviços", MenuConfig, TelaIndisponivel)
             .SoAdmin("Somente o administrador cadastra produtos e serviços."),
-        Tela("mniFormasPagamento", "Formas de pagamento", MenuConfig, TelaIndisponivel)
+        Tela("mniFormasPagamento", "Formas de pagamento", MenuConfig, AbrirModal<TfrmFormasPagamento>)
             .SoAdmin("Somente o administrador altera as formas de pagamento."),
         Tela("mniEmail", "Contabilidade e e-mail", MenuConfig, AbrirModal<TfrmConfigEmail>)
             .SoAdmin("Somente o administrador altera a contabilidade e o e-mail."),
-        Tela("mniUsuarios", "Usuários", MenuConfig, TelaIndisponivel)
+        Tela("mniUsuarios", "Usuários", MenuConfig, AbrirModal<TfrmUsuarios>)
             .SoAdmin("Somente o administrador gerencia os usuários."),
         Tela("mniSenha", "Trocar minha senha", MenuConfig, TrocarSenha),
         Tela("mniEstacao", "Esta estação", MenuConfig, AbrirModal<TfrmConfigEstacao>),
