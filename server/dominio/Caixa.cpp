@@ -21,7 +21,7 @@ std::vector<TPagamento> Recebido(TAmbiente& a, const TCaixa& caixa)
 {
     std::vector<TPagamento> lista = a.Banco.Caixas().Pagamentos(caixa.Id);
     for (const auto& d : a.Banco.Mensalistas().DoCaixa(caixa.Id))
-        lista.push_back({d.Id, 0, d.FormaId, d.Forma, d.Tipo, d.Valor, d.Valor, false, caixa.Id, false});
+        lista.push_back({d.Id, 0, d.FormaId, d.Forma, d.Tipo, d.Valor, d.Valor, false, caixa.Id, false, false, d.RecebidoEm});
     return lista;
 }
 } // namespace
