@@ -9,6 +9,8 @@
 #include "SqliteEstacoes.h"
 #include "SqliteFormasPagamento.h"
 #include "SqliteIdempotencia.h"
+#include "SqliteItensTicket.h"
+#include "SqliteProdutos.h"
 #include "SqliteSessoes.h"
 #include "SqliteTarifas.h"
 #include "SqliteTentativasLogin.h"
@@ -37,6 +39,8 @@ public:
     ITarifas& Tarifas() override { return FTarifas; }
     ITickets& Tickets() override { return FTickets; }
     ICaixas& Caixas() override { return FCaixas; }
+    IProdutos& Produtos() override { return FProdutos; }
+    IItensTicket& ItensTicket() override { return FItensTicket; }
 
 private:
     TSqlite FDb;
@@ -54,4 +58,6 @@ private:
     TSqliteTarifas FTarifas{FDb};
     TSqliteTickets FTickets{FDb};
     TSqliteCaixas FCaixas{FDb};
+    TSqliteProdutos FProdutos{FDb};
+    TSqliteItensTicket FItensTicket{FDb};
 };

@@ -144,8 +144,10 @@ TDesfecho TSqliteTickets::Fechar(const TFechamento& F)
     auto Trava = FDb.Travar();
     TTransacao Tx(FDb);
     FDb.Preparar("UPDATE tickets SET status = 'finalizado', saida = ?, operador_saida = ?, cpf_cliente = ?, "
-                 "valor_estacionamento = ?, valor_total = ? WHERE id = ? AND empresa_id = ? AND status = 'aberto'")
-        .Ligar(F.Saida, F.Operador, F.Documento, F.ValorEstacionamento, F.ValorTotal, F.TicketId, F.EmpresaId)
+                 "valor_estacionamento = ?, valor_total = ? WHERE id = ? AND empresa_id = ? AND status = 'aberto' "
+                 "AND valor_produtos = ? AND valor_servicos = ?")
+        .Ligar(F.Saida, F.Operador, F.Documento, F.ValorEstacionamento, F.ValorTotal, F.TicketId, F.EmpresaId,
+            F.ValorProdutos, F.ValorServicos)
         .Executar();
     if (FDb.Alteradas() != 1)
         return TDesfecho::Conflito;

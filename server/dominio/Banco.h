@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BancoProdutos.h"
 #include "Registros.h"
 #include "Tarifa.h"
 
@@ -204,4 +205,6 @@ public:
     virtual ITarifas& Tarifas() = 0;
     virtual ITickets& Tickets() = 0;
     virtual ICaixas& Caixas() = 0;
+    virtual IProdutos& Produtos() = 0;
+    virtual IItensTicket& ItensTicket() = 0;
 };

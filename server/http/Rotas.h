@@ -13,3 +13,5 @@ void RegistrarRotasTarifas(TRoteador& Rotas);
 void RegistrarRotasPatio(TRoteador& Rotas);
 void RegistrarRotasCaixa(TRoteador& Rotas);
 void RegistrarRotasComprovantes(TRoteador& Rotas);
+void RegistrarRotasProdutos(TRoteador& Rotas);
+void RegistrarRotasItens(TRoteador& Rotas);

@@ -15,6 +15,8 @@ TServidor::TServidor(TAmbiente& Ambiente, size_t CorpoMaximo)
     RegistrarRotasPatio(FRotas);
     RegistrarRotasCaixa(FRotas);
     RegistrarRotasComprovantes(FRotas);
+    RegistrarRotasProdutos(FRotas);
+    RegistrarRotasItens(FRotas);
 }
 
 TServidor::~TServidor()
