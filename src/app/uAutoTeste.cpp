@@ -16,9 +16,12 @@
 #include "uCaixaValor.h"
 #include "uEntrada.h"
 #include "uEsqueciSenha.h"
+#include "uItensTicket.h"
 #include "uLogin.h"
 #include "uPagamento.h"
 #include "uPrincipal.h"
+#include "uProdutoCad.h"
+#include "uProdutos.h"
 #include "uSaida.h"
 #include "uSemConexao.h"
 #include "uSuporteEmpresa.h"
@@ -53,6 +56,9 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmCaixa>("uCaixa"),
         Tela<TfrmCaixaValor>("uCaixaValor"),
         Tela<TfrmCaixaHistorico>("uCaixaHistorico"),
+        {"uItensTicket", [] { return std::unique_ptr<QWidget>(std::make_unique<TfrmItensTicket>(0, "", "")); }},
+        Tela<TfrmProdutos>("uProdutos"),
+        {"uProdutoCad", [] { return std::unique_ptr<QWidget>(std::make_unique<TfrmProdutoCad>(true, TProduto{})); }},
     };
     return telas;
 }

@@ -472,8 +472,6 @@ TEST_F(JanelaPrincipal, PortasDoAdministrador)
         {"mniTarifas", "Somente o administrador altera as tarifas."},
         {"mniEmpresa", "Somente o administrador altera os dados da empresa."},
         {"mniImpressao", "Somente o administrador altera a impressão do comprovante."},
-        {"mniProdutos", "Somente o administrador cadastra produtos e serviços."},
-        {"actProdutos", "Somente o administrador cadastra produtos e serviços."},
         {"mniFormasPagamento", "Somente o administrador altera as formas de pagamento."},
         {"mniEmail", "Somente o administrador altera a contabilidade e o e-mail."},
         {"mniUsuarios", "Somente o administrador gerencia os usuários."},

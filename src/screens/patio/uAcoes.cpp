@@ -14,6 +14,8 @@
 #include "Rvx.Tela.h"
 #include "uCaixa.h"
 #include "uEntrada.h"
+#include "uItensTicket.h"
+#include "uProdutos.h"
 #include "uTrocarSenha.h"
 
 namespace {
@@ -110,7 +112,7 @@ std::vector<TDescricao> AcoesDaJanela()
         Tela("actMensalistas", "Mensalistas", Barra, TelaIndisponivel)
             .ComIcone(QStyle::SP_DirHomeIcon)
             .Depois(TRecarga::PatioECaixa),
-        Tela("actProdutos", "Produtos", Barra, TelaIndisponivel)
+        Tela("actProdutos", "Produtos", Barra, AbrirModal<TfrmProdutos>)
             .ComIcone(QStyle::SP_FileDialogContentsView)
             .SoAdmin("Somente o administrador cadastra produtos e serviços."),
         Tela("actRelatorios", "Relatórios", Barra, TelaIndisponivel)
@@ -127,7 +129,7 @@ std::vector<TDescricao> AcoesDaJanela()
             .SoAdmin("Somente o administrador altera os dados da empresa."),
         Tela("mniImpressao", "Impressão do comprovante", MenuConfig, TelaIndisponivel)
             .SoAdmin("Somente o administrador altera a impressão do comprovante."),
-        Tela("mniProdutos", "Produtos e serviços", MenuConfig, TelaIndisponivel)
+        Tela("mniProdutos", "Produtos e serviços", MenuConfig, AbrirModal<TfrmProdutos>)
             .SoAdmin("Somente o administrador cadastra produtos e serviços."),
         Tela("mniFormasPagamento", "Formas de pagamento", MenuConfig, TelaIndisponivel)
             .SoAdmin("Somente o administrador altera as formas de pagamento."),
@@ -175,9 +177,9 @@ TEntradaFeita AbrirEntrada(QWidget* dono, bool soServico)
     return {resultado, tela.TicketId, tela.TicketNumero, tela.TicketPlaca};
 }
 
-int AbrirItens(QWidget* dono, int, const QString&, const QString&)
+int AbrirItens(QWidget* dono, int id, const QString& numero, const QString& placa)
 {
-    return TelaIndisponivel(dono);
+    return TfrmItensTicket::Abrir(dono, id, numero, placa);
 }
 
 int AbrirAjusteValor(QWidget* dono, int, const QString&, double, bool)
