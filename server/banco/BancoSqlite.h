@@ -14,6 +14,8 @@
 #include "SqliteLogos.h"
 #include "SqliteMensalistas.h"
 #include "SqliteRelatorios.h"
+#include "SqliteItensTicket.h"
+#include "SqliteProdutos.h"
 #include "SqliteSessoes.h"
 #include "SqliteTarifas.h"
 #include "SqliteTentativasLogin.h"
@@ -47,6 +49,8 @@ public:
     IRelatorios& Relatorios() override { return FRelatorios; }
     ICelulares& Celulares() override { return FCelulares; }
     IContasBancarias& ContasBancarias() override { return FContasBancarias; }
+    IProdutos& Produtos() override { return FProdutos; }
+    IItensTicket& ItensTicket() override { return FItensTicket; }
 
 private:
     TSqlite FDb;
@@ -69,4 +73,6 @@ private:
     TSqliteRelatorios FRelatorios{FDb};
     TSqliteCelulares FCelulares{FDb};
     TSqliteContaBancaria FContasBancarias{FDb};
+    TSqliteProdutos FProdutos{FDb};
+    TSqliteItensTicket FItensTicket{FDb};
 };

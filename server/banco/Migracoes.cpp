@@ -332,6 +332,37 @@ CREATE TABLE contas_bancarias (
   webhook_registrado_em INTEGER
 );
 )SQL"},
+        // The catalogue and the items sold on tickets: money in centavos, stock and quantities in
+        // thousandths. An item keeps what it was sold as, and whether it left the stock.
+        {10, R"SQL(
+CREATE TABLE produtos (
+  id INTEGER PRIMARY KEY,
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  descricao TEXT NOT NULL,
+  tipo TEXT NOT NULL CHECK (tipo IN ('V', 'S')),
+  preco INTEGER NOT NULL CHECK (preco >= 0),
+  estoque INTEGER NOT NULL DEFAULT 0 CHECK (estoque >= 0),
+  estoque_minimo INTEGER NOT NULL DEFAULT 0,
+  controla_estoque INTEGER NOT NULL DEFAULT 0,
+  valor_variavel INTEGER NOT NULL DEFAULT 0,
+  ativo INTEGER NOT NULL DEFAULT 1
+);
+CREATE INDEX produtos_empresa ON produtos(empresa_id);
+CREATE TABLE ticket_itens (
+  id INTEGER PRIMARY KEY,
+  ticket_id INTEGER NOT NULL REFERENCES tickets(id),
+  produto_id INTEGER NOT NULL REFERENCES produtos(id),
+  tipo TEXT NOT NULL CHECK (tipo IN ('V', 'S')),
+  descricao TEXT NOT NULL,
+  quantidade INTEGER NOT NULL CHECK (quantidade > 0),
+  valor_unitario INTEGER NOT NULL CHECK (valor_unitario >= 0),
+  valor_total INTEGER NOT NULL,
+  baixou_estoque INTEGER NOT NULL DEFAULT 0,
+  operador TEXT NOT NULL DEFAULT '',
+  criado_em INTEGER NOT NULL
+);
+CREATE INDEX ticket_itens_ticket ON ticket_itens(ticket_id);
+)SQL"},
     };
     return Lista;
 }

@@ -128,7 +128,8 @@ std::vector<TPagamento> TSqliteCaixas::Pagamentos(int64_t CaixaId)
 std::vector<TTicket> TSqliteCaixas::Tickets(int64_t CaixaId)
 {
     auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar("SELECT t.numero, t.placa, t.valor_total, t.saida, t.id FROM tickets t WHERE t.id IN "
+    auto Cmd = FDb.Preparar("SELECT t.numero, t.placa, t.valor_total, t.saida, t.id, t.valor_produtos, "
+                            "t.valor_servicos FROM tickets t WHERE t.id IN "
                             "(SELECT ticket_id FROM pagamentos WHERE caixa_id = ?) ORDER BY t.saida");
     Cmd.Ligar(CaixaId);
     std::vector<TTicket> Lista;
@@ -139,6 +140,8 @@ std::vector<TTicket> TSqliteCaixas::Tickets(int64_t CaixaId)
         T.ValorTotal = Cmd.Inteiro(2);
         T.Saida = Cmd.InteiroOpcional(3);
         T.Id = Cmd.Inteiro(4);
+        T.ValorProdutos = Cmd.Inteiro(5);
+        T.ValorServicos = Cmd.Inteiro(6);
         Lista.push_back(T);
     }
     return Lista;

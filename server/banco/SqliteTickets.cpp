@@ -147,9 +147,9 @@ TDesfecho TSqliteTickets::Fechar(const TFechamento& F)
     TTransacao Tx(FDb);
     FDb.Preparar("UPDATE tickets SET status = 'finalizado', saida = ?, operador_saida = ?, cpf_cliente = ?, "
                  "valor_estacionamento = ?, desconto = ?, valor_total = ? "
-                 "WHERE id = ? AND empresa_id = ? AND status = 'aberto'")
-        .Ligar(
-            F.Saida, F.Operador, F.Documento, F.ValorEstacionamento, F.Desconto, F.ValorTotal, F.TicketId, F.EmpresaId)
+                 "WHERE id = ? AND empresa_id = ? AND status = 'aberto' AND valor_produtos = ? AND valor_servicos = ?")
+        .Ligar(F.Saida, F.Operador, F.Documento, F.ValorEstacionamento, F.Desconto, F.ValorTotal, F.TicketId,
+            F.EmpresaId, F.ValorProdutos, F.ValorServicos)
         .Executar();
     if (FDb.Alteradas() != 1)
         return TDesfecho::Conflito;

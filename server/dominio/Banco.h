@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BancoProdutos.h"
 #include "Registros.h"
 #include "RegistrosMensalistas.h"
 #include "RegistrosCelular.h"
@@ -278,4 +279,6 @@ public:
     virtual IRelatorios& Relatorios() = 0;
     virtual ICelulares& Celulares() = 0;
     virtual IContasBancarias& ContasBancarias() = 0;
+    virtual IProdutos& Produtos() = 0;
+    virtual IItensTicket& ItensTicket() = 0;
 };

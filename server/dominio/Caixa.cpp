@@ -49,6 +49,10 @@ TResumoCaixa Resumir(TAmbiente& A, const TCaixa& X)
             R.Saidas += M.Valor;
     }
     R.EsperadoDinheiro = X.Abertura + Dinheiro + R.Suprimentos - R.Sangrias - R.Saidas;
+    for (const auto& T : A.Banco.Caixas().Tickets(X.Id)) {
+        R.Produtos += T.ValorProdutos;
+        R.Servicos += T.ValorServicos;
+    }
     return R;
 }
 

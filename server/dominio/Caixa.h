@@ -11,6 +11,7 @@
 struct TResumoCaixa {
     int64_t Entradas = 0, Suprimentos = 0, Sangrias = 0, Saidas = 0, EsperadoDinheiro = 0;
     std::vector<std::pair<std::string, int64_t>> PorForma; // in the order the methods were first paid with
+    int64_t Produtos = 0, Servicos = 0; // sold on the tickets paid into the drawer (inside Entradas)
 };
 // Expected cash = float + net cash payments + supplies - withdrawals - other outflows.
 TResumoCaixa Resumir(TAmbiente& A, const TCaixa& X);

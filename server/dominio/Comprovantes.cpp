@@ -57,6 +57,7 @@ TResultado<TComprovanteTicket> ComprovanteDoTicket(
     C.Operador = C.Saida ? T->OperadorSaida : T->OperadorEntrada;
     if (C.Saida) {
         C.Pagamentos = A.Banco.Tickets().Pagamentos(T->EmpresaId, T->Id);
+        C.Itens = A.Banco.ItensTicket().Listar(T->EmpresaId, T->Id);
         for (const auto& Pg : C.Pagamentos)
             C.Troco += Pg.Recebido - Pg.Valor;
     }

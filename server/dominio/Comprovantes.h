@@ -27,6 +27,7 @@ struct TComprovanteTicket {
     std::string Mensagem; // the entry day's tariff message
     std::string Operador; // who took the vehicle in, or out on an exit receipt
     std::vector<TPagamento> Pagamentos;
+    std::vector<TItemTicket> Itens; // products and services sold on the ticket, on an exit receipt
     int64_t Troco = 0;
 };
 // Tipo is "entrada" or "saida"; Estacao is the workstation that prints, when known.

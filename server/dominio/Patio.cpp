@@ -146,6 +146,8 @@ TResultado<TTicketFechado> Fechar(TAmbiente& A, const TPedidoFechamento& Pedido)
     F.ValorEstacionamento = Calculo.Cobranca.Valor;
     F.Desconto = Calculo.Desconto;
     F.ValorTotal = Calculo.Total;
+    F.ValorProdutos = T->ValorProdutos;
+    F.ValorServicos = T->ValorServicos;
 
     std::vector<bool> PermiteTroco;
     int64_t Pago = 0;
@@ -169,8 +171,14 @@ TResultado<TTicketFechado> Fechar(TAmbiente& A, const TPedidoFechamento& Pedido)
     const int64_t Troco = Pago - F.ValorTotal;
     if (!DescontarTroco(F.Pagamentos, PermiteTroco, Troco))
         return Invalido("Troco só pode ser dado em forma de pagamento que permite troco.", "troco_invalido");
-    if (A.Banco.Tickets().Fechar(F) == TDesfecho::Conflito)
+    if (A.Banco.Tickets().Fechar(F) == TDesfecho::Conflito) {
+        // Still open: an item came in after the charge was read, and these payments do not include it.
+        const auto Agora = A.Banco.Tickets().PorId(T->EmpresaId, T->Id);
+        if (Agora && Agora->Status == "aberto")
+            return Conflito(
+                "itens_alterados", "Os itens do ticket mudaram durante a saída. Confira o valor e confirme de novo.");
         return JaFechado();
+    }
     const auto Fechado = A.Banco.Tickets().PorId(T->EmpresaId, T->Id);
     return TTicketFechado{Detalhar(A, *Fechado), Troco, Politica(Empresa->Cfg, *Fechado, true)};
 }

@@ -134,6 +134,8 @@ struct TFechamento {
     int64_t EmpresaId = 0, TicketId = 0, Saida = 0;
     std::string Estacao, Operador, Documento;
     int64_t ValorEstacionamento = 0, Desconto = 0, ValorTotal = 0;
+    // The items the total counted: the closing holds only while they still stand.
+    int64_t ValorProdutos = 0, ValorServicos = 0;
     std::vector<TPagamento> Pagamentos;
 };
 

@@ -19,3 +19,5 @@ void RegistrarRotasRelatorios(TRoteador& Rotas);
 void RegistrarRotasCelular(TRoteador& rotas);
 void RegistrarRotasBanco(TRoteador& rotas);
 void RegistrarRotasUsuarios(TRoteador& Rotas);
+void RegistrarRotasProdutos(TRoteador& Rotas);
+void RegistrarRotasItens(TRoteador& Rotas);

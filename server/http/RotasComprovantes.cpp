@@ -1,5 +1,6 @@
 #include "Comprovantes.h"
 #include "PatioJson.h"
+#include "Produtos.h"
 #include "Rotas.h"
 #include "Tempo.h"
 
@@ -45,11 +46,17 @@ nlohmann::json ComprovanteTicketJson(TPedido& P, const std::string& Endereco, co
         {"permanencia", DuracaoTexto(C.Detalhe.Calculo.Cobranca.Minutos)}, {"operador", C.Operador},
         {"mensalista", T.Mensalista}, {"link_publico", LinkPublico(Endereco, T)}};
     if (C.Saida) {
-        std::vector<TTrecho> Itens = C.Detalhe.Calculo.Cobranca.Trechos;
+        std::vector<TTrecho> Cobrado = C.Detalhe.Calculo.Cobranca.Trechos;
         // A value correction is a line of its own, so that the lines add up to the total.
         if (C.Detalhe.Calculo.Desconto != 0)
-            Itens.push_back({"Ajuste de valor", -C.Detalhe.Calculo.Desconto});
-        D["itens_texto"] = Linhas(Itens, [](const TTrecho& Tr) { return Linha(Tr.Descricao, Moeda(Tr.Valor)); });
+            Cobrado.push_back({"Ajuste de valor", -C.Detalhe.Calculo.Desconto});
+        const std::string Trechos
+            = Linhas(Cobrado, [](const TTrecho& Tr) { return Linha(Tr.Descricao, Moeda(Tr.Valor)); });
+        // The products and services sold follow the parking's lines.
+        const std::string Vendidos = Linhas(C.Itens, [](const TItemTicket& I) {
+            return Linha(QuantidadeTexto(I.Quantidade) + " x " + I.Descricao, Moeda(I.ValorTotal));
+        });
+        D["itens_texto"] = Trechos.empty() || Vendidos.empty() ? Trechos + Vendidos : Trechos + "\n" + Vendidos;
         D["pagamentos_texto"] = Linhas(C.Pagamentos,
             [](const TPagamento& Pg) { return Linha(Pg.Forma + (Pg.Ajuste ? " (ajuste)" : ""), Moeda(Pg.Recebido)); });
         D["valores"] = {{"total", Moeda(T.ValorTotal)}, {"troco", C.Troco > 0 ? Moeda(C.Troco) : ""}};
@@ -78,6 +85,7 @@ nlohmann::json ComprovanteCaixaJson(TPedido& P, const TComprovanteCaixa& C)
     });
     D["valores"] = {{"abertura", Moeda(X.Abertura)}, {"entradas", Moeda(R.Entradas)},
         {"suprimentos", Moeda(R.Suprimentos)}, {"sangrias", Moeda(R.Sangrias)}, {"esperado", Moeda(C.Esperado)},
+        {"produtos", Moeda(R.Produtos)}, {"servicos", Moeda(R.Servicos)},
         {"informado", X.Informado ? Moeda(*X.Informado) : ""}, {"diferenca", X.Diferenca ? Moeda(*X.Diferenca) : ""}};
     return D;
 }

@@ -21,6 +21,8 @@ TServidor::TServidor(TAmbiente& Ambiente, size_t CorpoMaximo)
     RegistrarRotasCelular(FRotas);
     RegistrarRotasBanco(FRotas);
     RegistrarRotasUsuarios(FRotas);
+    RegistrarRotasProdutos(FRotas);
+    RegistrarRotasItens(FRotas);
 }
 
 TServidor::~TServidor()

@@ -22,28 +22,31 @@
 #include "uConfigEstacao.h"
 #include "uConfigImpressao.h"
 #include "uDocumentoCupom.h"
-#include "uUsuarioCad.h"
-#include "uUsuarios.h"
 #include "uEntrada.h"
 #include "uEsqueciSenha.h"
 #include "uFormaPagamentoCad.h"
 #include "uFormasPagamento.h"
+#include "uItensTicket.h"
 #include "uLogin.h"
 #include "uMensalidade.h"
 #include "uMensalistaCad.h"
 #include "uMensalistas.h"
 #include "uPagamento.h"
 #include "uPrincipal.h"
+#include "uProdutoCad.h"
+#include "uProdutos.h"
 #include "uRelatorios.h"
 #include "uSaida.h"
 #include "uSemConexao.h"
 #include "uSuporteEmpresa.h"
+#include "uTarifas.h"
+#include "uTarifasDias.h"
 #include "uTicketFechado.h"
 #include "uTicketsFechados.h"
 #include "uTrocaForma.h"
-#include "uTarifas.h"
-#include "uTarifasDias.h"
 #include "uTrocarSenha.h"
+#include "uUsuarioCad.h"
+#include "uUsuarios.h"
 #include "uVeiculosMensalista.h"
 
 namespace {
@@ -97,6 +100,9 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmConfigTarifas>("uTarifas"),
         Tela<TfrmEscolherDias>("uTarifasDias"),
         Tela<TfrmUsuarioCad>("uUsuarioCad"),
+        {"uItensTicket", [] { return std::unique_ptr<QWidget>(std::make_unique<TfrmItensTicket>(0, "", "")); }},
+        Tela<TfrmProdutos>("uProdutos"),
+        {"uProdutoCad", [] { return std::unique_ptr<QWidget>(std::make_unique<TfrmProdutoCad>(true, TProduto{})); }},
     };
     return telas;
 }

@@ -18,6 +18,7 @@
 #include "ServidorFalso.h"
 #include "Telas.h"
 #include "uAjusteValor.h"
+#include "uItensTicket.h"
 #include "uPagamento.h"
 #include "uPrincipal.h"
 #include "uSaida.h"
@@ -333,15 +334,23 @@ TEST_F(TelaDeSaida, VariosTrechosAbremODetalhe)
     EXPECT_EQ(Dialogos.Ultimo().Texto, linhas);
 }
 
-TEST_F(TelaDeSaida, ItensAindaNaoDisponiveis)
+TEST_F(TelaDeSaida, ItensRecarregamOTicket)
 {
     Ticket({});
     Abrir(7);
+    Servidor.Roteirizar("GET", "/produtos", {200, EnvelopeOk("[]")});
+    Servidor.Roteirizar("GET", "/patio/7/itens", {200, EnvelopeOk(R"({"itens": []})")});
+    AoAbrir<TfrmItensTicket>([](TfrmItensTicket& itens) {
+        EXPECT_EQ(Controle<QLabel>(itens, "lblSub")->text(), "Ticket 000123  -  ABC1D23");
+        EXPECT_TRUE(EsperarAte([&] { return !itens.Ocupado(); }));
+        Clicar(itens, "btnFechar");
+    });
     Botao("btnItens")->click();
-    ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
-    EXPECT_EQ(Dialogos.Ultimo().Texto, QString::fromUtf8(MsgIndisponivel));
+    EXPECT_EQ(Servidor.Requisicoes("GET", "/patio/7/itens").size(), 1u) << "the items of this ticket";
     ASSERT_TRUE(Concluiu());
-    EXPECT_TRUE(Carregado()) << "the ticket is loaded again after the items";
+    EXPECT_EQ(Servidor.Requisicoes("GET", "/patio/7").size(), 2u) << "the ticket is loaded again after the items";
+    EXPECT_TRUE(Carregado());
+    EXPECT_TRUE(Dialogos.Pedidos().empty());
 }
 
 // The value dialog opens for the open ticket with its total; a changed value is loaded again.

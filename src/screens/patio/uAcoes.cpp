@@ -22,12 +22,14 @@
 #include "uConfigImpressao.h"
 #include "uDocumentoCupom.h"
 #include "uEntrada.h"
+#include "uFormasPagamento.h"
+#include "uItensTicket.h"
 #include "uMensalistas.h"
+#include "uProdutos.h"
 #include "uRelatorios.h"
+#include "uTarifas.h"
 #include "uTicketsFechados.h"
 #include "uTrocaForma.h"
-#include "uFormasPagamento.h"
-#include "uTarifas.h"
 #include "uTrocarSenha.h"
 #include "uUsuarios.h"
 
@@ -125,7 +127,7 @@ std::vector<TDescricao> AcoesDaJanela()
         Tela("actMensalistas", "Mensalistas", Barra, AbrirModal<TfrmMensalistas>)
             .ComIcone(QStyle::SP_DirHomeIcon)
             .Depois(TRecarga::PatioECaixa),
-        Tela("actProdutos", "Produtos", Barra, TelaIndisponivel)
+        Tela("actProdutos", "Produtos", Barra, AbrirModal<TfrmProdutos>)
             .ComIcone(QStyle::SP_FileDialogContentsView)
             .SoAdmin("Somente o administrador cadastra produtos e serviços."),
         Tela("actRelatorios", "Relatórios", Barra, AbrirModal<TfrmRelatorios>)
@@ -142,7 +144,7 @@ std::vector<TDescricao> AcoesDaJanela()
             .SoAdmin("Somente o administrador altera os dados da empresa."),
         Tela("mniImpressao", "Impressão do comprovante", MenuConfig, AbrirModal<TfrmConfigImpressao>)
             .SoAdmin("Somente o administrador altera a impressão do comprovante."),
-        Tela("mniProdutos", "Produtos e serviços", MenuConfig, TelaIndisponivel)
+        Tela("mniProdutos", "Produtos e serviços", MenuConfig, AbrirModal<TfrmProdutos>)
             .SoAdmin("Somente o administrador cadastra produtos e serviços."),
         Tela("mniFormasPagamento", "Formas de pagamento", MenuConfig, AbrirModal<TfrmFormasPagamento>)
             .SoAdmin("Somente o administrador altera as formas de pagamento."),
@@ -190,9 +192,9 @@ TEntradaFeita AbrirEntrada(QWidget* dono, bool soServico)
     return {resultado, tela.TicketId, tela.TicketNumero, tela.TicketPlaca};
 }
 
-int AbrirItens(QWidget* dono, int, const QString&, const QString&)
+int AbrirItens(QWidget* dono, int id, const QString& numero, const QString& placa)
 {
-    return TelaIndisponivel(dono);
+    return TfrmItensTicket::Abrir(dono, id, numero, placa);
 }
 
 int AbrirAjusteValor(QWidget* dono, int id, const QString& numero, double total, bool fechado)

@@ -571,7 +571,7 @@ void TfrmSaida::AlterarValor()
 
 int TfrmSaida::AbrirItens()
 {
-    return TelaIndisponivel(this);
+    return ::AbrirItens(this, FTicket.Id, FTicket.Numero, FTicket.Placa);
 }
 
 int TfrmSaida::AbrirAjusteValor()

@@ -1,0 +1,31 @@
+#pragma once
+// The catalogue of products sold at the counter and services put on tickets: who lists the
+// inactive entries, what an entry may hold, and how quantities are read and written.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Ambiente.h"
+#include "Resultado.h"
+
+// A quantity or a stock count sent as a JSON number of units, in thousandths (2.5 is 2500);
+// empty when it is not a finite number within a million units either way.
+std::optional<int64_t> LerMilesimos(const nlohmann::json& Valor);
+double EmUnidades(int64_t Milesimos);
+// "2", "2,5", "0,125": up to three decimals with the decimal comma.
+std::string QuantidadeTexto(int64_t Milesimos);
+
+// Inactive entries too when Todos, which only an administrator may ask for.
+TResultado<std::vector<TProduto>> ListarProdutos(TAmbiente& A, int64_t EmpresaId, bool Todos, const TUsuario& Quem);
+
+// Values left out keep the entry's; the stock above all, which sales move meanwhile.
+struct TDadosProduto {
+    std::optional<std::string> Descricao, Tipo;
+    std::optional<int64_t> Preco, Estoque, EstoqueMinimo;
+    std::optional<bool> ControlaEstoque, ValorVariavel, Ativo;
+};
+TResultado<TProduto> CriarProduto(TAmbiente& A, int64_t EmpresaId, const TResultado<TDadosProduto>& Dados);
+// Dados is the body as read; a refusal there is reported once the entry is found.
+TResultado<TProduto> AlterarProduto(
+    TAmbiente& A, int64_t EmpresaId, int64_t ProdutoId, const TResultado<TDadosProduto>& Dados);
