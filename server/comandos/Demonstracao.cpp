@@ -45,7 +45,84 @@ bool TemForma(const std::vector<TFormaPagamento>& Formas, const TFormaPagamento&
         [&](const TFormaPagamento& F) { return F.Tipo == Procurada.Tipo || F.Nome == Procurada.Nome; });
 }
 
+TProduto Produto(
+    const std::string& descricao, const std::string& tipo, int64_t preco, int64_t estoque, bool valorVariavel = false)
+{
+    TProduto produto;
+    produto.Descricao = descricao;
+    produto.Tipo = tipo;
+    produto.Preco = preco;
+    produto.ControlaEstoque = estoque > 0;
+    produto.Estoque = estoque * 1000;
+    produto.EstoqueMinimo = produto.ControlaEstoque ? 5000 : 0;
+    produto.ValorVariavel = valorVariavel;
+    return produto;
+}
+
+TVeiculoMensalista Veiculo(const std::string& placa, const std::string& modelo, const std::string& cor)
+{
+    TVeiculoMensalista veiculo;
+    veiculo.Placa = placa;
+    veiculo.Modelo = modelo;
+    veiculo.Cor = cor;
+    return veiculo;
+}
+
+int CriarCatalogo(IBanco& banco, int64_t empresaId)
+{
+    const auto existentes = banco.Produtos().Listar(empresaId, true);
+    int criados = 0;
+    for (TProduto produto : CatalogoDemonstracao()) {
+        const bool existe = std::any_of(existentes.begin(), existentes.end(),
+            [&produto](const TProduto& outro) { return outro.Descricao == produto.Descricao; });
+        if (existe)
+            continue;
+        produto.EmpresaId = empresaId;
+        banco.Produtos().Criar(produto);
+        ++criados;
+    }
+    return criados;
+}
+
+bool CriarMensalista(IBanco& banco, int64_t empresaId)
+{
+    TMensalista mensalista = MensalistaDemonstracao();
+    const auto existentes = banco.Mensalistas().Listar(empresaId);
+    const bool existe = std::any_of(existentes.begin(), existentes.end(),
+        [&mensalista](const TMensalista& outro) { return outro.Nome == mensalista.Nome; });
+    if (existe)
+        return false;
+    mensalista.EmpresaId = empresaId;
+    const int64_t id = banco.Mensalistas().Criar(mensalista);
+    for (TVeiculoMensalista veiculo : mensalista.Veiculos) {
+        veiculo.EmpresaId = empresaId;
+        veiculo.MensalistaId = id;
+        banco.Mensalistas().AdicionarVeiculo(veiculo);
+    }
+    return true;
+}
+
 } // namespace
+
+std::vector<TProduto> CatalogoDemonstracao()
+{
+    return {Produto("Água mineral 500 ml", "V", 400, 48), Produto("Refrigerante lata", "V", 600, 36),
+        Produto("Lavagem simples", "S", 3500, 0), Produto("Lavagem completa", "S", 6000, 0),
+        Produto("Serviço avulso", "S", 0, 0, true)};
+}
+
+TMensalista MensalistaDemonstracao()
+{
+    TMensalista mensalista;
+    mensalista.Nome = "Transportadora Rio Claro";
+    mensalista.Telefone = "(11) 3333-4444";
+    mensalista.Valor = 25000;
+    mensalista.DiaVencimento = 10;
+    mensalista.VariosVeiculos = true;
+    mensalista.LimiteVeiculos = 1;
+    mensalista.Veiculos = {Veiculo("RCL1A23", "Fiorino", "Branco"), Veiculo("RCL4B56", "Saveiro", "Prata")};
+    return mensalista;
+}
 
 const std::vector<TVeiculoDemo>& VeiculosDemonstracao()
 {
@@ -85,6 +162,9 @@ TDemonstracaoPreparada PrepararDemonstracao(IBanco& Banco, int64_t EmpresaId, in
         Banco.FormasPagamento().Criar(Forma);
         ++Feito.FormasCriadas;
     }
+
+    Feito.ProdutosCriados = CriarCatalogo(Banco, EmpresaId);
+    Feito.MensalistaCriado = CriarMensalista(Banco, EmpresaId);
 
     for (const TVeiculoDemo& V : VeiculosDemonstracao()) {
         TTicket T;
@@ -134,7 +214,10 @@ int PrepararDemoCmd(const std::map<std::string, std::string>& Opcoes, std::ostre
         const int64_t Agora = TRelogioSistema().Agora();
         const TDemonstracaoPreparada Feito = PrepararDemonstracao(Banco, EmpresaId, Agora);
         Saida << "Tarifas da semana gravadas (segunda a sexta, sábado e domingo).\n"
-              << "Formas de pagamento novas: " << Feito.FormasCriadas << ".\n";
+              << "Formas de pagamento novas: " << Feito.FormasCriadas << ".\n"
+              << "Produtos e serviços novos: " << Feito.ProdutosCriados << ".\n";
+        if (Feito.MensalistaCriado)
+            Saida << "Mensalista criado: " << MensalistaDemonstracao().Nome << " (placas RCL1A23 e RCL4B56).\n";
         for (const TTicket& T : Feito.NoPatio)
             Saida << "No pátio: " << T.Placa << " (ticket " << T.Numero << ", há "
                   << DuracaoTexto((Agora - T.Entrada) / 60) << ")\n";

@@ -112,6 +112,10 @@ TEST_F(ComandoDaDemonstracao, SoAEmpresaDaDemonstracaoGanhaTarifasEVeiculosUmaVe
     for (const TFormaPagamento& F : Banco.FormasPagamento().Listar(Id, true))
         Formas.push_back(F.Tipo);
     EXPECT_EQ(Formas, (std::vector<std::string>{"dinheiro", "pix", "debito", "credito"}));
+    EXPECT_EQ(Banco.Produtos().Listar(Id, true).size(), CatalogoDemonstracao().size()) << "a second run adds none";
+    const auto Mensalistas = Banco.Mensalistas().Listar(Id);
+    ASSERT_EQ(Mensalistas.size(), 1u) << "a second run adds none";
+    EXPECT_EQ(Mensalistas[0].Veiculos.size(), 2u);
 }
 
 TEST_F(ComandoDaDemonstracao, EmpresaAusenteOuDesconhecidaNaoMudaNada)

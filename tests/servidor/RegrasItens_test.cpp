@@ -40,7 +40,7 @@ public:
         return FReal.PorId(EmpresaId, Id);
     }
     int64_t Criar(const TFormaPagamento& Forma) override { return FReal.Criar(Forma); }
-    bool Salvar(const TFormaPagamento& Forma) override { return FReal.Salvar(Forma); }
+    TDesfecho Salvar(const TFormaPagamento& Forma) override { return FReal.Salvar(Forma); }
     std::function<void()> Intervalo;
 
 private:
