@@ -1,28 +1,16 @@
-// The corrections of a closed ticket and the tariff rules called directly, without HTTP:
-// a temporary SQLite database, a stopped clock, one company whose hours cost R$ 10,00
-// each and one ticket closed with R$ 10,00 in cash.
+// The corrections of a closed ticket and the tariff rules called directly, on the company of
+// LoteDeTeste.h with one ticket closed with R$ 10,00 in cash.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <map>
-#include <memory>
 #include <tuple>
 
-#include "BancoSqlite.h"
-#include "Contas.h"
 #include "Correcoes.h"
+#include "LoteDeTeste.h"
 #include "Sqlite.h"
 #include "Tarifas.h"
 
 namespace {
-class TRelogioParado : public IRelogio {
-public:
-    int64_t Agora() const override { return Momento; }
-    int64_t Momento = 1'800'000'000;
-};
-
 template <typename T> std::string Desfecho(const TResultado<T>& R)
 {
     return R.Ok() ? "ok" : R.Recusa().Codigo + ": " + R.Recusa().Mensagem;
@@ -37,48 +25,18 @@ TNovoValor NovoValor(int64_t Valor, const std::string& Motivo, std::optional<int
     return Novo;
 }
 
-class Regras : public ::testing::Test {
+class Regras : public TLoteDeTeste {
 protected:
     void SetUp() override
     {
-        IniciarCripto();
-        char Modelo[] = "/tmp/tarvola-correcoes-XXXXXX";
-        Pasta = mkdtemp(Modelo);
-        Banco = std::make_unique<TBancoSqlite>(Caminho());
-        Banco->Migrar();
-        Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, Cofre, {}, ""});
-        std::string Erro;
-        EmpresaId = CriarEmpresa(*Banco, Senhas, {"Lote", "", "lote@exemplo.com", "admin"}, Erro)->EmpresaId;
-        Admin = *Banco->Usuarios().PorLogin(EmpresaId, "admin");
-        std::vector<TTarifa> Semana(7);
-        for (int D = 0; D < 7; ++D) {
-            Semana[static_cast<size_t>(D)].Dia = D;
-            Semana[static_cast<size_t>(D)].Valor30Ativo = false;
-            Semana[static_cast<size_t>(D)].Horas[0] = 1000;
-        }
-        Banco->Tarifas().Salvar(EmpresaId, Semana);
-        for (const auto& F : Banco->FormasPagamento().Listar(EmpresaId, false))
-            Formas[F.Tipo] = F.Id;
+        TLoteDeTeste::SetUp();
         Fechado = Estacionado("FEC1A11");
         TPedidoFechamento P{EmpresaId, Fechado.Id, Estacao, Admin, TDadosFechamento{{{Formas["dinheiro"], 1000}}, ""}};
         EXPECT_TRUE(Fechar(*Ambiente, P).Ok());
         Pagamento = Banco->Tickets().Pagamentos(EmpresaId, Fechado.Id).at(0);
     }
-    void TearDown() override
-    {
-        Banco.reset();
-        std::filesystem::remove_all(Pasta);
-    }
 
-    std::string Caminho() const { return (Pasta / "t.db").string(); }
-
-    TTicket Estacionado(const std::string& Placa)
-    {
-        const auto Entrada = Entrar(*Ambiente, {EmpresaId, Placa, "", "", "", std::nullopt, Estacao, Admin});
-        EXPECT_TRUE(Entrada.Ok());
-        Relogio.Momento += 50 * 60;
-        return Entrada->Ticket;
-    }
+    TTicket Estacionado(const std::string& Placa) { return TLoteDeTeste::Estacionado(Placa, Admin); }
 
     template <typename TDados> TPedidoCorrecao<TDados> Pedido(int64_t TicketId, TResultado<TDados> Dados)
     {
@@ -98,18 +56,8 @@ protected:
         return Linhas;
     }
 
-    std::filesystem::path Pasta;
-    TRelogioParado Relogio;
-    TSenhas Senhas{TCustoSenha::Minimo()};
-    TCofre Cofre{std::vector<unsigned char>(32, 7)};
-    std::unique_ptr<TBancoSqlite> Banco;
-    std::unique_ptr<TAmbiente> Ambiente;
-    int64_t EmpresaId = 0;
-    std::map<std::string, int64_t> Formas;
-    TUsuario Admin;
     TTicket Fechado;
     TPagamento Pagamento;
-    const std::string Estacao = "CAIXA1-001122334455";
 };
 
 TEST_F(Regras, CorrecoesRecusadasNaoGravamNada)
