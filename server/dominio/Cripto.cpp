@@ -28,6 +28,9 @@ std::string Hex(const unsigned char* Dados, size_t Tamanho)
 namespace {
 std::vector<unsigned char> DeHex(const std::string& Texto)
 {
+    // An empty vector has no buffer to hand to libsodium, which wants one even for nothing.
+    if (Texto.size() < 2)
+        return {};
     std::vector<unsigned char> Saida(Texto.size() / 2);
     size_t Lidos = 0;
     if (sodium_hex2bin(Saida.data(), Saida.size(), Texto.data(), Texto.size(), nullptr, &Lidos, nullptr) != 0)
