@@ -50,45 +50,45 @@ struct TOpcoesCarga {
     std::string SinalPronto; // file created when the setting up is over (to start a profiler)
 };
 
-std::optional<TOpcoesCarga> LerOpcoes(int Argc, char** Argv)
+std::optional<TOpcoesCarga> LerOpcoes(int argc, char** argv)
 {
-    TOpcoesCarga O;
-    std::map<std::string, std::string> Valores;
-    for (int I = 1; I + 1 < Argc; I += 2)
-        Valores[Argv[I]] = Argv[I + 1];
-    if (Argc % 2 == 0)
+    TOpcoesCarga o;
+    std::map<std::string, std::string> valores;
+    for (int i = 1; i + 1 < argc; i += 2)
+        valores[argv[i]] = argv[i + 1];
+    if (argc % 2 == 0)
         return std::nullopt;
     try {
-        for (const auto& [Nome, Valor] : Valores) {
+        for (const auto& [Nome, Valor] : valores) {
             if (Nome == "--porta")
-                O.Porta = std::stoi(Valor);
+                o.Porta = std::stoi(Valor);
             else if (Nome == "--empresas")
-                O.ArquivoEmpresas = Valor;
+                o.ArquivoEmpresas = Valor;
             else if (Nome == "--estacoes")
-                O.Estacoes = std::stoi(Valor);
+                o.Estacoes = std::stoi(Valor);
             else if (Nome == "--duracao")
-                O.Duracao = std::stod(Valor);
+                o.Duracao = std::stod(Valor);
             else if (Nome == "--compressao")
-                O.Compressao = std::stod(Valor);
+                o.Compressao = std::stod(Valor);
             else if (Nome == "--no-patio")
-                O.NoPatio = std::stoi(Valor);
+                o.NoPatio = std::stoi(Valor);
             else if (Nome == "--intervalo-patio")
-                O.IntervaloPatio = std::stod(Valor);
+                o.IntervaloPatio = std::stod(Valor);
             else if (Nome == "--intervalo-movimento")
-                O.IntervaloMovimento = std::stod(Valor);
+                o.IntervaloMovimento = std::stod(Valor);
             else if (Nome == "--trabalhadores")
-                O.Trabalhadores = std::stoi(Valor);
+                o.Trabalhadores = std::stoi(Valor);
             else if (Nome == "--sinal-pronto")
-                O.SinalPronto = Valor;
+                o.SinalPronto = Valor;
             else
                 return std::nullopt;
         }
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    const bool Valido = O.Porta > 0 && !O.ArquivoEmpresas.empty() && O.Estacoes > 0 && O.Duracao > 0 && O.Compressao > 0
-        && O.NoPatio >= 0 && O.IntervaloPatio > 0 && O.IntervaloMovimento > 0 && O.Trabalhadores > 0;
-    return Valido ? std::optional(O) : std::nullopt;
+    const bool valido = o.Porta > 0 && !o.ArquivoEmpresas.empty() && o.Estacoes > 0 && o.Duracao > 0 && o.Compressao > 0
+        && o.NoPatio >= 0 && o.IntervaloPatio > 0 && o.IntervaloMovimento > 0 && o.Trabalhadores > 0;
+    return valido ? std::optional(o) : std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -111,10 +111,10 @@ struct TEmpresa {
 
     std::string NovaPlaca()
     {
-        std::lock_guard Guarda(Trava);
-        char Placa[16];
-        std::snprintf(Placa, sizeof Placa, "TV%05lld", static_cast<long long>(ProximaPlaca++ % 100000));
-        return Placa;
+        std::lock_guard guarda(Trava);
+        char placa[16];
+        std::snprintf(placa, sizeof placa, "TV%05lld", static_cast<long long>(ProximaPlaca++ % 100000));
+        return placa;
     }
 };
 
@@ -125,35 +125,35 @@ struct TResposta {
 
 class TCliente {
 public:
-    explicit TCliente(int Porta)
-        : FPorta(Porta)
+    explicit TCliente(int porta)
+        : FPorta(porta)
     {
     }
 
-    TResposta Enviar(const std::string& Metodo, const std::string& Rota, const TEmpresa& E, const TEstacao& Est,
-        const TJson* Corpo = nullptr, const std::string& Idempotencia = "") const
+    TResposta Enviar(const std::string& metodo, const std::string& rota, const TEmpresa& e, const TEstacao& est,
+        const TJson* corpo = nullptr, const std::string& idempotencia = "") const
     {
-        httplib::Client Http("127.0.0.1", FPorta);
-        Http.set_keep_alive(false);
-        Http.set_connection_timeout(5);
-        Http.set_read_timeout(30);
-        httplib::Headers Cab{
-            {"User-Agent", Agente}, {"Accept", "application/json"}, {"X-App-Key", E.Chave}, {"X-Estacao", Est.Codigo}};
-        if (!Est.Token.empty())
-            Cab.emplace("Authorization", "Bearer " + Est.Token);
-        if (!Idempotencia.empty())
-            Cab.emplace("Idempotency-Key", Idempotencia);
-        const std::string Url = Api + Rota;
-        const auto R = Metodo == "GET" ? Http.Get(Url, Cab)
-                                       : Http.Post(Url, Cab, Corpo ? Corpo->dump() : "{}", "application/json");
-        TResposta Resposta;
-        if (!R)
-            return Resposta;
-        Resposta.Status = R->status;
-        const TJson Raiz = TJson::parse(R->body, nullptr, false);
-        if (Raiz.is_object() && Raiz.contains("data"))
-            Resposta.Dados = Raiz["data"];
-        return Resposta;
+        httplib::Client http("127.0.0.1", FPorta);
+        http.set_keep_alive(false);
+        http.set_connection_timeout(5);
+        http.set_read_timeout(30);
+        httplib::Headers cab{
+            {"User-Agent", Agente}, {"Accept", "application/json"}, {"X-App-Key", e.Chave}, {"X-Estacao", est.Codigo}};
+        if (!est.Token.empty())
+            cab.emplace("Authorization", "Bearer " + est.Token);
+        if (!idempotencia.empty())
+            cab.emplace("Idempotency-Key", idempotencia);
+        const std::string url = Api + rota;
+        const auto r = metodo == "GET" ? http.Get(url, cab)
+                                       : http.Post(url, cab, corpo ? corpo->dump() : "{}", "application/json");
+        TResposta resposta;
+        if (!r)
+            return resposta;
+        resposta.Status = r->status;
+        const TJson raiz = TJson::parse(r->body, nullptr, false);
+        if (raiz.is_object() && raiz.contains("data"))
+            resposta.Dados = raiz["data"];
+        return resposta;
     }
 
 private:
@@ -162,11 +162,11 @@ private:
 
 std::string NovaChaveIdempotencia()
 {
-    thread_local std::mt19937_64 Gerador{std::random_device{}()};
-    char Texto[40];
-    std::snprintf(Texto, sizeof Texto, "%016llx%016llx", static_cast<unsigned long long>(Gerador()),
-        static_cast<unsigned long long>(Gerador()));
-    return Texto;
+    thread_local std::mt19937_64 gerador{std::random_device{}()};
+    char texto[40];
+    std::snprintf(texto, sizeof texto, "%016llx%016llx", static_cast<unsigned long long>(gerador()),
+        static_cast<unsigned long long>(gerador()));
+    return texto;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,44 +179,44 @@ const int QtdTipos = 4;
 
 class TMedidas {
 public:
-    void Registrar(TTipo Tipo, double Ms, bool Ok)
+    void Registrar(TTipo tipo, double ms, bool ok)
     {
-        std::lock_guard Guarda(FTrava);
-        auto& M = FPorTipo[static_cast<int>(Tipo)];
-        M.Latencias.push_back(Ms);
-        if (!Ok)
-            ++M.Falhas;
+        std::lock_guard guarda(FTrava);
+        auto& m = FPorTipo[static_cast<int>(tipo)];
+        m.Latencias.push_back(ms);
+        if (!ok)
+            ++m.Falhas;
     }
 
-    void Imprimir(double Segundos, std::ostream& Saida)
+    void Imprimir(double segundos, std::ostream& saida)
     {
-        std::lock_guard Guarda(FTrava);
-        char Linha[200];
-        std::snprintf(Linha, sizeof Linha, "%-26s %9s %10s %8s %8s %8s %7s\n", "tipo", "pedidos", "pedidos/s", "p50 ms",
+        std::lock_guard guarda(FTrava);
+        char linha[200];
+        std::snprintf(linha, sizeof linha, "%-26s %9s %10s %8s %8s %8s %7s\n", "tipo", "pedidos", "pedidos/s", "p50 ms",
             "p99 ms", "máx ms", "falhas");
-        Saida << Linha;
-        size_t Total = 0;
-        for (int I = 0; I < QtdTipos; ++I) {
-            auto& M = FPorTipo[I];
-            std::sort(M.Latencias.begin(), M.Latencias.end());
-            Total += M.Latencias.size();
-            std::snprintf(Linha, sizeof Linha, "%-26s %9zu %10.1f %8.2f %8.2f %8.2f %7zu\n", NomesTipos[I],
-                M.Latencias.size(), static_cast<double>(M.Latencias.size()) / Segundos, Percentil(M.Latencias, 0.50),
-                Percentil(M.Latencias, 0.99), M.Latencias.empty() ? 0.0 : M.Latencias.back(), M.Falhas);
-            Saida << Linha;
+        saida << linha;
+        size_t total = 0;
+        for (int i = 0; i < QtdTipos; ++i) {
+            auto& m = FPorTipo[i];
+            std::sort(m.Latencias.begin(), m.Latencias.end());
+            total += m.Latencias.size();
+            std::snprintf(linha, sizeof linha, "%-26s %9zu %10.1f %8.2f %8.2f %8.2f %7zu\n", NomesTipos[i],
+                m.Latencias.size(), static_cast<double>(m.Latencias.size()) / segundos, Percentil(m.Latencias, 0.50),
+                Percentil(m.Latencias, 0.99), m.Latencias.empty() ? 0.0 : m.Latencias.back(), m.Falhas);
+            saida << linha;
         }
         std::snprintf(
-            Linha, sizeof Linha, "%-26s %9zu %10.1f\n", "total", Total, static_cast<double>(Total) / Segundos);
-        Saida << Linha;
+            linha, sizeof linha, "%-26s %9zu %10.1f\n", "total", total, static_cast<double>(total) / segundos);
+        saida << linha;
     }
 
 private:
-    static double Percentil(const std::vector<double>& Ordenadas, double P)
+    static double Percentil(const std::vector<double>& ordenadas, double p)
     {
-        if (Ordenadas.empty())
+        if (ordenadas.empty())
             return 0;
-        const size_t Posicao = static_cast<size_t>(P * static_cast<double>(Ordenadas.size() - 1) + 0.5);
-        return Ordenadas[Posicao];
+        const size_t posicao = static_cast<size_t>(p * static_cast<double>(ordenadas.size() - 1) + 0.5);
+        return ordenadas[posicao];
     }
 
     struct TMedida {
@@ -232,25 +232,25 @@ private:
 
 class TAgenda {
 public:
-    using TTrabalho = std::function<void(TInstante Previsto)>;
+    using TTrabalho = std::function<void(TInstante previsto)>;
 
-    void Agendar(TInstante Quando, TTrabalho Trabalho)
+    void Agendar(TInstante quando, TTrabalho trabalho)
     {
         {
-            std::lock_guard Guarda(FTrava);
-            FFila.push(TItem{Quando, FSequencia++, std::move(Trabalho)});
+            std::lock_guard guarda(FTrava);
+            FFila.push(TItem{quando, FSequencia++, std::move(trabalho)});
         }
         FMudou.notify_one();
     }
 
     // Runs due jobs on Trabalhadores threads until Fim; jobs due later are dropped.
-    void Executar(int Trabalhadores, TInstante Fim)
+    void Executar(int trabalhadores, TInstante fim)
     {
-        std::vector<std::thread> Threads;
-        for (int I = 0; I < Trabalhadores; ++I)
-            Threads.emplace_back([this, Fim] { Trabalhar(Fim); });
-        for (auto& T : Threads)
-            T.join();
+        std::vector<std::thread> threads;
+        for (int i = 0; i < trabalhadores; ++i)
+            threads.emplace_back([this, fim] { Trabalhar(fim); });
+        for (auto& t : threads)
+            t.join();
     }
 
 private:
@@ -258,33 +258,33 @@ private:
         TInstante Quando;
         uint64_t Sequencia;
         TTrabalho Trabalho;
-        bool operator>(const TItem& Outro) const
+        bool operator>(const TItem& outro) const
         {
-            return Quando != Outro.Quando ? Quando > Outro.Quando : Sequencia > Outro.Sequencia;
+            return Quando != outro.Quando ? Quando > outro.Quando : Sequencia > outro.Sequencia;
         }
     };
 
-    void Trabalhar(TInstante Fim)
+    void Trabalhar(TInstante fim)
     {
-        std::unique_lock Lock(FTrava);
+        std::unique_lock lock(FTrava);
         for (;;) {
             if (FFila.empty()) {
-                if (FMudou.wait_until(Lock, Fim) == std::cv_status::timeout)
+                if (FMudou.wait_until(lock, fim) == std::cv_status::timeout)
                     return;
                 continue;
             }
-            const TInstante Proximo = FFila.top().Quando;
-            if (Proximo >= Fim)
+            const TInstante proximo = FFila.top().Quando;
+            if (proximo >= fim)
                 return;
-            if (TRelogio::now() < Proximo) {
-                FMudou.wait_until(Lock, Proximo);
+            if (TRelogio::now() < proximo) {
+                FMudou.wait_until(lock, proximo);
                 continue;
             }
-            TItem Item = std::move(const_cast<TItem&>(FFila.top()));
+            TItem item = std::move(const_cast<TItem&>(FFila.top()));
             FFila.pop();
-            Lock.unlock();
-            Item.Trabalho(Item.Quando);
-            Lock.lock();
+            lock.unlock();
+            item.Trabalho(item.Quando);
+            lock.lock();
         }
     }
 
@@ -297,119 +297,119 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Setting up: sign-in with the forced password change, the cash drawer, the yard already in use.
 
-std::vector<std::unique_ptr<TEmpresa>> LerEmpresas(const std::string& Arquivo, int Estacoes)
+std::vector<std::unique_ptr<TEmpresa>> LerEmpresas(const std::string& arquivo, int estacoes)
 {
-    std::vector<std::unique_ptr<TEmpresa>> Empresas;
-    std::ifstream Entrada(Arquivo);
-    for (std::string Linha; std::getline(Entrada, Linha);) {
-        std::istringstream Campos(Linha);
-        std::string Id;
-        auto E = std::make_unique<TEmpresa>();
-        if (!std::getline(Campos, Id, '\t') || !std::getline(Campos, E->Chave, '\t')
-            || !std::getline(Campos, E->Login, '\t') || !std::getline(Campos, E->Senha))
+    std::vector<std::unique_ptr<TEmpresa>> empresas;
+    std::ifstream entrada(arquivo);
+    for (std::string linha; std::getline(entrada, linha);) {
+        std::istringstream campos(linha);
+        std::string id;
+        auto e = std::make_unique<TEmpresa>();
+        if (!std::getline(campos, id, '\t') || !std::getline(campos, e->Chave, '\t')
+            || !std::getline(campos, e->Login, '\t') || !std::getline(campos, e->Senha))
             continue;
-        for (int I = 1; I <= Estacoes; ++I) {
-            char Codigo[40];
+        for (int i = 1; i <= estacoes; ++i) {
+            char codigo[40];
             // Host name and hardware address, as a workstation identifies itself.
-            std::snprintf(Codigo, sizeof Codigo, "CAIXA%d-02%010X", I, static_cast<unsigned>(Empresas.size() * 16 + I));
-            E->Estacoes.push_back(TEstacao{Codigo, "", ""});
+            std::snprintf(codigo, sizeof codigo, "CAIXA%d-02%010X", i, static_cast<unsigned>(empresas.size() * 16 + i));
+            e->Estacoes.push_back(TEstacao{codigo, "", ""});
         }
-        Empresas.push_back(std::move(E));
+        empresas.push_back(std::move(e));
     }
-    return Empresas;
+    return empresas;
 }
 
-bool Entrar(const TCliente& C, const TEmpresa& E, TEstacao& Est, const std::string& Senha)
+bool Entrar(const TCliente& c, const TEmpresa& e, TEstacao& est, const std::string& senha)
 {
-    Est.Token.clear();
-    const TJson Corpo{{"login", E.Login}, {"senha", Senha}};
-    const auto R = C.Enviar("POST", "/auth/login", E, Est, &Corpo);
-    if (R.Status != 200 || !R.Dados.contains("access_token"))
+    est.Token.clear();
+    const TJson corpo{{"login", e.Login}, {"senha", senha}};
+    const auto r = c.Enviar("POST", "/auth/login", e, est, &corpo);
+    if (r.Status != 200 || !r.Dados.contains("access_token"))
         return false;
-    Est.Token = R.Dados["access_token"].get<std::string>();
-    Est.Renovacao = R.Dados["refresh_token"].get<std::string>();
+    est.Token = r.Dados["access_token"].get<std::string>();
+    est.Renovacao = r.Dados["refresh_token"].get<std::string>();
     return true;
 }
 
 // As the client does on a 401: renew the tokens once (one renewal per workstation at a time) and repeat.
-TResposta EnviarComRenovacao(const TCliente& C, TEmpresa& E, TEstacao& Est, const std::string& Metodo,
-    const std::string& Rota, const TJson* Corpo = nullptr, const std::string& Idempotencia = "")
+TResposta EnviarComRenovacao(const TCliente& c, TEmpresa& e, TEstacao& est, const std::string& metodo,
+    const std::string& rota, const TJson* corpo = nullptr, const std::string& idempotencia = "")
 {
-    TEstacao Copia;
+    TEstacao copia;
     {
-        std::lock_guard Guarda(E.Trava);
-        Copia = Est;
+        std::lock_guard guarda(e.Trava);
+        copia = est;
     }
-    TResposta R = C.Enviar(Metodo, Rota, E, Copia, Corpo, Idempotencia);
-    if (R.Status != 401)
-        return R;
-    std::lock_guard Guarda(E.Trava);
-    if (Est.Token == Copia.Token) {
-        const TJson Pedido{{"refresh_token", Est.Renovacao}};
-        const TEstacao SemToken{Est.Codigo, "", ""};
-        const auto Novos = C.Enviar("POST", "/auth/refresh", E, SemToken, &Pedido);
-        if (Novos.Status != 200)
-            return R;
-        Est.Token = Novos.Dados["access_token"].get<std::string>();
-        Est.Renovacao = Novos.Dados["refresh_token"].get<std::string>();
+    TResposta r = c.Enviar(metodo, rota, e, copia, corpo, idempotencia);
+    if (r.Status != 401)
+        return r;
+    std::lock_guard guarda(e.Trava);
+    if (est.Token == copia.Token) {
+        const TJson pedido{{"refresh_token", est.Renovacao}};
+        const TEstacao semToken{est.Codigo, "", ""};
+        const auto novos = c.Enviar("POST", "/auth/refresh", e, semToken, &pedido);
+        if (novos.Status != 200)
+            return r;
+        est.Token = novos.Dados["access_token"].get<std::string>();
+        est.Renovacao = novos.Dados["refresh_token"].get<std::string>();
     }
-    return C.Enviar(Metodo, Rota, E, Est, Corpo, Idempotencia);
+    return c.Enviar(metodo, rota, e, est, corpo, idempotencia);
 }
 
-bool Entrada(const TCliente& C, TEmpresa& E, TEstacao& Est)
+bool Entrada(const TCliente& c, TEmpresa& e, TEstacao& est)
 {
-    const TJson Corpo{{"placa", E.NovaPlaca()}, {"marca", "VW"}, {"modelo", "Gol"}, {"cor", "Prata"}};
-    const auto R = EnviarComRenovacao(C, E, Est, "POST", "/patio", &Corpo, NovaChaveIdempotencia());
-    if (R.Status != 201)
+    const TJson corpo{{"placa", e.NovaPlaca()}, {"marca", "VW"}, {"modelo", "Gol"}, {"cor", "Prata"}};
+    const auto r = EnviarComRenovacao(c, e, est, "POST", "/patio", &corpo, NovaChaveIdempotencia());
+    if (r.Status != 201)
         return false;
-    std::lock_guard Guarda(E.Trava);
-    E.NoPatio.push_back(R.Dados["ticket"]["id"].get<int64_t>());
+    std::lock_guard guarda(e.Trava);
+    e.NoPatio.push_back(r.Dados["ticket"]["id"].get<int64_t>());
     return true;
 }
 
 // The first workstation changes the provisional password; the others sign in with the new one.
-bool Preparar(const TCliente& C, TEmpresa& E, int NoPatio)
+bool Preparar(const TCliente& c, TEmpresa& e, int noPatio)
 {
-    const std::string Nova = E.Senha + "-nova";
-    auto& Primeira = E.Estacoes.front();
-    if (!Entrar(C, E, Primeira, E.Senha))
+    const std::string nova = e.Senha + "-nova";
+    auto& primeira = e.Estacoes.front();
+    if (!Entrar(c, e, primeira, e.Senha))
         return false;
-    const TJson Troca{{"senha_atual", E.Senha}, {"senha_nova", Nova}};
-    if (C.Enviar("POST", "/auth/senha", E, Primeira, &Troca).Status != 200)
+    const TJson troca{{"senha_atual", e.Senha}, {"senha_nova", nova}};
+    if (c.Enviar("POST", "/auth/senha", e, primeira, &troca).Status != 200)
         return false;
-    for (size_t I = 1; I < E.Estacoes.size(); ++I)
-        if (!Entrar(C, E, E.Estacoes[I], Nova))
+    for (size_t i = 1; i < e.Estacoes.size(); ++i)
+        if (!Entrar(c, e, e.Estacoes[i], nova))
             return false;
-    const auto Formas = C.Enviar("GET", "/formas-pagamento", E, Primeira);
-    for (const auto& F : Formas.Dados)
-        if (F.value("tipo", "") == "dinheiro")
-            E.FormaDinheiro = F.value("id", int64_t{0});
-    if (E.FormaDinheiro == 0)
+    const auto formas = c.Enviar("GET", "/formas-pagamento", e, primeira);
+    for (const auto& f : formas.Dados)
+        if (f.value("tipo", "") == "dinheiro")
+            e.FormaDinheiro = f.value("id", int64_t{0});
+    if (e.FormaDinheiro == 0)
         return false;
-    const TJson Abertura{{"valor_abertura", 100.0}};
-    for (const auto& Est : E.Estacoes)
-        if (C.Enviar("POST", "/caixa/abrir", E, Est, &Abertura, NovaChaveIdempotencia()).Status != 201)
+    const TJson abertura{{"valor_abertura", 100.0}};
+    for (const auto& est : e.Estacoes)
+        if (c.Enviar("POST", "/caixa/abrir", e, est, &abertura, NovaChaveIdempotencia()).Status != 201)
             return false;
-    for (int I = 0; I < NoPatio; ++I)
-        if (!Entrada(C, E, E.Estacoes[static_cast<size_t>(I) % E.Estacoes.size()]))
+    for (int i = 0; i < noPatio; ++i)
+        if (!Entrada(c, e, e.Estacoes[static_cast<size_t>(i) % e.Estacoes.size()]))
             return false;
     return true;
 }
 
 // Prepares every company on a few threads; returns how many failed.
-int PrepararTodas(const TCliente& C, std::vector<std::unique_ptr<TEmpresa>>& Empresas, int NoPatio, int Threads)
+int PrepararTodas(const TCliente& C, std::vector<std::unique_ptr<TEmpresa>>& empresas, int NoPatio, int threads)
 {
     std::atomic<size_t> Proxima{0};
     std::atomic<int> Falhas{0};
-    std::vector<std::thread> Pool;
-    for (int T = 0; T < Threads; ++T)
-        Pool.emplace_back([&] {
-            for (size_t I; (I = Proxima++) < Empresas.size();)
-                if (!Preparar(C, *Empresas[I], NoPatio))
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back([&] {
+            for (size_t i; (i = Proxima++) < empresas.size();)
+                if (!Preparar(C, *empresas[i], NoPatio))
                     ++Falhas;
         });
-    for (auto& T : Pool)
-        T.join();
+    for (auto& t : pool)
+        t.join();
     return Falhas;
 }
 
@@ -418,98 +418,98 @@ int PrepararTodas(const TCliente& C, std::vector<std::unique_ptr<TEmpresa>>& Emp
 
 class TCarga {
 public:
-    TCarga(const TOpcoesCarga& O, const TCliente& C, TAgenda& A, TMedidas& M)
-        : FO(O)
-        , FC(C)
-        , FAgenda(A)
-        , FMedidas(M)
+    TCarga(const TOpcoesCarga& o, const TCliente& c, TAgenda& a, TMedidas& m)
+        : FO(o)
+        , FC(c)
+        , FAgenda(a)
+        , FMedidas(m)
     {
     }
 
-    void Iniciar(std::vector<std::unique_ptr<TEmpresa>>& Empresas, TInstante Inicio)
+    void Iniciar(std::vector<std::unique_ptr<TEmpresa>>& empresas, TInstante inicio)
     {
-        std::mt19937 Gerador(42);
-        const double Patio = FO.IntervaloPatio / FO.Compressao;
-        const double Movimento = FO.IntervaloMovimento / FO.Compressao;
-        std::uniform_real_distribution<double> FasePatio(0, Patio), FaseMovimento(0, Movimento);
-        for (auto& E : Empresas)
-            for (auto& Est : E->Estacoes) {
-                AgendarPatio(*E, Est, Inicio + Segundos(FasePatio(Gerador)));
-                AgendarEntrada(*E, Est, Inicio + Segundos(FaseMovimento(Gerador)));
-                AgendarSaida(*E, Est, Inicio + Segundos(FaseMovimento(Gerador)));
+        std::mt19937 gerador(42);
+        const double patio = FO.IntervaloPatio / FO.Compressao;
+        const double movimento = FO.IntervaloMovimento / FO.Compressao;
+        std::uniform_real_distribution<double> fasePatio(0, patio), faseMovimento(0, movimento);
+        for (auto& e : empresas)
+            for (auto& est : e->Estacoes) {
+                AgendarPatio(*e, est, inicio + Segundos(fasePatio(gerador)));
+                AgendarEntrada(*e, est, inicio + Segundos(faseMovimento(gerador)));
+                AgendarSaida(*e, est, inicio + Segundos(faseMovimento(gerador)));
             }
     }
 
 private:
-    static TRelogio::duration Segundos(double S)
+    static TRelogio::duration Segundos(double s)
     {
-        return std::chrono::duration_cast<TRelogio::duration>(std::chrono::duration<double>(S));
+        return std::chrono::duration_cast<TRelogio::duration>(std::chrono::duration<double>(s));
     }
 
     // The next movement comes between 80% and 120% of the mean interval, so workstations do not march in step.
     TRelogio::duration ProximoMovimento()
     {
-        thread_local std::mt19937 Gerador{std::random_device{}()};
-        std::uniform_real_distribution<double> Variacao(0.8, 1.2);
-        return Segundos(Variacao(Gerador) * FO.IntervaloMovimento / FO.Compressao);
+        thread_local std::mt19937 gerador{std::random_device{}()};
+        std::uniform_real_distribution<double> variacao(0.8, 1.2);
+        return Segundos(variacao(gerador) * FO.IntervaloMovimento / FO.Compressao);
     }
 
     // Latency counts from the moment the request was due, so a late start is charged to the run.
-    void Medir(TTipo Tipo, TInstante Previsto, bool Ok)
+    void Medir(TTipo tipo, TInstante previsto, bool ok)
     {
-        const double Ms = std::chrono::duration<double, std::milli>(TRelogio::now() - Previsto).count();
-        FMedidas.Registrar(Tipo, Ms, Ok);
+        const double ms = std::chrono::duration<double, std::milli>(TRelogio::now() - previsto).count();
+        FMedidas.Registrar(tipo, ms, ok);
     }
 
-    void AgendarPatio(TEmpresa& E, TEstacao& Est, TInstante Quando)
+    void AgendarPatio(TEmpresa& e, TEstacao& est, TInstante quando)
     {
-        FAgenda.Agendar(Quando, [this, &E, &Est](TInstante Previsto) {
-            const auto R = EnviarComRenovacao(FC, E, Est, "GET", "/patio");
-            Medir(TTipo::Patio, Previsto, R.Status == 200 && R.Dados.is_array());
-            AgendarPatio(E, Est, Previsto + Segundos(FO.IntervaloPatio / FO.Compressao));
+        FAgenda.Agendar(quando, [this, &e, &est](TInstante previsto) {
+            const auto r = EnviarComRenovacao(FC, e, est, "GET", "/patio");
+            Medir(TTipo::Patio, previsto, r.Status == 200 && r.Dados.is_array());
+            AgendarPatio(e, est, previsto + Segundos(FO.IntervaloPatio / FO.Compressao));
         });
     }
 
-    void AgendarEntrada(TEmpresa& E, TEstacao& Est, TInstante Quando)
+    void AgendarEntrada(TEmpresa& e, TEstacao& est, TInstante quando)
     {
-        FAgenda.Agendar(Quando, [this, &E, &Est](TInstante Previsto) {
-            Medir(TTipo::Entrada, Previsto, Entrada(FC, E, Est));
-            AgendarEntrada(E, Est, Previsto + ProximoMovimento());
+        FAgenda.Agendar(quando, [this, &e, &est](TInstante previsto) {
+            Medir(TTipo::Entrada, previsto, Entrada(FC, e, est));
+            AgendarEntrada(e, est, previsto + ProximoMovimento());
         });
     }
 
     // An exit as the exit screen makes it: the ticket with its charge, then the closing paid in cash.
-    void AgendarSaida(TEmpresa& E, TEstacao& Est, TInstante Quando)
+    void AgendarSaida(TEmpresa& e, TEstacao& est, TInstante quando)
     {
-        FAgenda.Agendar(Quando, [this, &E, &Est](TInstante Previsto) {
-            std::optional<int64_t> Id;
+        FAgenda.Agendar(quando, [this, &e, &est](TInstante previsto) {
+            std::optional<int64_t> id;
             {
-                std::lock_guard Guarda(E.Trava);
-                if (!E.NoPatio.empty()) {
-                    Id = E.NoPatio.front();
-                    E.NoPatio.pop_front();
+                std::lock_guard guarda(e.Trava);
+                if (!e.NoPatio.empty()) {
+                    id = e.NoPatio.front();
+                    e.NoPatio.pop_front();
                 }
             }
-            if (Id)
-                Sair(E, Est, *Id, Previsto);
-            AgendarSaida(E, Est, Previsto + ProximoMovimento());
+            if (id)
+                Sair(e, est, *id, previsto);
+            AgendarSaida(e, est, previsto + ProximoMovimento());
         });
     }
 
-    void Sair(TEmpresa& E, TEstacao& Est, int64_t Id, TInstante Previsto)
+    void Sair(TEmpresa& e, TEstacao& est, int64_t id, TInstante previsto)
     {
-        const std::string Rota = "/patio/" + std::to_string(Id);
-        const auto Detalhe = EnviarComRenovacao(FC, E, Est, "GET", Rota);
-        const bool DetalheOk = Detalhe.Status == 200 && Detalhe.Dados.contains("calculo");
-        Medir(TTipo::Detalhe, Previsto, DetalheOk);
-        if (!DetalheOk)
+        const std::string rota = "/patio/" + std::to_string(id);
+        const auto detalhe = EnviarComRenovacao(FC, e, est, "GET", rota);
+        const bool detalheOk = detalhe.Status == 200 && detalhe.Dados.contains("calculo");
+        Medir(TTipo::Detalhe, previsto, detalheOk);
+        if (!detalheOk)
             return;
-        const double Total = Detalhe.Dados["calculo"].value("valor_total", 0.0);
+        const double total = detalhe.Dados["calculo"].value("valor_total", 0.0);
         // A round amount handed over, the change coming back in cash.
-        const TJson Corpo{{"pagamentos", {{{"forma_pagamento_id", E.FormaDinheiro}, {"valor", Total + 50.0}}}}};
-        const TInstante Fechamento = TRelogio::now();
-        const auto R = EnviarComRenovacao(FC, E, Est, "POST", Rota + "/fechar", &Corpo, NovaChaveIdempotencia());
-        Medir(TTipo::Fechamento, Fechamento, R.Status == 200);
+        const TJson corpo{{"pagamentos", {{{"forma_pagamento_id", e.FormaDinheiro}, {"valor", total + 50.0}}}}};
+        const TInstante fechamento = TRelogio::now();
+        const auto r = EnviarComRenovacao(FC, e, est, "POST", rota + "/fechar", &corpo, NovaChaveIdempotencia());
+        Medir(TTipo::Fechamento, fechamento, r.Status == 200);
     }
 
     const TOpcoesCarga& FO;
@@ -521,51 +521,51 @@ private:
 
 int main(int Argc, char** Argv)
 {
-    const auto Opcoes = LerOpcoes(Argc, Argv);
-    if (!Opcoes) {
+    const auto opcoes = LerOpcoes(Argc, Argv);
+    if (!opcoes) {
         std::cerr
             << "Uso: carga-servidor --porta <p> --empresas <arquivo> [--estacoes 3] [--duracao 60] [--compressao 1]\n"
                "       [--no-patio 20] [--intervalo-patio 20] [--intervalo-movimento 150] [--trabalhadores 48]\n"
                "       [--sinal-pronto <arquivo>]\n";
         return 2;
     }
-    const TOpcoesCarga& O = *Opcoes;
-    auto Empresas = LerEmpresas(O.ArquivoEmpresas, O.Estacoes);
-    if (Empresas.empty()) {
-        std::cerr << "Nenhuma empresa em " << O.ArquivoEmpresas << ".\n";
+    const TOpcoesCarga& o = *opcoes;
+    auto empresas = LerEmpresas(o.ArquivoEmpresas, o.Estacoes);
+    if (empresas.empty()) {
+        std::cerr << "Nenhuma empresa em " << o.ArquivoEmpresas << ".\n";
         return 1;
     }
-    const TCliente Cliente(O.Porta);
+    const TCliente cliente(o.Porta);
 
-    const auto InicioPreparo = TRelogio::now();
-    const int Falhas = PrepararTodas(Cliente, Empresas, O.NoPatio, 8);
-    const double Preparo = std::chrono::duration<double>(TRelogio::now() - InicioPreparo).count();
-    std::cout << "Preparo: " << Empresas.size() << " empresas × " << O.Estacoes << " estações, " << O.NoPatio
-              << " veículos no pátio de cada uma, em " << static_cast<int>(Preparo) << " s.\n";
-    if (Falhas > 0) {
-        std::cerr << Falhas << " empresas não puderam ser preparadas.\n";
+    const auto inicioPreparo = TRelogio::now();
+    const int falhas = PrepararTodas(cliente, empresas, o.NoPatio, 8);
+    const double preparo = std::chrono::duration<double>(TRelogio::now() - inicioPreparo).count();
+    std::cout << "Preparo: " << empresas.size() << " empresas × " << o.Estacoes << " estações, " << o.NoPatio
+              << " veículos no pátio de cada uma, em " << static_cast<int>(preparo) << " s.\n";
+    if (falhas > 0) {
+        std::cerr << falhas << " empresas não puderam ser preparadas.\n";
         return 1;
     }
 
-    if (!O.SinalPronto.empty()) {
-        std::ofstream(O.SinalPronto) << "pronto\n";
+    if (!o.SinalPronto.empty()) {
+        std::ofstream(o.SinalPronto) << "pronto\n";
         std::this_thread::sleep_for(std::chrono::seconds(1)); // the profiler attaches meanwhile
     }
 
-    TAgenda Agenda;
-    TMedidas Medidas;
-    TCarga Carga(O, Cliente, Agenda, Medidas);
-    const auto Inicio = TRelogio::now();
-    const auto Fim = Inicio + std::chrono::duration_cast<TRelogio::duration>(std::chrono::duration<double>(O.Duracao));
-    Carga.Iniciar(Empresas, Inicio);
-    Agenda.Executar(O.Trabalhadores, Fim);
-    const double Decorrido = std::chrono::duration<double>(TRelogio::now() - Inicio).count();
+    TAgenda agenda;
+    TMedidas medidas;
+    TCarga carga(o, cliente, agenda, medidas);
+    const auto inicio = TRelogio::now();
+    const auto fim = inicio + std::chrono::duration_cast<TRelogio::duration>(std::chrono::duration<double>(o.Duracao));
+    carga.Iniciar(empresas, inicio);
+    agenda.Executar(o.Trabalhadores, fim);
+    const double decorrido = std::chrono::duration<double>(TRelogio::now() - inicio).count();
 
-    std::cout << "Carga: " << O.Duracao << " s";
-    if (O.Compressao != 1)
-        std::cout << " com o tempo comprimido " << O.Compressao << "×";
-    std::cout << "; por estação, pátio a cada " << O.IntervaloPatio << " s, uma entrada e uma saída a cada ~"
-              << O.IntervaloMovimento << " s (tempo real).\n\n";
-    Medidas.Imprimir(Decorrido, std::cout);
+    std::cout << "Carga: " << o.Duracao << " s";
+    if (o.Compressao != 1)
+        std::cout << " com o tempo comprimido " << o.Compressao << "×";
+    std::cout << "; por estação, pátio a cada " << o.IntervaloPatio << " s, uma entrada e uma saída a cada ~"
+              << o.IntervaloMovimento << " s (tempo real).\n\n";
+    medidas.Imprimir(decorrido, std::cout);
     return 0;
 }

@@ -20,15 +20,15 @@ nlohmann::ordered_json SaidaComLogoEQr()
 }
 } // namespace
 
-static void ComporERenderizarSaida(benchmark::State& Estado)
+static void ComporERenderizarSaida(benchmark::State& estado)
 {
-    const nlohmann::ordered_json Dados = SaidaComLogoEQr();
-    for (auto _ : Estado) {
-        TRelatorio Relatorio;
-        const QString Erro = TComprovante(Dados, QStringLiteral("/nao/existe/")).Preparar(Relatorio);
-        if (!Erro.isEmpty())
-            Estado.SkipWithError(Erro.toStdString().c_str());
-        benchmark::DoNotOptimize(RenderizarPagina(Relatorio.Paginas().front(), 203));
+    const nlohmann::ordered_json dados = SaidaComLogoEQr();
+    for (auto _ : estado) {
+        TRelatorio relatorio;
+        const QString erro = TComprovante(dados, QStringLiteral("/nao/existe/")).Preparar(relatorio);
+        if (!erro.isEmpty())
+            estado.SkipWithError(erro.toStdString().c_str());
+        benchmark::DoNotOptimize(RenderizarPagina(relatorio.Paginas().front(), 203));
     }
 }
 BENCHMARK(ComporERenderizarSaida)->Unit(benchmark::kMillisecond);
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication Aplicacao(argc, argv);
+    QApplication aplicacao(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,8 +2,8 @@
 
 #include "Migracoes.h"
 
-TBancoSqlite::TBancoSqlite(const std::string& Caminho)
-    : FDb(Caminho)
+TBancoSqlite::TBancoSqlite(const std::string& caminho)
+    : FDb(caminho)
 {
 }
 
@@ -15,19 +15,19 @@ void TBancoSqlite::Migrar()
 bool TBancoSqlite::Disponivel()
 {
     try {
-        auto Trava = FDb.Travar();
-        auto Cmd = FDb.Preparar("SELECT 1");
-        return Cmd.Passo() && Cmd.Inteiro(0) == 1;
+        auto trava = FDb.Travar();
+        auto cmd = FDb.Preparar("SELECT 1");
+        return cmd.Passo() && cmd.Inteiro(0) == 1;
     } catch (const TErroBanco&) {
         return false;
     }
 }
 
-void TBancoSqlite::EmUmaTransacao(const std::function<void()>& Trabalho)
+void TBancoSqlite::EmUmaTransacao(const std::function<void()>& trabalho)
 {
     // One connection serves every thread: the lock keeps other threads' statements out of this transaction.
-    auto Trava = FDb.Travar();
-    TTransacao Tx(FDb);
-    Trabalho();
-    Tx.Confirmar();
+    auto trava = FDb.Travar();
+    TTransacao tx(FDb);
+    trabalho();
+    tx.Confirmar();
 }

@@ -26,10 +26,10 @@
 // The embedded default storage: one SQLite file in WAL mode.
 class TBancoSqlite : public IBanco {
 public:
-    explicit TBancoSqlite(const std::string& Caminho);
+    explicit TBancoSqlite(const std::string& caminho);
     void Migrar() override;
     bool Disponivel() override;
-    void EmUmaTransacao(const std::function<void()>& Trabalho) override;
+    void EmUmaTransacao(const std::function<void()>& trabalho) override;
     IEmpresas& Empresas() override { return FEmpresas; }
     IUsuarios& Usuarios() override { return FUsuarios; }
     ISessoes& Sessoes() override { return FSessoes; }

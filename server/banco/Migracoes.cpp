@@ -7,7 +7,7 @@ namespace {
 // Append new steps at the end; never edit a step that has shipped.
 const std::vector<std::pair<int, const char*>>& Passos()
 {
-    static const std::vector<std::pair<int, const char*>> Lista{
+    static const std::vector<std::pair<int, const char*>> lista{
         {1, R"SQL(
 CREATE TABLE empresas (
   id INTEGER PRIMARY KEY,
@@ -364,26 +364,26 @@ CREATE TABLE ticket_itens (
 CREATE INDEX ticket_itens_ticket ON ticket_itens(ticket_id);
 )SQL"},
     };
-    return Lista;
+    return lista;
 }
 } // namespace
 
-void AplicarMigracoes(TSqlite& Db)
+void AplicarMigracoes(TSqlite& db)
 {
-    auto Trava = Db.Travar();
-    Db.Executar("CREATE TABLE IF NOT EXISTS schema_versao (numero INTEGER PRIMARY KEY, aplicada_em INTEGER NOT NULL)");
-    int64_t Atual = 0;
+    auto trava = db.Travar();
+    db.Executar("CREATE TABLE IF NOT EXISTS schema_versao (numero INTEGER PRIMARY KEY, aplicada_em INTEGER NOT NULL)");
+    int64_t atual = 0;
     {
-        auto Cmd = Db.Preparar("SELECT COALESCE(MAX(numero), 0) FROM schema_versao");
-        if (Cmd.Passo())
-            Atual = Cmd.Inteiro(0);
+        auto cmd = db.Preparar("SELECT COALESCE(MAX(numero), 0) FROM schema_versao");
+        if (cmd.Passo())
+            atual = cmd.Inteiro(0);
     }
     for (const auto& [Numero, Sql] : Passos()) {
-        if (Numero <= Atual)
+        if (Numero <= atual)
             continue;
-        TTransacao Tx(Db);
-        Db.Executar(Sql);
-        Db.Preparar("INSERT INTO schema_versao (numero, aplicada_em) VALUES (?, unixepoch())").Ligar(Numero).Executar();
-        Tx.Confirmar();
+        TTransacao tx(db);
+        db.Executar(Sql);
+        db.Preparar("INSERT INTO schema_versao (numero, aplicada_em) VALUES (?, unixepoch())").Ligar(Numero).Executar();
+        tx.Confirmar();
     }
 }

@@ -2,4 +2,4 @@
 #include "Sqlite.h"
 
 // Applies, in order and each in its own transaction, the numbered schema steps not yet applied.
-void AplicarMigracoes(TSqlite& Db);
+void AplicarMigracoes(TSqlite& db);

@@ -3,9 +3,9 @@
 #include <sqlite3.h>
 
 namespace {
-[[noreturn]] void Falhar(sqlite3* Db, const std::string& Onde)
+[[noreturn]] void Falhar(sqlite3* db, const std::string& onde)
 {
-    throw TErroBanco(Onde + ": " + (Db ? sqlite3_errmsg(Db) : "sem conexão"));
+    throw TErroBanco(onde + ": " + (db ? sqlite3_errmsg(db) : "sem conexão"));
 }
 } // namespace
 
@@ -14,15 +14,15 @@ namespace {
 const size_t MaxGuardados = 512;
 } // namespace
 
-TComando::TComando(TSqlite& Db, const std::string& Sql)
-    : FDono(Db)
-    , FDb(Db.FDb)
-    , FSql(Sql)
+TComando::TComando(TSqlite& db, const std::string& sql)
+    : FDono(db)
+    , FDb(db.FDb)
+    , FSql(sql)
 {
     FStmt = FDono.Retirar(FSql);
     if (FStmt)
         return;
-    if (sqlite3_prepare_v2(FDb, Sql.c_str(), static_cast<int>(Sql.size()), &FStmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(FDb, sql.c_str(), static_cast<int>(sql.size()), &FStmt, nullptr) != SQLITE_OK) {
         sqlite3_finalize(FStmt);
         FStmt = nullptr;
         Falhar(FDb, "preparar");
@@ -35,33 +35,33 @@ TComando::~TComando()
         FDono.Devolver(FSql, FStmt);
 }
 
-void TComando::LigarProximo(int64_t Valor)
+void TComando::LigarProximo(int64_t valor)
 {
-    if (sqlite3_bind_int64(FStmt, FProximo++, Valor) != SQLITE_OK)
+    if (sqlite3_bind_int64(FStmt, FProximo++, valor) != SQLITE_OK)
         Falhar(FDb, "ligar");
 }
 
-void TComando::LigarProximo(const std::string& Valor)
+void TComando::LigarProximo(const std::string& valor)
 {
-    if (sqlite3_bind_text(FStmt, FProximo++, Valor.data(), static_cast<int>(Valor.size()), SQLITE_TRANSIENT)
+    if (sqlite3_bind_text(FStmt, FProximo++, valor.data(), static_cast<int>(valor.size()), SQLITE_TRANSIENT)
         != SQLITE_OK)
         Falhar(FDb, "ligar");
 }
 
-void TComando::LigarProximo(const std::optional<int64_t>& Valor)
+void TComando::LigarProximo(const std::optional<int64_t>& valor)
 {
-    if (Valor)
-        LigarProximo(*Valor);
+    if (valor)
+        LigarProximo(*valor);
     else if (sqlite3_bind_null(FStmt, FProximo++) != SQLITE_OK)
         Falhar(FDb, "ligar");
 }
 
 bool TComando::Passo()
 {
-    const int Rc = sqlite3_step(FStmt);
-    if (Rc == SQLITE_ROW)
+    const int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW)
         return true;
-    if (Rc == SQLITE_DONE)
+    if (rc == SQLITE_DONE)
         return false;
     Falhar(FDb, "executar");
 }
@@ -71,48 +71,48 @@ void TComando::Executar()
     while (Passo()) { }
 }
 
-int64_t TComando::Inteiro(int Coluna) const
+int64_t TComando::Inteiro(int coluna) const
 {
-    return sqlite3_column_int64(FStmt, Coluna);
+    return sqlite3_column_int64(FStmt, coluna);
 }
 
-std::string TComando::Texto(int Coluna) const
+std::string TComando::Texto(int coluna) const
 {
-    const auto* Txt = sqlite3_column_text(FStmt, Coluna);
-    if (!Txt)
+    const auto* txt = sqlite3_column_text(FStmt, coluna);
+    if (!txt)
         return {};
-    return std::string(reinterpret_cast<const char*>(Txt), static_cast<size_t>(sqlite3_column_bytes(FStmt, Coluna)));
+    return std::string(reinterpret_cast<const char*>(txt), static_cast<size_t>(sqlite3_column_bytes(FStmt, coluna)));
 }
 
-std::optional<int64_t> TComando::InteiroOpcional(int Coluna) const
+std::optional<int64_t> TComando::InteiroOpcional(int coluna) const
 {
-    if (Nulo(Coluna))
+    if (Nulo(coluna))
         return std::nullopt;
-    return Inteiro(Coluna);
+    return Inteiro(coluna);
 }
 
-std::vector<unsigned char> TComando::Blob(int Coluna) const
+std::vector<unsigned char> TComando::Blob(int coluna) const
 {
-    const auto* Dados = static_cast<const unsigned char*>(sqlite3_column_blob(FStmt, Coluna));
-    const int Tam = sqlite3_column_bytes(FStmt, Coluna);
-    if (!Dados || Tam <= 0)
+    const auto* dados = static_cast<const unsigned char*>(sqlite3_column_blob(FStmt, coluna));
+    const int tam = sqlite3_column_bytes(FStmt, coluna);
+    if (!dados || tam <= 0)
         return {};
-    return std::vector<unsigned char>(Dados, Dados + Tam);
+    return std::vector<unsigned char>(dados, dados + tam);
 }
 
-bool TComando::Nulo(int Coluna) const
+bool TComando::Nulo(int coluna) const
 {
-    return sqlite3_column_type(FStmt, Coluna) == SQLITE_NULL;
+    return sqlite3_column_type(FStmt, coluna) == SQLITE_NULL;
 }
 
-TSqlite::TSqlite(const std::string& Caminho)
+TSqlite::TSqlite(const std::string& caminho)
 {
     if (sqlite3_open_v2(
-            Caminho.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
+            caminho.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
         != SQLITE_OK) {
-        const std::string Msg = FDb ? sqlite3_errmsg(FDb) : "sem memória";
+        const std::string msg = FDb ? sqlite3_errmsg(FDb) : "sem memória";
         sqlite3_close(FDb);
-        throw TErroBanco("abrir " + Caminho + ": " + Msg);
+        throw TErroBanco("abrir " + caminho + ": " + msg);
     }
     sqlite3_busy_timeout(FDb, 5000);
     Executar("PRAGMA journal_mode=WAL");
@@ -127,35 +127,35 @@ TSqlite::~TSqlite()
     sqlite3_close(FDb);
 }
 
-sqlite3_stmt* TSqlite::Retirar(const std::string& Sql)
+sqlite3_stmt* TSqlite::Retirar(const std::string& sql)
 {
-    std::lock_guard Guarda(FTravaGuardados);
-    const auto It = FGuardados.find(Sql);
-    if (It == FGuardados.end())
+    std::lock_guard guarda(FTravaGuardados);
+    const auto it = FGuardados.find(sql);
+    if (it == FGuardados.end())
         return nullptr;
     // Taken out while in use, so a nested use of the same text compiles its own.
-    sqlite3_stmt* Stmt = It->second;
-    FGuardados.erase(It);
-    return Stmt;
+    sqlite3_stmt* stmt = it->second;
+    FGuardados.erase(it);
+    return stmt;
 }
 
-void TSqlite::Devolver(const std::string& Sql, sqlite3_stmt* Stmt)
+void TSqlite::Devolver(const std::string& sql, sqlite3_stmt* stmt)
 {
     // Resetting ends the statement's read, so a kept statement holds no transaction open.
-    sqlite3_reset(Stmt);
-    sqlite3_clear_bindings(Stmt);
-    std::lock_guard Guarda(FTravaGuardados);
-    if (FGuardados.size() >= MaxGuardados || !FGuardados.emplace(Sql, Stmt).second)
-        sqlite3_finalize(Stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    std::lock_guard guarda(FTravaGuardados);
+    if (FGuardados.size() >= MaxGuardados || !FGuardados.emplace(sql, stmt).second)
+        sqlite3_finalize(stmt);
 }
 
-void TSqlite::Executar(const std::string& Sql)
+void TSqlite::Executar(const std::string& sql)
 {
-    char* Erro = nullptr;
-    if (sqlite3_exec(FDb, Sql.c_str(), nullptr, nullptr, &Erro) != SQLITE_OK) {
-        const std::string Msg = Erro ? Erro : "erro desconhecido";
-        sqlite3_free(Erro);
-        throw TErroBanco("executar: " + Msg);
+    char* erro = nullptr;
+    if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &erro) != SQLITE_OK) {
+        const std::string msg = erro ? erro : "erro desconhecido";
+        sqlite3_free(erro);
+        throw TErroBanco("executar: " + msg);
     }
 }
 
@@ -169,9 +169,9 @@ int TSqlite::Alteradas() const
     return sqlite3_changes(FDb);
 }
 
-TTransacao::TTransacao(TSqlite& Db)
-    : FDb(Db)
-    , FNivel(Db.FTransacoes)
+TTransacao::TTransacao(TSqlite& db)
+    : FDb(db)
+    , FNivel(db.FTransacoes)
 {
     FDb.Executar(FNivel == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT " + Savepoint());
     ++FDb.FTransacoes;

@@ -17,15 +17,15 @@ class TSqlite;
 
 class TComando {
 public:
-    TComando(TSqlite& Db, const std::string& Sql);
+    TComando(TSqlite& db, const std::string& sql);
     ~TComando();
     TComando(const TComando&) = delete;
     TComando& operator=(const TComando&) = delete;
 
     // Binds the values to the next parameters in order: Ligar(a, b) then Ligar(c) fills ?1, ?2, ?3.
-    template <typename... TValores> TComando& Ligar(const TValores&... Valores)
+    template <typename... TValores> TComando& Ligar(const TValores&... valores)
     {
-        (LigarProximo(Valores), ...);
+        (LigarProximo(valores), ...);
         return *this;
     }
 
@@ -34,18 +34,18 @@ public:
     // Runs a statement that returns no rows.
     void Executar();
 
-    int64_t Inteiro(int Coluna) const;
-    std::string Texto(int Coluna) const;
-    std::optional<int64_t> InteiroOpcional(int Coluna) const;
-    std::vector<unsigned char> Blob(int Coluna) const;
-    bool Nulo(int Coluna) const;
+    int64_t Inteiro(int coluna) const;
+    std::string Texto(int coluna) const;
+    std::optional<int64_t> InteiroOpcional(int coluna) const;
+    std::vector<unsigned char> Blob(int coluna) const;
+    bool Nulo(int coluna) const;
 
 private:
-    void LigarProximo(int64_t Valor);
-    void LigarProximo(int Valor) { LigarProximo(int64_t{Valor}); }
-    void LigarProximo(bool Valor) { LigarProximo(int64_t{Valor}); }
-    void LigarProximo(const std::string& Valor);
-    void LigarProximo(const std::optional<int64_t>& Valor);
+    void LigarProximo(int64_t valor);
+    void LigarProximo(int valor) { LigarProximo(int64_t{valor}); }
+    void LigarProximo(bool valor) { LigarProximo(int64_t{valor}); }
+    void LigarProximo(const std::string& valor);
+    void LigarProximo(const std::optional<int64_t>& valor);
 
     TSqlite& FDono;
     sqlite3* FDb;
@@ -56,7 +56,7 @@ private:
 
 class TSqlite {
 public:
-    explicit TSqlite(const std::string& Caminho);
+    explicit TSqlite(const std::string& caminho);
     ~TSqlite();
     TSqlite(const TSqlite&) = delete;
     TSqlite& operator=(const TSqlite&) = delete;
@@ -64,8 +64,8 @@ public:
     // One connection serves every thread; callers hold this lock for a whole operation.
     std::unique_lock<std::recursive_mutex> Travar() { return std::unique_lock(FTrava); }
 
-    void Executar(const std::string& Sql);
-    TComando Preparar(const std::string& Sql) { return TComando(*this, Sql); }
+    void Executar(const std::string& sql);
+    TComando Preparar(const std::string& sql) { return TComando(*this, sql); }
     int64_t UltimoId() const;
     int Alteradas() const;
 
@@ -74,8 +74,8 @@ private:
     friend class TTransacao;
     // Compiling a statement costs more than running most of ours, so finished statements are
     // kept (reset, bindings cleared) for the next use of the same text.
-    sqlite3_stmt* Retirar(const std::string& Sql);
-    void Devolver(const std::string& Sql, sqlite3_stmt* Stmt);
+    sqlite3_stmt* Retirar(const std::string& sql);
+    void Devolver(const std::string& sql, sqlite3_stmt* stmt);
 
     sqlite3* FDb = nullptr;
     std::recursive_mutex FTrava;
@@ -89,7 +89,7 @@ private:
 // of a larger unit (a keyed write and its idempotency record). Hold the connection's lock.
 class TTransacao {
 public:
-    explicit TTransacao(TSqlite& Db);
+    explicit TTransacao(TSqlite& db);
     ~TTransacao();
     TTransacao(const TTransacao&) = delete;
     TTransacao& operator=(const TTransacao&) = delete;

@@ -1,20 +1,20 @@
 #include "SqliteAjustes.h"
 
-std::optional<std::string> TSqliteAjustes::Ler(const std::string& Nome)
+std::optional<std::string> TSqliteAjustes::Ler(const std::string& nome)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar("SELECT valor FROM ajustes WHERE nome = ?");
-    Cmd.Ligar(Nome);
-    if (!Cmd.Passo())
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar("SELECT valor FROM ajustes WHERE nome = ?");
+    cmd.Ligar(nome);
+    if (!cmd.Passo())
         return std::nullopt;
-    return Cmd.Texto(0);
+    return cmd.Texto(0);
 }
 
-void TSqliteAjustes::Definir(const std::string& Nome, const std::string& Valor)
+void TSqliteAjustes::Definir(const std::string& nome, const std::string& valor)
 {
-    auto Trava = FDb.Travar();
+    auto trava = FDb.Travar();
     FDb.Preparar(
            "INSERT INTO ajustes (nome, valor) VALUES (?, ?) ON CONFLICT (nome) DO UPDATE SET valor = excluded.valor")
-        .Ligar(Nome, Valor)
+        .Ligar(nome, valor)
         .Executar();
 }

@@ -5,12 +5,12 @@
 
 class TSqliteAjustes : public IAjustes {
 public:
-    explicit TSqliteAjustes(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteAjustes(TSqlite& db)
+        : FDb(db)
     {
     }
-    std::optional<std::string> Ler(const std::string& Nome) override;
-    void Definir(const std::string& Nome, const std::string& Valor) override;
+    std::optional<std::string> Ler(const std::string& nome) override;
+    void Definir(const std::string& nome, const std::string& valor) override;
 
 private:
     TSqlite& FDb;

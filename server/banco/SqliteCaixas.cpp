@@ -5,144 +5,144 @@ const char* const ColunasCaixa
     = "id, empresa_id, estacao, status, aberto_por, fechado_por, observacao, aberto_em, valor_abertura, fechado_em, "
       "valor_informado, valor_calculado, diferenca FROM caixas ";
 
-TCaixa LerCaixa(const TComando& C)
+TCaixa LerCaixa(const TComando& c)
 {
-    TCaixa X;
-    X.Id = C.Inteiro(0);
-    X.EmpresaId = C.Inteiro(1);
-    X.Estacao = C.Texto(2);
-    X.Status = C.Texto(3);
-    X.AbertoPor = C.Texto(4);
-    X.FechadoPor = C.Texto(5);
-    X.Observacao = C.Texto(6);
-    X.AbertoEm = C.Inteiro(7);
-    X.Abertura = C.Inteiro(8);
-    X.FechadoEm = C.InteiroOpcional(9);
-    X.Informado = C.InteiroOpcional(10);
-    X.Calculado = C.InteiroOpcional(11);
-    X.Diferenca = C.InteiroOpcional(12);
-    return X;
+    TCaixa x;
+    x.Id = c.Inteiro(0);
+    x.EmpresaId = c.Inteiro(1);
+    x.Estacao = c.Texto(2);
+    x.Status = c.Texto(3);
+    x.AbertoPor = c.Texto(4);
+    x.FechadoPor = c.Texto(5);
+    x.Observacao = c.Texto(6);
+    x.AbertoEm = c.Inteiro(7);
+    x.Abertura = c.Inteiro(8);
+    x.FechadoEm = c.InteiroOpcional(9);
+    x.Informado = c.InteiroOpcional(10);
+    x.Calculado = c.InteiroOpcional(11);
+    x.Diferenca = c.InteiroOpcional(12);
+    return x;
 }
 } // namespace
 
 template <typename... TValores>
-std::vector<TCaixa> TSqliteCaixas::Consultar(const std::string& Filtro, const TValores&... Valores)
+std::vector<TCaixa> TSqliteCaixas::Consultar(const std::string& filtro, const TValores&... valores)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar(std::string("SELECT ") + ColunasCaixa + Filtro);
-    Cmd.Ligar(Valores...);
-    std::vector<TCaixa> Lista;
-    while (Cmd.Passo())
-        Lista.push_back(LerCaixa(Cmd));
-    return Lista;
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar(std::string("SELECT ") + ColunasCaixa + filtro);
+    cmd.Ligar(valores...);
+    std::vector<TCaixa> lista;
+    while (cmd.Passo())
+        lista.push_back(LerCaixa(cmd));
+    return lista;
 }
 
-TDesfecho TSqliteCaixas::Abrir(TCaixa& X)
+TDesfecho TSqliteCaixas::Abrir(TCaixa& x)
 {
-    auto Trava = FDb.Travar();
-    if (Aberto(X.EmpresaId, X.Estacao))
+    auto trava = FDb.Travar();
+    if (Aberto(x.EmpresaId, x.Estacao))
         return TDesfecho::Conflito;
     FDb.Preparar(
            "INSERT INTO caixas (empresa_id, estacao, aberto_por, aberto_em, valor_abertura) VALUES (?, ?, ?, ?, ?)")
-        .Ligar(X.EmpresaId, X.Estacao, X.AbertoPor, X.AbertoEm, X.Abertura)
+        .Ligar(x.EmpresaId, x.Estacao, x.AbertoPor, x.AbertoEm, x.Abertura)
         .Executar();
-    X.Id = FDb.UltimoId();
+    x.Id = FDb.UltimoId();
     return TDesfecho::Feito;
 }
 
-std::optional<TCaixa> TSqliteCaixas::Aberto(int64_t EmpresaId, const std::string& Estacao)
+std::optional<TCaixa> TSqliteCaixas::Aberto(int64_t empresaId, const std::string& estacao)
 {
-    auto L = Consultar("WHERE empresa_id = ? AND status = 'aberto' AND estacao = ?", EmpresaId, Estacao);
-    if (L.empty())
+    auto l = Consultar("WHERE empresa_id = ? AND status = 'aberto' AND estacao = ?", empresaId, estacao);
+    if (l.empty())
         return std::nullopt;
-    return L.front();
+    return l.front();
 }
 
-std::optional<TCaixa> TSqliteCaixas::PorId(int64_t EmpresaId, int64_t Id)
+std::optional<TCaixa> TSqliteCaixas::PorId(int64_t empresaId, int64_t id)
 {
-    auto L = Consultar("WHERE empresa_id = ? AND id = ?", EmpresaId, Id);
-    if (L.empty())
+    auto l = Consultar("WHERE empresa_id = ? AND id = ?", empresaId, id);
+    if (l.empty())
         return std::nullopt;
-    return L.front();
+    return l.front();
 }
 
-std::vector<TCaixa> TSqliteCaixas::Listar(int64_t EmpresaId, int64_t De, int64_t Ate)
+std::vector<TCaixa> TSqliteCaixas::Listar(int64_t empresaId, int64_t de, int64_t ate)
 {
     return Consultar(
-        "WHERE empresa_id = ? AND aberto_em >= ? AND aberto_em < ? ORDER BY aberto_em DESC", EmpresaId, De, Ate);
+        "WHERE empresa_id = ? AND aberto_em >= ? AND aberto_em < ? ORDER BY aberto_em DESC", empresaId, de, ate);
 }
 
-TDesfecho TSqliteCaixas::Movimentar(int64_t EmpresaId, const TMovimento& M)
+TDesfecho TSqliteCaixas::Movimentar(int64_t empresaId, const TMovimento& m)
 {
-    auto Trava = FDb.Travar();
-    const auto X = PorId(EmpresaId, M.CaixaId);
-    if (!X)
+    auto trava = FDb.Travar();
+    const auto x = PorId(empresaId, m.CaixaId);
+    if (!x)
         return TDesfecho::NaoEncontrado;
-    if (X->Status != "aberto")
+    if (x->Status != "aberto")
         return TDesfecho::Conflito;
     FDb.Preparar("INSERT INTO caixa_movimentos (caixa_id, tipo, descricao, valor, criado_em) VALUES (?, ?, ?, ?, ?)")
-        .Ligar(M.CaixaId, M.Tipo, M.Descricao, M.Valor, M.Quando)
+        .Ligar(m.CaixaId, m.Tipo, m.Descricao, m.Valor, m.Quando)
         .Executar();
     return TDesfecho::Feito;
 }
 
-TDesfecho TSqliteCaixas::Fechar(const TCaixa& X)
+TDesfecho TSqliteCaixas::Fechar(const TCaixa& x)
 {
-    auto Trava = FDb.Travar();
+    auto trava = FDb.Travar();
     FDb.Preparar(
            "UPDATE caixas SET status = 'fechado', fechado_por = ?, fechado_em = ?, valor_informado = ?, "
            "valor_calculado = ?, diferenca = ?, observacao = ? WHERE id = ? AND empresa_id = ? AND status = 'aberto'")
-        .Ligar(X.FechadoPor, X.FechadoEm, X.Informado, X.Calculado, X.Diferenca, X.Observacao, X.Id, X.EmpresaId)
+        .Ligar(x.FechadoPor, x.FechadoEm, x.Informado, x.Calculado, x.Diferenca, x.Observacao, x.Id, x.EmpresaId)
         .Executar();
     return FDb.Alteradas() == 1 ? TDesfecho::Feito : TDesfecho::Conflito;
 }
 
-std::vector<TMovimento> TSqliteCaixas::Movimentos(int64_t CaixaId)
+std::vector<TMovimento> TSqliteCaixas::Movimentos(int64_t caixaId)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar(
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar(
         "SELECT id, caixa_id, tipo, descricao, valor, criado_em FROM caixa_movimentos WHERE caixa_id = ? ORDER BY id");
-    Cmd.Ligar(CaixaId);
-    std::vector<TMovimento> Lista;
-    while (Cmd.Passo())
-        Lista.push_back(
-            TMovimento{Cmd.Inteiro(0), Cmd.Inteiro(1), Cmd.Texto(2), Cmd.Texto(3), Cmd.Inteiro(4), Cmd.Inteiro(5)});
-    return Lista;
+    cmd.Ligar(caixaId);
+    std::vector<TMovimento> lista;
+    while (cmd.Passo())
+        lista.push_back(
+            TMovimento{cmd.Inteiro(0), cmd.Inteiro(1), cmd.Texto(2), cmd.Texto(3), cmd.Inteiro(4), cmd.Inteiro(5)});
+    return lista;
 }
 
-std::vector<TPagamento> TSqliteCaixas::Pagamentos(int64_t CaixaId)
+std::vector<TPagamento> TSqliteCaixas::Pagamentos(int64_t caixaId)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar(
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar(
         "SELECT id, ticket_id, forma_pagamento_id, forma, tipo, valor, recebido, pix_integrado, ajuste, criado_em "
         "FROM pagamentos WHERE caixa_id = ? ORDER BY id");
-    Cmd.Ligar(CaixaId);
-    std::vector<TPagamento> Lista;
-    while (Cmd.Passo())
-        Lista.push_back(
-            TPagamento{Cmd.Inteiro(0), Cmd.Inteiro(1), Cmd.Inteiro(2), Cmd.Texto(3), Cmd.Texto(4), Cmd.Inteiro(5),
-                Cmd.Inteiro(6), Cmd.Inteiro(7) != 0, CaixaId, false, Cmd.Inteiro(8) != 0, Cmd.InteiroOpcional(9)});
-    return Lista;
+    cmd.Ligar(caixaId);
+    std::vector<TPagamento> lista;
+    while (cmd.Passo())
+        lista.push_back(
+            TPagamento{cmd.Inteiro(0), cmd.Inteiro(1), cmd.Inteiro(2), cmd.Texto(3), cmd.Texto(4), cmd.Inteiro(5),
+                cmd.Inteiro(6), cmd.Inteiro(7) != 0, caixaId, false, cmd.Inteiro(8) != 0, cmd.InteiroOpcional(9)});
+    return lista;
 }
 
-std::vector<TTicket> TSqliteCaixas::Tickets(int64_t CaixaId)
+std::vector<TTicket> TSqliteCaixas::Tickets(int64_t caixaId)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar("SELECT t.numero, t.placa, t.valor_total, t.saida, t.id, t.valor_produtos, "
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar("SELECT t.numero, t.placa, t.valor_total, t.saida, t.id, t.valor_produtos, "
                             "t.valor_servicos FROM tickets t WHERE t.id IN "
                             "(SELECT ticket_id FROM pagamentos WHERE caixa_id = ?) ORDER BY t.saida");
-    Cmd.Ligar(CaixaId);
-    std::vector<TTicket> Lista;
-    while (Cmd.Passo()) {
-        TTicket T;
-        T.Numero = Cmd.Inteiro(0);
-        T.Placa = Cmd.Texto(1);
-        T.ValorTotal = Cmd.Inteiro(2);
-        T.Saida = Cmd.InteiroOpcional(3);
-        T.Id = Cmd.Inteiro(4);
-        T.ValorProdutos = Cmd.Inteiro(5);
-        T.ValorServicos = Cmd.Inteiro(6);
-        Lista.push_back(T);
+    cmd.Ligar(caixaId);
+    std::vector<TTicket> lista;
+    while (cmd.Passo()) {
+        TTicket t;
+        t.Numero = cmd.Inteiro(0);
+        t.Placa = cmd.Texto(1);
+        t.ValorTotal = cmd.Inteiro(2);
+        t.Saida = cmd.InteiroOpcional(3);
+        t.Id = cmd.Inteiro(4);
+        t.ValorProdutos = cmd.Inteiro(5);
+        t.ValorServicos = cmd.Inteiro(6);
+        lista.push_back(t);
     }
-    return Lista;
+    return lista;
 }

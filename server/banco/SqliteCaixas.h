@@ -5,23 +5,23 @@
 
 class TSqliteCaixas : public ICaixas {
 public:
-    explicit TSqliteCaixas(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteCaixas(TSqlite& db)
+        : FDb(db)
     {
     }
-    TDesfecho Abrir(TCaixa& Caixa) override;
-    std::optional<TCaixa> Aberto(int64_t EmpresaId, const std::string& Estacao) override;
-    std::optional<TCaixa> PorId(int64_t EmpresaId, int64_t Id) override;
-    std::vector<TCaixa> Listar(int64_t EmpresaId, int64_t De, int64_t Ate) override;
-    TDesfecho Movimentar(int64_t EmpresaId, const TMovimento& Movimento) override;
-    TDesfecho Fechar(const TCaixa& Caixa) override;
-    std::vector<TMovimento> Movimentos(int64_t CaixaId) override;
-    std::vector<TPagamento> Pagamentos(int64_t CaixaId) override;
-    std::vector<TTicket> Tickets(int64_t CaixaId) override;
+    TDesfecho Abrir(TCaixa& caixa) override;
+    std::optional<TCaixa> Aberto(int64_t empresaId, const std::string& estacao) override;
+    std::optional<TCaixa> PorId(int64_t empresaId, int64_t id) override;
+    std::vector<TCaixa> Listar(int64_t empresaId, int64_t de, int64_t ate) override;
+    TDesfecho Movimentar(int64_t empresaId, const TMovimento& movimento) override;
+    TDesfecho Fechar(const TCaixa& caixa) override;
+    std::vector<TMovimento> Movimentos(int64_t caixaId) override;
+    std::vector<TPagamento> Pagamentos(int64_t caixaId) override;
+    std::vector<TTicket> Tickets(int64_t caixaId) override;
 
 private:
     // The filter's parameters are bound to Valores in order.
     template <typename... TValores>
-    std::vector<TCaixa> Consultar(const std::string& Filtro, const TValores&... Valores);
+    std::vector<TCaixa> Consultar(const std::string& filtro, const TValores&... valores);
     TSqlite& FDb;
 };

@@ -1,60 +1,60 @@
 #include "SqliteCodigos.h"
 
-void TSqliteCodigos::CriarRetomada(const std::string& Hash, const TRetomada& R)
+void TSqliteCodigos::CriarRetomada(const std::string& hash, const TRetomada& r)
 {
-    auto Trava = FDb.Travar();
+    auto trava = FDb.Travar();
     FDb.Preparar("INSERT INTO retomadas (codigo_hash, usuario_id, empresa_id, estacao, expira) VALUES (?, ?, ?, ?, ?)")
-        .Ligar(Hash, R.UsuarioId, R.EmpresaId, R.Estacao, R.Expira)
+        .Ligar(hash, r.UsuarioId, r.EmpresaId, r.Estacao, r.Expira)
         .Executar();
 }
 
-std::optional<TRetomada> TSqliteCodigos::ConsumirRetomada(const std::string& Hash, int64_t Agora)
+std::optional<TRetomada> TSqliteCodigos::ConsumirRetomada(const std::string& hash, int64_t agora)
 {
-    auto Trava = FDb.Travar();
-    TTransacao Tx(FDb);
-    auto Cmd = FDb.Preparar("SELECT usuario_id, empresa_id, estacao, expira FROM retomadas WHERE codigo_hash = ?");
-    Cmd.Ligar(Hash);
-    if (!Cmd.Passo())
+    auto trava = FDb.Travar();
+    TTransacao tx(FDb);
+    auto cmd = FDb.Preparar("SELECT usuario_id, empresa_id, estacao, expira FROM retomadas WHERE codigo_hash = ?");
+    cmd.Ligar(hash);
+    if (!cmd.Passo())
         return std::nullopt;
-    TRetomada R{Cmd.Inteiro(0), Cmd.Inteiro(1), Cmd.Texto(2), Cmd.Inteiro(3)};
-    FDb.Preparar("DELETE FROM retomadas WHERE codigo_hash = ? OR expira <= ?").Ligar(Hash, Agora).Executar();
-    Tx.Confirmar();
-    if (R.Expira <= Agora)
+    TRetomada r{cmd.Inteiro(0), cmd.Inteiro(1), cmd.Texto(2), cmd.Inteiro(3)};
+    FDb.Preparar("DELETE FROM retomadas WHERE codigo_hash = ? OR expira <= ?").Ligar(hash, agora).Executar();
+    tx.Confirmar();
+    if (r.Expira <= agora)
         return std::nullopt;
-    return R;
+    return r;
 }
 
-void TSqliteCodigos::CriarCodigoSenha(const TCodigoSenha& C)
+void TSqliteCodigos::CriarCodigoSenha(const TCodigoSenha& c)
 {
-    auto Trava = FDb.Travar();
-    TTransacao Tx(FDb);
-    FDb.Preparar("UPDATE codigos_senha SET usado = 1 WHERE usuario_id = ?").Ligar(C.UsuarioId).Executar();
+    auto trava = FDb.Travar();
+    TTransacao tx(FDb);
+    FDb.Preparar("UPDATE codigos_senha SET usado = 1 WHERE usuario_id = ?").Ligar(c.UsuarioId).Executar();
     FDb.Preparar("INSERT INTO codigos_senha (usuario_id, codigo_hash, expira) VALUES (?, ?, ?)")
-        .Ligar(C.UsuarioId, C.CodigoHash, C.Expira)
+        .Ligar(c.UsuarioId, c.CodigoHash, c.Expira)
         .Executar();
-    Tx.Confirmar();
+    tx.Confirmar();
 }
 
-std::optional<TCodigoSenha> TSqliteCodigos::CodigoSenhaAtivo(int64_t UsuarioId, int64_t Agora)
+std::optional<TCodigoSenha> TSqliteCodigos::CodigoSenhaAtivo(int64_t usuarioId, int64_t agora)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar("SELECT id, usuario_id, codigo_hash, expira, tentativas FROM codigos_senha "
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar("SELECT id, usuario_id, codigo_hash, expira, tentativas FROM codigos_senha "
                             "WHERE usuario_id = ? AND usado = 0 AND expira > ? ORDER BY id DESC LIMIT 1");
-    Cmd.Ligar(UsuarioId, Agora);
-    if (!Cmd.Passo())
+    cmd.Ligar(usuarioId, agora);
+    if (!cmd.Passo())
         return std::nullopt;
-    return TCodigoSenha{Cmd.Inteiro(0), Cmd.Inteiro(1), Cmd.Texto(2), Cmd.Inteiro(3), Cmd.Inteiro(4)};
+    return TCodigoSenha{cmd.Inteiro(0), cmd.Inteiro(1), cmd.Texto(2), cmd.Inteiro(3), cmd.Inteiro(4)};
 }
 
-void TSqliteCodigos::ContarTentativa(int64_t CodigoId)
+void TSqliteCodigos::ContarTentativa(int64_t codigoId)
 {
-    auto Trava = FDb.Travar();
-    FDb.Preparar("UPDATE codigos_senha SET tentativas = tentativas + 1 WHERE id = ?").Ligar(CodigoId).Executar();
+    auto trava = FDb.Travar();
+    FDb.Preparar("UPDATE codigos_senha SET tentativas = tentativas + 1 WHERE id = ?").Ligar(codigoId).Executar();
 }
 
-bool TSqliteCodigos::ConsumirCodigoSenha(int64_t CodigoId)
+bool TSqliteCodigos::ConsumirCodigoSenha(int64_t codigoId)
 {
-    auto Trava = FDb.Travar();
-    FDb.Preparar("UPDATE codigos_senha SET usado = 1 WHERE id = ? AND usado = 0").Ligar(CodigoId).Executar();
+    auto trava = FDb.Travar();
+    FDb.Preparar("UPDATE codigos_senha SET usado = 1 WHERE id = ? AND usado = 0").Ligar(codigoId).Executar();
     return FDb.Alteradas() == 1;
 }

@@ -5,16 +5,16 @@
 
 class TSqliteCodigos : public ICodigos {
 public:
-    explicit TSqliteCodigos(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteCodigos(TSqlite& db)
+        : FDb(db)
     {
     }
-    void CriarRetomada(const std::string& Hash, const TRetomada& Retomada) override;
-    std::optional<TRetomada> ConsumirRetomada(const std::string& Hash, int64_t Agora) override;
-    void CriarCodigoSenha(const TCodigoSenha& Codigo) override;
-    std::optional<TCodigoSenha> CodigoSenhaAtivo(int64_t UsuarioId, int64_t Agora) override;
-    void ContarTentativa(int64_t CodigoId) override;
-    bool ConsumirCodigoSenha(int64_t CodigoId) override;
+    void CriarRetomada(const std::string& hash, const TRetomada& retomada) override;
+    std::optional<TRetomada> ConsumirRetomada(const std::string& hash, int64_t agora) override;
+    void CriarCodigoSenha(const TCodigoSenha& codigo) override;
+    std::optional<TCodigoSenha> CodigoSenhaAtivo(int64_t usuarioId, int64_t agora) override;
+    void ContarTentativa(int64_t codigoId) override;
+    bool ConsumirCodigoSenha(int64_t codigoId) override;
 
 private:
     TSqlite& FDb;

@@ -1,46 +1,46 @@
 #include "SqliteCorreio.h"
 
-std::vector<TEmail> TSqliteCorreio::Consultar(const std::string& Sql, int Limite)
+std::vector<TEmail> TSqliteCorreio::Consultar(const std::string& sql, int limite)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar(
-        "SELECT id, empresa_id, destino, assunto, corpo, criado_em, enviado_em, erro FROM emails " + Sql + " LIMIT ?");
-    Cmd.Ligar(Limite);
-    std::vector<TEmail> Lista;
-    while (Cmd.Passo())
-        Lista.push_back(TEmail{Cmd.Inteiro(0), Cmd.InteiroOpcional(1), Cmd.Texto(2), Cmd.Texto(3), Cmd.Texto(4),
-            Cmd.Inteiro(5), Cmd.InteiroOpcional(6), Cmd.Texto(7)});
-    return Lista;
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar(
+        "SELECT id, empresa_id, destino, assunto, corpo, criado_em, enviado_em, erro FROM emails " + sql + " LIMIT ?");
+    cmd.Ligar(limite);
+    std::vector<TEmail> lista;
+    while (cmd.Passo())
+        lista.push_back(TEmail{cmd.Inteiro(0), cmd.InteiroOpcional(1), cmd.Texto(2), cmd.Texto(3), cmd.Texto(4),
+            cmd.Inteiro(5), cmd.InteiroOpcional(6), cmd.Texto(7)});
+    return lista;
 }
 
-int64_t TSqliteCorreio::Enfileirar(const TEmail& E)
+int64_t TSqliteCorreio::Enfileirar(const TEmail& e)
 {
-    auto Trava = FDb.Travar();
+    auto trava = FDb.Travar();
     FDb.Preparar("INSERT INTO emails (empresa_id, destino, assunto, corpo, criado_em) VALUES (?, ?, ?, ?, ?)")
-        .Ligar(E.EmpresaId, E.Destino, E.Assunto, E.Corpo, E.CriadoEm)
+        .Ligar(e.EmpresaId, e.Destino, e.Assunto, e.Corpo, e.CriadoEm)
         .Executar();
     return FDb.UltimoId();
 }
 
-std::vector<TEmail> TSqliteCorreio::Pendentes(int Limite)
+std::vector<TEmail> TSqliteCorreio::Pendentes(int limite)
 {
-    return Consultar("WHERE enviado_em IS NULL ORDER BY id", Limite);
+    return Consultar("WHERE enviado_em IS NULL ORDER BY id", limite);
 }
 
-std::vector<TEmail> TSqliteCorreio::Recentes(int Limite)
+std::vector<TEmail> TSqliteCorreio::Recentes(int limite)
 {
-    return Consultar("ORDER BY id DESC", Limite);
+    return Consultar("ORDER BY id DESC", limite);
 }
 
-void TSqliteCorreio::MarcarEnviado(int64_t Id, int64_t Agora)
+void TSqliteCorreio::MarcarEnviado(int64_t id, int64_t agora)
 {
-    auto Trava = FDb.Travar();
+    auto trava = FDb.Travar();
     // Once delivered the body (which may hold a code) has no reason to stay on the server.
-    FDb.Preparar("UPDATE emails SET enviado_em = ?, erro = '', corpo = '' WHERE id = ?").Ligar(Agora, Id).Executar();
+    FDb.Preparar("UPDATE emails SET enviado_em = ?, erro = '', corpo = '' WHERE id = ?").Ligar(agora, id).Executar();
 }
 
-void TSqliteCorreio::MarcarErro(int64_t Id, const std::string& Erro)
+void TSqliteCorreio::MarcarErro(int64_t id, const std::string& erro)
 {
-    auto Trava = FDb.Travar();
-    FDb.Preparar("UPDATE emails SET erro = ? WHERE id = ?").Ligar(Erro, Id).Executar();
+    auto trava = FDb.Travar();
+    FDb.Preparar("UPDATE emails SET erro = ? WHERE id = ?").Ligar(erro, id).Executar();
 }

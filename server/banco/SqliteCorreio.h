@@ -5,17 +5,17 @@
 
 class TSqliteCorreio : public ICorreio {
 public:
-    explicit TSqliteCorreio(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteCorreio(TSqlite& db)
+        : FDb(db)
     {
     }
-    int64_t Enfileirar(const TEmail& Email) override;
-    std::vector<TEmail> Pendentes(int Limite) override;
-    void MarcarEnviado(int64_t Id, int64_t Agora) override;
-    void MarcarErro(int64_t Id, const std::string& Erro) override;
-    std::vector<TEmail> Recentes(int Limite) override;
+    int64_t Enfileirar(const TEmail& email) override;
+    std::vector<TEmail> Pendentes(int limite) override;
+    void MarcarEnviado(int64_t id, int64_t agora) override;
+    void MarcarErro(int64_t id, const std::string& erro) override;
+    std::vector<TEmail> Recentes(int limite) override;
 
 private:
-    std::vector<TEmail> Consultar(const std::string& Sql, int Limite);
+    std::vector<TEmail> Consultar(const std::string& sql, int limite);
     TSqlite& FDb;
 };

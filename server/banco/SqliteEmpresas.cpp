@@ -16,59 +16,59 @@ bool DoLogo(const char* coluna)
 // Column list shared by every company query; the names come from the field table, never from input.
 std::string ColunasEmpresa()
 {
-    std::string Sql = "id, status";
-    for (const auto& C : CamposTexto())
-        Sql += std::string(", ") + C.Nome;
-    for (const auto& C : CamposInteiros())
-        Sql += std::string(", ") + C.Nome;
-    for (const auto& C : CamposBooleanos())
-        Sql += std::string(", ") + C.Nome;
-    return Sql + ", smtp_senha_cifrada";
+    std::string sql = "id, status";
+    for (const auto& c : CamposTexto())
+        sql += std::string(", ") + c.Nome;
+    for (const auto& c : CamposInteiros())
+        sql += std::string(", ") + c.Nome;
+    for (const auto& c : CamposBooleanos())
+        sql += std::string(", ") + c.Nome;
+    return sql + ", smtp_senha_cifrada";
 }
 
-TEmpresa LerEmpresa(const TComando& Cmd)
+TEmpresa LerEmpresa(const TComando& cmd)
 {
-    TEmpresa E;
-    int Col = 0;
-    E.Id = Cmd.Inteiro(Col++);
-    E.Status = Cmd.Texto(Col++);
-    for (const auto& C : CamposTexto())
-        E.Cfg.*C.Membro = Cmd.Texto(Col++);
-    for (const auto& C : CamposInteiros())
-        E.Cfg.*C.Membro = Cmd.Inteiro(Col++);
-    for (const auto& C : CamposBooleanos())
-        E.Cfg.*C.Membro = Cmd.Inteiro(Col++) != 0;
-    E.Cfg.SmtpSenhaCifrada = Cmd.Texto(Col++);
-    return E;
+    TEmpresa e;
+    int col = 0;
+    e.Id = cmd.Inteiro(col++);
+    e.Status = cmd.Texto(col++);
+    for (const auto& c : CamposTexto())
+        e.Cfg.*c.Membro = cmd.Texto(col++);
+    for (const auto& c : CamposInteiros())
+        e.Cfg.*c.Membro = cmd.Inteiro(col++);
+    for (const auto& c : CamposBooleanos())
+        e.Cfg.*c.Membro = cmd.Inteiro(col++) != 0;
+    e.Cfg.SmtpSenhaCifrada = cmd.Texto(col++);
+    return e;
 }
 } // namespace
 
 template <typename... TValores>
-std::vector<TEmpresa> TSqliteEmpresas::Consultar(const std::string& Filtro, const TValores&... Valores)
+std::vector<TEmpresa> TSqliteEmpresas::Consultar(const std::string& filtro, const TValores&... valores)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar("SELECT " + ColunasEmpresa() + " FROM empresas " + Filtro);
-    Cmd.Ligar(Valores...);
-    std::vector<TEmpresa> Lista;
-    while (Cmd.Passo())
-        Lista.push_back(LerEmpresa(Cmd));
-    return Lista;
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar("SELECT " + ColunasEmpresa() + " FROM empresas " + filtro);
+    cmd.Ligar(valores...);
+    std::vector<TEmpresa> lista;
+    while (cmd.Passo())
+        lista.push_back(LerEmpresa(cmd));
+    return lista;
 }
 
-std::optional<TEmpresa> TSqliteEmpresas::PorChave(const std::string& HashChave)
+std::optional<TEmpresa> TSqliteEmpresas::PorChave(const std::string& hashChave)
 {
-    auto Lista = Consultar("WHERE chave_hash = ?", HashChave);
-    if (Lista.empty())
+    auto lista = Consultar("WHERE chave_hash = ?", hashChave);
+    if (lista.empty())
         return std::nullopt;
-    return Lista.front();
+    return lista.front();
 }
 
-std::optional<TEmpresa> TSqliteEmpresas::PorId(int64_t Id)
+std::optional<TEmpresa> TSqliteEmpresas::PorId(int64_t id)
 {
-    auto Lista = Consultar("WHERE id = ?", Id);
-    if (Lista.empty())
+    auto lista = Consultar("WHERE id = ?", id);
+    if (lista.empty())
         return std::nullopt;
-    return Lista.front();
+    return lista.front();
 }
 
 std::vector<TEmpresa> TSqliteEmpresas::Listar()
@@ -76,49 +76,49 @@ std::vector<TEmpresa> TSqliteEmpresas::Listar()
     return Consultar("ORDER BY nome_fantasia COLLATE NOCASE, id");
 }
 
-int64_t TSqliteEmpresas::Criar(const TConfigEmpresa& Cfg, const std::string& HashChave, const TUsuario& Admin,
-    const std::vector<TFormaPagamento>& Formas)
+int64_t TSqliteEmpresas::Criar(const TConfigEmpresa& cfg, const std::string& hashChave, const TUsuario& admin,
+    const std::vector<TFormaPagamento>& formas)
 {
-    auto Trava = FDb.Travar();
-    TTransacao Tx(FDb);
-    FDb.Preparar("INSERT INTO empresas (chave_hash) VALUES (?)").Ligar(HashChave).Executar();
-    const int64_t Id = FDb.UltimoId();
-    SalvarConfig(Id, Cfg);
-    TUsuario PrimeiroAdmin = Admin;
-    PrimeiroAdmin.EmpresaId = Id;
-    TSqliteUsuarios(FDb).Criar(PrimeiroAdmin);
-    TSqliteFormasPagamento FormasDaEmpresa(FDb);
-    for (TFormaPagamento F : Formas) {
-        F.EmpresaId = Id;
-        FormasDaEmpresa.Criar(F);
+    auto trava = FDb.Travar();
+    TTransacao tx(FDb);
+    FDb.Preparar("INSERT INTO empresas (chave_hash) VALUES (?)").Ligar(hashChave).Executar();
+    const int64_t id = FDb.UltimoId();
+    SalvarConfig(id, cfg);
+    TUsuario primeiroAdmin = admin;
+    primeiroAdmin.EmpresaId = id;
+    TSqliteUsuarios(FDb).Criar(primeiroAdmin);
+    TSqliteFormasPagamento formasDaEmpresa(FDb);
+    for (TFormaPagamento f : formas) {
+        f.EmpresaId = id;
+        formasDaEmpresa.Criar(f);
     }
-    Tx.Confirmar();
-    return Id;
+    tx.Confirmar();
+    return id;
 }
 
-void TSqliteEmpresas::SalvarConfig(int64_t Id, const TConfigEmpresa& Cfg)
+void TSqliteEmpresas::SalvarConfig(int64_t id, const TConfigEmpresa& cfg)
 {
-    std::string Sql = "UPDATE empresas SET smtp_senha_cifrada = ?";
-    for (const auto& C : CamposTexto())
-        if (!DoLogo(C.Nome))
-            Sql += std::string(", ") + C.Nome + " = ?";
-    for (const auto& C : CamposInteiros())
-        if (!DoLogo(C.Nome))
-            Sql += std::string(", ") + C.Nome + " = ?";
-    for (const auto& C : CamposBooleanos())
-        Sql += std::string(", ") + C.Nome + " = ?";
-    Sql += " WHERE id = ?";
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar(Sql);
-    Cmd.Ligar(Cfg.SmtpSenhaCifrada);
-    for (const auto& C : CamposTexto())
-        if (!DoLogo(C.Nome))
-            Cmd.Ligar(Cfg.*C.Membro);
-    for (const auto& C : CamposInteiros())
-        if (!DoLogo(C.Nome))
-            Cmd.Ligar(Cfg.*C.Membro);
-    for (const auto& C : CamposBooleanos())
-        Cmd.Ligar(Cfg.*C.Membro);
-    Cmd.Ligar(Id);
-    Cmd.Executar();
+    std::string sql = "UPDATE empresas SET smtp_senha_cifrada = ?";
+    for (const auto& c : CamposTexto())
+        if (!DoLogo(c.Nome))
+            sql += std::string(", ") + c.Nome + " = ?";
+    for (const auto& c : CamposInteiros())
+        if (!DoLogo(c.Nome))
+            sql += std::string(", ") + c.Nome + " = ?";
+    for (const auto& c : CamposBooleanos())
+        sql += std::string(", ") + c.Nome + " = ?";
+    sql += " WHERE id = ?";
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar(sql);
+    cmd.Ligar(cfg.SmtpSenhaCifrada);
+    for (const auto& c : CamposTexto())
+        if (!DoLogo(c.Nome))
+            cmd.Ligar(cfg.*c.Membro);
+    for (const auto& c : CamposInteiros())
+        if (!DoLogo(c.Nome))
+            cmd.Ligar(cfg.*c.Membro);
+    for (const auto& c : CamposBooleanos())
+        cmd.Ligar(cfg.*c.Membro);
+    cmd.Ligar(id);
+    cmd.Executar();
 }

@@ -5,20 +5,20 @@
 
 class TSqliteEmpresas : public IEmpresas {
 public:
-    explicit TSqliteEmpresas(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteEmpresas(TSqlite& db)
+        : FDb(db)
     {
     }
-    std::optional<TEmpresa> PorChave(const std::string& HashChave) override;
-    std::optional<TEmpresa> PorId(int64_t Id) override;
+    std::optional<TEmpresa> PorChave(const std::string& hashChave) override;
+    std::optional<TEmpresa> PorId(int64_t id) override;
     std::vector<TEmpresa> Listar() override;
-    int64_t Criar(const TConfigEmpresa& Cfg, const std::string& HashChave, const TUsuario& Admin,
-        const std::vector<TFormaPagamento>& Formas) override;
-    void SalvarConfig(int64_t Id, const TConfigEmpresa& Cfg) override;
+    int64_t Criar(const TConfigEmpresa& cfg, const std::string& hashChave, const TUsuario& admin,
+        const std::vector<TFormaPagamento>& formas) override;
+    void SalvarConfig(int64_t id, const TConfigEmpresa& cfg) override;
 
 private:
     // The filter's parameters are bound to Valores in order.
     template <typename... TValores>
-    std::vector<TEmpresa> Consultar(const std::string& Filtro, const TValores&... Valores);
+    std::vector<TEmpresa> Consultar(const std::string& filtro, const TValores&... valores);
     TSqlite& FDb;
 };

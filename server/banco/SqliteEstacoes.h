@@ -5,12 +5,12 @@
 
 class TSqliteEstacoes : public IEstacoes {
 public:
-    explicit TSqliteEstacoes(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteEstacoes(TSqlite& db)
+        : FDb(db)
     {
     }
-    TEstacao Registrar(int64_t EmpresaId, const std::string& Codigo, int64_t Agora) override;
-    void Salvar(const TEstacao& Estacao) override;
+    TEstacao Registrar(int64_t empresaId, const std::string& codigo, int64_t agora) override;
+    void Salvar(const TEstacao& estacao) override;
 
 private:
     TSqlite& FDb;

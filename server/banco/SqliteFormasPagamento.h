@@ -5,14 +5,14 @@
 
 class TSqliteFormasPagamento : public IFormasPagamento {
 public:
-    explicit TSqliteFormasPagamento(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteFormasPagamento(TSqlite& db)
+        : FDb(db)
     {
     }
-    std::vector<TFormaPagamento> Listar(int64_t EmpresaId, bool IncluirInativas) override;
-    std::optional<TFormaPagamento> PorId(int64_t EmpresaId, int64_t Id) override;
-    int64_t Criar(const TFormaPagamento& Forma) override;
-    TDesfecho Salvar(const TFormaPagamento& Forma) override;
+    std::vector<TFormaPagamento> Listar(int64_t empresaId, bool incluirInativas) override;
+    std::optional<TFormaPagamento> PorId(int64_t empresaId, int64_t id) override;
+    int64_t Criar(const TFormaPagamento& forma) override;
+    TDesfecho Salvar(const TFormaPagamento& forma) override;
 
 private:
     TSqlite& FDb;

@@ -1,29 +1,29 @@
 #include "SqliteIdempotencia.h"
 
 std::optional<TRegistroIdempotencia> TSqliteIdempotencia::Buscar(
-    int64_t EmpresaId, const std::string& Chamador, const std::string& Operacao, const std::string& Chave)
+    int64_t empresaId, const std::string& chamador, const std::string& operacao, const std::string& chave)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar("SELECT corpo_hash, status, resposta, criado_em FROM idempotencia"
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar("SELECT corpo_hash, status, resposta, criado_em FROM idempotencia"
                             " WHERE empresa_id = ? AND chamador = ? AND operacao = ? AND chave = ?");
-    Cmd.Ligar(EmpresaId, Chamador, Operacao, Chave);
-    if (!Cmd.Passo())
+    cmd.Ligar(empresaId, chamador, operacao, chave);
+    if (!cmd.Passo())
         return std::nullopt;
-    return TRegistroIdempotencia{EmpresaId, Chamador, Operacao, Chave, Cmd.Texto(0), static_cast<int>(Cmd.Inteiro(1)),
-        Cmd.Texto(2), Cmd.Inteiro(3)};
+    return TRegistroIdempotencia{empresaId, chamador, operacao, chave, cmd.Texto(0), static_cast<int>(cmd.Inteiro(1)),
+        cmd.Texto(2), cmd.Inteiro(3)};
 }
 
-void TSqliteIdempotencia::Guardar(const TRegistroIdempotencia& R)
+void TSqliteIdempotencia::Guardar(const TRegistroIdempotencia& r)
 {
-    auto Trava = FDb.Travar();
+    auto trava = FDb.Travar();
     FDb.Preparar("INSERT INTO idempotencia (empresa_id, chamador, operacao, chave, corpo_hash, status, resposta,"
                  " criado_em) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-        .Ligar(R.EmpresaId, R.Chamador, R.Operacao, R.Chave, R.HashCorpo, R.Status, R.Resposta, R.CriadoEm)
+        .Ligar(r.EmpresaId, r.Chamador, r.Operacao, r.Chave, r.HashCorpo, r.Status, r.Resposta, r.CriadoEm)
         .Executar();
 }
 
-void TSqliteIdempotencia::Podar(int64_t Antes)
+void TSqliteIdempotencia::Podar(int64_t antes)
 {
-    auto Trava = FDb.Travar();
-    FDb.Preparar("DELETE FROM idempotencia WHERE criado_em < ?").Ligar(Antes).Executar();
+    auto trava = FDb.Travar();
+    FDb.Preparar("DELETE FROM idempotencia WHERE criado_em < ?").Ligar(antes).Executar();
 }

@@ -5,14 +5,14 @@
 
 class TSqliteIdempotencia : public IIdempotencia {
 public:
-    explicit TSqliteIdempotencia(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteIdempotencia(TSqlite& db)
+        : FDb(db)
     {
     }
     std::optional<TRegistroIdempotencia> Buscar(
-        int64_t EmpresaId, const std::string& Chamador, const std::string& Operacao, const std::string& Chave) override;
-    void Guardar(const TRegistroIdempotencia& Registro) override;
-    void Podar(int64_t Antes) override;
+        int64_t empresaId, const std::string& chamador, const std::string& operacao, const std::string& chave) override;
+    void Guardar(const TRegistroIdempotencia& registro) override;
+    void Podar(int64_t antes) override;
 
 private:
     TSqlite& FDb;

@@ -5,16 +5,16 @@
 
 class TSqliteItensTicket : public IItensTicket {
 public:
-    explicit TSqliteItensTicket(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteItensTicket(TSqlite& db)
+        : FDb(db)
     {
     }
-    std::vector<TItemTicket> Listar(int64_t EmpresaId, int64_t TicketId) override;
-    TLancamento Lancar(TItemTicket& Item) override;
-    TRemocao Remover(int64_t EmpresaId, int64_t TicketId, int64_t ItemId) override;
+    std::vector<TItemTicket> Listar(int64_t empresaId, int64_t ticketId) override;
+    TLancamento Lancar(TItemTicket& item) override;
+    TRemocao Remover(int64_t empresaId, int64_t ticketId, int64_t itemId) override;
 
 private:
     // Adds Sinal times the item's value to its ticket's totals, only while the ticket is open.
-    bool SomarAoTicket(const TItemTicket& Item, int64_t Sinal);
+    bool SomarAoTicket(const TItemTicket& item, int64_t sinal);
     TSqlite& FDb;
 };

@@ -5,8 +5,8 @@
 
 class TSqliteLogos : public ILogos {
 public:
-    explicit TSqliteLogos(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteLogos(TSqlite& db)
+        : FDb(db)
     {
     }
     void Salvar(int64_t empresaId, const TLogo& logo, int64_t bytes, const std::string& tamanho) override;

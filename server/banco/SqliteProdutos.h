@@ -5,14 +5,14 @@
 
 class TSqliteProdutos : public IProdutos {
 public:
-    explicit TSqliteProdutos(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteProdutos(TSqlite& db)
+        : FDb(db)
     {
     }
-    std::vector<TProduto> Listar(int64_t EmpresaId, bool IncluirInativos) override;
-    std::optional<TProduto> PorId(int64_t EmpresaId, int64_t Id) override;
-    int64_t Criar(const TProduto& Produto) override;
-    bool Salvar(const TProduto& Produto, std::optional<int64_t> NovoEstoque) override;
+    std::vector<TProduto> Listar(int64_t empresaId, bool incluirInativos) override;
+    std::optional<TProduto> PorId(int64_t empresaId, int64_t id) override;
+    int64_t Criar(const TProduto& produto) override;
+    bool Salvar(const TProduto& produto, std::optional<int64_t> novoEstoque) override;
 
 private:
     TSqlite& FDb;

@@ -6,8 +6,8 @@
 
 class TSqliteRelatorios : public IRelatorios {
 public:
-    explicit TSqliteRelatorios(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteRelatorios(TSqlite& db)
+        : FDb(db)
     {
     }
     std::vector<TFaturamentoDia> FaturamentoPorDia(int64_t empresaId, int64_t de, int64_t ate) override;

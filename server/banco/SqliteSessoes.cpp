@@ -2,76 +2,76 @@
 
 #include <algorithm>
 
-int64_t TSqliteSessoes::Criar(const TSessao& S)
+int64_t TSqliteSessoes::Criar(const TSessao& s)
 {
-    auto Trava = FDb.Travar();
+    auto trava = FDb.Travar();
     FDb.Preparar("INSERT INTO sessoes (usuario_id, empresa_id, estacao, access_hash, access_expira, refresh_hash, "
                  "refresh_expira) VALUES (?, ?, ?, ?, ?, ?, ?)")
-        .Ligar(S.UsuarioId, S.EmpresaId, S.Estacao, S.AccessHash, S.AccessExpira, S.RefreshHash, S.RefreshExpira)
+        .Ligar(s.UsuarioId, s.EmpresaId, s.Estacao, s.AccessHash, s.AccessExpira, s.RefreshHash, s.RefreshExpira)
         .Executar();
     return FDb.UltimoId();
 }
 
-std::optional<TSessao> TSqliteSessoes::Buscar(const std::string& Coluna, const std::string& Valor)
+std::optional<TSessao> TSqliteSessoes::Buscar(const std::string& coluna, const std::string& valor)
 {
-    auto Cmd = FDb.Preparar(
+    auto cmd = FDb.Preparar(
         "SELECT id, usuario_id, empresa_id, estacao, access_hash, access_expira, refresh_hash, refresh_expira, "
         "revogada FROM sessoes WHERE "
-        + Coluna + " = ?");
-    Cmd.Ligar(Valor);
-    if (!Cmd.Passo())
+        + coluna + " = ?");
+    cmd.Ligar(valor);
+    if (!cmd.Passo())
         return std::nullopt;
-    TSessao S;
-    S.Id = Cmd.Inteiro(0);
-    S.UsuarioId = Cmd.Inteiro(1);
-    S.EmpresaId = Cmd.Inteiro(2);
-    S.Estacao = Cmd.Texto(3);
-    S.AccessHash = Cmd.Texto(4);
-    S.AccessExpira = Cmd.Inteiro(5);
-    S.RefreshHash = Cmd.Texto(6);
-    S.RefreshExpira = Cmd.Inteiro(7);
-    S.Revogada = Cmd.Inteiro(8) != 0;
-    return S;
+    TSessao s;
+    s.Id = cmd.Inteiro(0);
+    s.UsuarioId = cmd.Inteiro(1);
+    s.EmpresaId = cmd.Inteiro(2);
+    s.Estacao = cmd.Texto(3);
+    s.AccessHash = cmd.Texto(4);
+    s.AccessExpira = cmd.Inteiro(5);
+    s.RefreshHash = cmd.Texto(6);
+    s.RefreshExpira = cmd.Inteiro(7);
+    s.Revogada = cmd.Inteiro(8) != 0;
+    return s;
 }
 
-std::optional<TSessao> TSqliteSessoes::PorAccess(const std::string& AccessHash)
+std::optional<TSessao> TSqliteSessoes::PorAccess(const std::string& accessHash)
 {
-    auto Trava = FDb.Travar();
-    return Buscar("access_hash", AccessHash);
+    auto trava = FDb.Travar();
+    return Buscar("access_hash", accessHash);
 }
 
 std::optional<TSessao> TSqliteSessoes::Rotacionar(
-    const std::string& RefreshHashAntigo, int64_t Agora, const TSessao& Novos)
+    const std::string& refreshHashAntigo, int64_t agora, const TSessao& novos)
 {
-    auto Trava = FDb.Travar();
-    TTransacao Tx(FDb);
-    auto Atual = Buscar("refresh_hash", RefreshHashAntigo);
-    if (!Atual || Atual->Revogada || Atual->RefreshExpira <= Agora)
+    auto trava = FDb.Travar();
+    TTransacao tx(FDb);
+    auto atual = Buscar("refresh_hash", refreshHashAntigo);
+    if (!atual || atual->Revogada || atual->RefreshExpira <= agora)
         return std::nullopt;
     // A support session never outlives its original limit, whatever the caller asks.
-    const int64_t RefreshExpira = std::min(Novos.RefreshExpira, Atual->RefreshExpira);
+    const int64_t refreshExpira = std::min(novos.RefreshExpira, atual->RefreshExpira);
     FDb.Preparar("UPDATE sessoes SET access_hash = ?, access_expira = ?, refresh_hash = ?, refresh_expira = ? "
                  "WHERE id = ? AND refresh_hash = ?")
-        .Ligar(Novos.AccessHash, std::min(Novos.AccessExpira, RefreshExpira), Novos.RefreshHash, RefreshExpira,
-            Atual->Id, RefreshHashAntigo)
+        .Ligar(novos.AccessHash, std::min(novos.AccessExpira, refreshExpira), novos.RefreshHash, refreshExpira,
+            atual->Id, refreshHashAntigo)
         .Executar();
     if (FDb.Alteradas() != 1)
         return std::nullopt;
-    auto Resultado = Buscar("refresh_hash", Novos.RefreshHash);
-    Tx.Confirmar();
-    return Resultado;
+    auto resultado = Buscar("refresh_hash", novos.RefreshHash);
+    tx.Confirmar();
+    return resultado;
 }
 
-void TSqliteSessoes::Revogar(int64_t Id)
+void TSqliteSessoes::Revogar(int64_t id)
 {
-    auto Trava = FDb.Travar();
-    FDb.Preparar("UPDATE sessoes SET revogada = 1 WHERE id = ?").Ligar(Id).Executar();
+    auto trava = FDb.Travar();
+    FDb.Preparar("UPDATE sessoes SET revogada = 1 WHERE id = ?").Ligar(id).Executar();
 }
 
-void TSqliteSessoes::RevogarDoUsuario(int64_t UsuarioId, std::optional<int64_t> Exceto)
+void TSqliteSessoes::RevogarDoUsuario(int64_t usuarioId, std::optional<int64_t> exceto)
 {
-    auto Trava = FDb.Travar();
+    auto trava = FDb.Travar();
     FDb.Preparar("UPDATE sessoes SET revogada = 1 WHERE usuario_id = ? AND id IS NOT ?")
-        .Ligar(UsuarioId, Exceto)
+        .Ligar(usuarioId, exceto)
         .Executar();
 }

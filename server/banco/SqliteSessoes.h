@@ -5,18 +5,18 @@
 
 class TSqliteSessoes : public ISessoes {
 public:
-    explicit TSqliteSessoes(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteSessoes(TSqlite& db)
+        : FDb(db)
     {
     }
-    int64_t Criar(const TSessao& Sessao) override;
-    std::optional<TSessao> PorAccess(const std::string& AccessHash) override;
+    int64_t Criar(const TSessao& sessao) override;
+    std::optional<TSessao> PorAccess(const std::string& accessHash) override;
     std::optional<TSessao> Rotacionar(
-        const std::string& RefreshHashAntigo, int64_t Agora, const TSessao& NovosTokens) override;
-    void Revogar(int64_t Id) override;
-    void RevogarDoUsuario(int64_t UsuarioId, std::optional<int64_t> Exceto) override;
+        const std::string& refreshHashAntigo, int64_t agora, const TSessao& novosTokens) override;
+    void Revogar(int64_t id) override;
+    void RevogarDoUsuario(int64_t usuarioId, std::optional<int64_t> exceto) override;
 
 private:
-    std::optional<TSessao> Buscar(const std::string& Coluna, const std::string& Valor);
+    std::optional<TSessao> Buscar(const std::string& coluna, const std::string& valor);
     TSqlite& FDb;
 };

@@ -9,126 +9,126 @@
 // keys (day names, derived tables); reading ignores them, and a value it cannot read
 // keeps the default.
 namespace {
-std::string Chave(const char* Modelo, int N)
+std::string Chave(const char* modelo, int n)
 {
-    char Texto[24];
-    std::snprintf(Texto, sizeof Texto, Modelo, N);
-    return Texto;
+    char texto[24];
+    std::snprintf(texto, sizeof texto, modelo, n);
+    return texto;
 }
 
-std::string Horario(int Minutos)
+std::string Horario(int minutos)
 {
-    char Texto[8];
-    std::snprintf(Texto, sizeof Texto, "%02d:%02d", (Minutos / 60) % 24, Minutos % 60);
-    return Texto;
+    char texto[8];
+    std::snprintf(texto, sizeof texto, "%02d:%02d", (minutos / 60) % 24, minutos % 60);
+    return texto;
 }
 
 struct TCodigo {
     const nlohmann::json& J;
 
-    const nlohmann::json* Valor(const std::string& K) const
+    const nlohmann::json* Valor(const std::string& k) const
     {
-        const auto It = J.find(K);
-        return It == J.end() ? nullptr : &*It;
+        const auto it = J.find(k);
+        return it == J.end() ? nullptr : &*it;
     }
-    void Dinheiro(const std::string& K, int64_t& Destino) const
+    void Dinheiro(const std::string& k, int64_t& destino) const
     {
-        if (const auto* V = Valor(K); V && V->is_number())
-            Destino = std::llround(V->get<double>() * 100.0);
+        if (const auto* v = Valor(k); v && v->is_number())
+            destino = std::llround(v->get<double>() * 100.0);
     }
-    void Inteiro(const std::string& K, int64_t& Destino) const
+    void Inteiro(const std::string& k, int64_t& destino) const
     {
-        if (const auto* V = Valor(K); V && V->is_number_integer())
-            Destino = V->get<int64_t>();
+        if (const auto* v = Valor(k); v && v->is_number_integer())
+            destino = v->get<int64_t>();
     }
-    void Flag(const std::string& K, bool& Destino) const
+    void Flag(const std::string& k, bool& destino) const
     {
-        if (const auto* V = Valor(K); V && V->is_boolean())
-            Destino = V->get<bool>();
+        if (const auto* v = Valor(k); v && v->is_boolean())
+            destino = v->get<bool>();
     }
-    void Hora(const std::string& K, int& Destino) const
+    void Hora(const std::string& k, int& destino) const
     {
-        int H = 0, M = 0;
-        if (const auto* V = Valor(K);
-            V && V->is_string() && std::sscanf(V->get_ref<const std::string&>().c_str(), "%2d:%2d", &H, &M) == 2)
-            Destino = H * 60 + M;
+        int h = 0, m = 0;
+        if (const auto* v = Valor(k);
+            v && v->is_string() && std::sscanf(v->get_ref<const std::string&>().c_str(), "%2d:%2d", &h, &m) == 2)
+            destino = h * 60 + m;
     }
-    void Texto(const std::string& K, std::string& Destino) const
+    void Texto(const std::string& k, std::string& destino) const
     {
-        if (const auto* V = Valor(K); V && V->is_string())
-            Destino = V->get<std::string>();
+        if (const auto* v = Valor(k); v && v->is_string())
+            destino = v->get<std::string>();
     }
 };
 
-double Reais(int64_t Centavos)
+double Reais(int64_t centavos)
 {
-    return static_cast<double>(Centavos) / 100.0;
+    return static_cast<double>(centavos) / 100.0;
 }
 
-void Ler(const nlohmann::json& J, TTarifa& T)
+void Ler(const nlohmann::json& j, TTarifa& t)
 {
-    if (!J.is_object())
+    if (!j.is_object())
         return;
-    const TCodigo C{J};
-    C.Inteiro("tolerancia", T.Tolerancia);
-    C.Inteiro("tolerancia_horas", T.GracaHoras);
-    C.Dinheiro("valor_30min", T.Valor30);
-    C.Dinheiro("diaria", T.Diaria);
-    C.Dinheiro("valor_noturno", T.Noturno);
-    for (int N = 1; N <= 6; ++N) {
-        C.Dinheiro(Chave("valor_%dh", N), T.Horas[static_cast<size_t>(N - 1)]);
-        bool Ativa = T.HoraAtiva[static_cast<size_t>(N - 1)];
-        C.Flag(Chave("hora_%d_ativa", N), Ativa);
-        T.HoraAtiva[static_cast<size_t>(N - 1)] = N == 1 || Ativa;
+    const TCodigo c{j};
+    c.Inteiro("tolerancia", t.Tolerancia);
+    c.Inteiro("tolerancia_horas", t.GracaHoras);
+    c.Dinheiro("valor_30min", t.Valor30);
+    c.Dinheiro("diaria", t.Diaria);
+    c.Dinheiro("valor_noturno", t.Noturno);
+    for (int n = 1; n <= 6; ++n) {
+        c.Dinheiro(Chave("valor_%dh", n), t.Horas[static_cast<size_t>(n - 1)]);
+        bool ativa = t.HoraAtiva[static_cast<size_t>(n - 1)];
+        c.Flag(Chave("hora_%d_ativa", n), ativa);
+        t.HoraAtiva[static_cast<size_t>(n - 1)] = n == 1 || ativa;
     }
-    C.Flag("tolerancia_ativa", T.ToleranciaAtiva);
-    C.Flag("valor_30min_ativo", T.Valor30Ativo);
-    C.Flag("funciona_24h", T.Funciona24h);
-    C.Flag("diaria_ativa", T.DiariaAtiva);
-    C.Flag("noturno_ativo", T.NoturnoAtivo);
-    C.Hora("hora_abertura", T.Abertura);
-    C.Hora("hora_fechamento", T.Fechamento);
-    C.Hora("hora_fim_noturno", T.FimNoturno);
-    C.Texto("mensagem_entrada", T.Mensagem);
+    c.Flag("tolerancia_ativa", t.ToleranciaAtiva);
+    c.Flag("valor_30min_ativo", t.Valor30Ativo);
+    c.Flag("funciona_24h", t.Funciona24h);
+    c.Flag("diaria_ativa", t.DiariaAtiva);
+    c.Flag("noturno_ativo", t.NoturnoAtivo);
+    c.Hora("hora_abertura", t.Abertura);
+    c.Hora("hora_fechamento", t.Fechamento);
+    c.Hora("hora_fim_noturno", t.FimNoturno);
+    c.Texto("mensagem_entrada", t.Mensagem);
 }
 
-std::string Escrever(const TTarifa& T)
+std::string Escrever(const TTarifa& t)
 {
-    nlohmann::json J{{"tolerancia", T.Tolerancia}, {"tolerancia_horas", T.GracaHoras},
-        {"valor_30min", Reais(T.Valor30)}, {"diaria", Reais(T.Diaria)}, {"valor_noturno", Reais(T.Noturno)},
-        {"tolerancia_ativa", T.ToleranciaAtiva}, {"valor_30min_ativo", T.Valor30Ativo}, {"funciona_24h", T.Funciona24h},
-        {"diaria_ativa", T.DiariaAtiva}, {"noturno_ativo", T.NoturnoAtivo}, {"hora_abertura", Horario(T.Abertura)},
-        {"hora_fechamento", Horario(T.Fechamento)}, {"hora_fim_noturno", Horario(T.FimNoturno)},
-        {"mensagem_entrada", T.Mensagem}};
-    for (int N = 1; N <= 6; ++N) {
-        J[Chave("valor_%dh", N)] = Reais(T.Horas[static_cast<size_t>(N - 1)]);
-        J[Chave("hora_%d_ativa", N)] = T.HoraAtiva[static_cast<size_t>(N - 1)];
+    nlohmann::json j{{"tolerancia", t.Tolerancia}, {"tolerancia_horas", t.GracaHoras},
+        {"valor_30min", Reais(t.Valor30)}, {"diaria", Reais(t.Diaria)}, {"valor_noturno", Reais(t.Noturno)},
+        {"tolerancia_ativa", t.ToleranciaAtiva}, {"valor_30min_ativo", t.Valor30Ativo}, {"funciona_24h", t.Funciona24h},
+        {"diaria_ativa", t.DiariaAtiva}, {"noturno_ativo", t.NoturnoAtivo}, {"hora_abertura", Horario(t.Abertura)},
+        {"hora_fechamento", Horario(t.Fechamento)}, {"hora_fim_noturno", Horario(t.FimNoturno)},
+        {"mensagem_entrada", t.Mensagem}};
+    for (int n = 1; n <= 6; ++n) {
+        j[Chave("valor_%dh", n)] = Reais(t.Horas[static_cast<size_t>(n - 1)]);
+        j[Chave("hora_%d_ativa", n)] = t.HoraAtiva[static_cast<size_t>(n - 1)];
     }
-    return J.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 } // namespace
 
-std::array<TTarifa, 7> TSqliteTarifas::Semana(int64_t EmpresaId)
+std::array<TTarifa, 7> TSqliteTarifas::Semana(int64_t empresaId)
 {
-    std::array<TTarifa, 7> Dias;
-    for (int D = 0; D < 7; ++D)
-        Dias[static_cast<size_t>(D)].Dia = D;
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar("SELECT dia_semana, dados FROM tarifas WHERE empresa_id = ?");
-    Cmd.Ligar(EmpresaId);
-    while (Cmd.Passo())
-        Ler(nlohmann::json::parse(Cmd.Texto(1), nullptr, false), Dias[static_cast<size_t>(Cmd.Inteiro(0))]);
-    return Dias;
+    std::array<TTarifa, 7> dias;
+    for (int d = 0; d < 7; ++d)
+        dias[static_cast<size_t>(d)].Dia = d;
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar("SELECT dia_semana, dados FROM tarifas WHERE empresa_id = ?");
+    cmd.Ligar(empresaId);
+    while (cmd.Passo())
+        Ler(nlohmann::json::parse(cmd.Texto(1), nullptr, false), dias[static_cast<size_t>(cmd.Inteiro(0))]);
+    return dias;
 }
 
-void TSqliteTarifas::Salvar(int64_t EmpresaId, const std::vector<TTarifa>& Dias)
+void TSqliteTarifas::Salvar(int64_t empresaId, const std::vector<TTarifa>& dias)
 {
-    auto Trava = FDb.Travar();
-    TTransacao Tx(FDb);
-    for (const auto& T : Dias)
+    auto trava = FDb.Travar();
+    TTransacao tx(FDb);
+    for (const auto& t : dias)
         FDb.Preparar("INSERT INTO tarifas (empresa_id, dia_semana, dados) VALUES (?, ?, ?) "
                      "ON CONFLICT (empresa_id, dia_semana) DO UPDATE SET dados = excluded.dados")
-            .Ligar(EmpresaId, T.Dia, Escrever(T))
+            .Ligar(empresaId, t.Dia, Escrever(t))
             .Executar();
-    Tx.Confirmar();
+    tx.Confirmar();
 }

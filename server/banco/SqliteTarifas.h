@@ -5,12 +5,12 @@
 
 class TSqliteTarifas : public ITarifas {
 public:
-    explicit TSqliteTarifas(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteTarifas(TSqlite& db)
+        : FDb(db)
     {
     }
-    std::array<TTarifa, 7> Semana(int64_t EmpresaId) override;
-    void Salvar(int64_t EmpresaId, const std::vector<TTarifa>& Dias) override;
+    std::array<TTarifa, 7> Semana(int64_t empresaId) override;
+    void Salvar(int64_t empresaId, const std::vector<TTarifa>& dias) override;
 
 private:
     TSqlite& FDb;

@@ -1,27 +1,27 @@
 #include "SqliteTentativasLogin.h"
 
-int64_t TSqliteTentativasLogin::Contar(const std::string& Chave, int64_t Desde)
+int64_t TSqliteTentativasLogin::Contar(const std::string& chave, int64_t desde)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar("SELECT COUNT(*) FROM falhas_login WHERE chave = ? AND momento > ?");
-    Cmd.Ligar(Chave, Desde);
-    return Cmd.Passo() ? Cmd.Inteiro(0) : 0;
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar("SELECT COUNT(*) FROM falhas_login WHERE chave = ? AND momento > ?");
+    cmd.Ligar(chave, desde);
+    return cmd.Passo() ? cmd.Inteiro(0) : 0;
 }
 
-void TSqliteTentativasLogin::Registrar(const std::string& Chave, int64_t Agora)
+void TSqliteTentativasLogin::Registrar(const std::string& chave, int64_t agora)
 {
-    auto Trava = FDb.Travar();
-    FDb.Preparar("INSERT INTO falhas_login (chave, momento) VALUES (?, ?)").Ligar(Chave, Agora).Executar();
+    auto trava = FDb.Travar();
+    FDb.Preparar("INSERT INTO falhas_login (chave, momento) VALUES (?, ?)").Ligar(chave, agora).Executar();
 }
 
-void TSqliteTentativasLogin::Limpar(const std::string& Chave)
+void TSqliteTentativasLogin::Limpar(const std::string& chave)
 {
-    auto Trava = FDb.Travar();
-    FDb.Preparar("DELETE FROM falhas_login WHERE chave = ?").Ligar(Chave).Executar();
+    auto trava = FDb.Travar();
+    FDb.Preparar("DELETE FROM falhas_login WHERE chave = ?").Ligar(chave).Executar();
 }
 
-void TSqliteTentativasLogin::Podar(int64_t Antes)
+void TSqliteTentativasLogin::Podar(int64_t antes)
 {
-    auto Trava = FDb.Travar();
-    FDb.Preparar("DELETE FROM falhas_login WHERE momento < ?").Ligar(Antes).Executar();
+    auto trava = FDb.Travar();
+    FDb.Preparar("DELETE FROM falhas_login WHERE momento < ?").Ligar(antes).Executar();
 }

@@ -5,14 +5,14 @@
 
 class TSqliteTentativasLogin : public ITentativasLogin {
 public:
-    explicit TSqliteTentativasLogin(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteTentativasLogin(TSqlite& db)
+        : FDb(db)
     {
     }
-    int64_t Contar(const std::string& Chave, int64_t Desde) override;
-    void Registrar(const std::string& Chave, int64_t Agora) override;
-    void Limpar(const std::string& Chave) override;
-    void Podar(int64_t Antes) override;
+    int64_t Contar(const std::string& chave, int64_t desde) override;
+    void Registrar(const std::string& chave, int64_t agora) override;
+    void Limpar(const std::string& chave) override;
+    void Podar(int64_t antes) override;
 
 private:
     TSqlite& FDb;

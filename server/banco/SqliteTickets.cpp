@@ -8,166 +8,166 @@ const char* const ColunasTicket
       "(SELECT group_concat(forma, ', ') FROM (SELECT DISTINCT forma FROM pagamentos WHERE ticket_id = t.id)), "
       "t.estadia_fixada";
 
-TTicket LerTicket(const TComando& C)
+TTicket LerTicket(const TComando& c)
 {
-    TTicket T;
-    T.Id = C.Inteiro(0);
-    T.EmpresaId = C.Inteiro(1);
-    T.Numero = C.Inteiro(2);
-    T.Placa = C.Texto(3);
-    T.Marca = C.Texto(4);
-    T.Modelo = C.Texto(5);
-    T.Cor = C.Texto(6);
-    T.Tipo = C.Texto(7);
-    T.Mensalista = C.Inteiro(8) != 0;
-    T.Cortesia = C.Inteiro(9) != 0;
-    T.Status = C.Texto(10);
-    T.Entrada = C.Inteiro(11);
-    T.Saida = C.InteiroOpcional(12);
-    T.Documento = C.Texto(13);
-    T.Estacao = C.Texto(14);
-    T.OperadorEntrada = C.Texto(15);
-    T.OperadorSaida = C.Texto(16);
-    T.ValorEstacionamento = C.Inteiro(17);
-    T.Desconto = C.Inteiro(18);
-    T.ValorProdutos = C.Inteiro(19);
-    T.ValorServicos = C.Inteiro(20);
-    T.ValorTotal = C.Inteiro(21);
-    T.Link = C.Texto(22);
-    T.Formas = C.Nulo(23) ? "" : C.Texto(23);
-    T.EstadiaFixada = C.InteiroOpcional(24);
-    return T;
+    TTicket t;
+    t.Id = c.Inteiro(0);
+    t.EmpresaId = c.Inteiro(1);
+    t.Numero = c.Inteiro(2);
+    t.Placa = c.Texto(3);
+    t.Marca = c.Texto(4);
+    t.Modelo = c.Texto(5);
+    t.Cor = c.Texto(6);
+    t.Tipo = c.Texto(7);
+    t.Mensalista = c.Inteiro(8) != 0;
+    t.Cortesia = c.Inteiro(9) != 0;
+    t.Status = c.Texto(10);
+    t.Entrada = c.Inteiro(11);
+    t.Saida = c.InteiroOpcional(12);
+    t.Documento = c.Texto(13);
+    t.Estacao = c.Texto(14);
+    t.OperadorEntrada = c.Texto(15);
+    t.OperadorSaida = c.Texto(16);
+    t.ValorEstacionamento = c.Inteiro(17);
+    t.Desconto = c.Inteiro(18);
+    t.ValorProdutos = c.Inteiro(19);
+    t.ValorServicos = c.Inteiro(20);
+    t.ValorTotal = c.Inteiro(21);
+    t.Link = c.Texto(22);
+    t.Formas = c.Nulo(23) ? "" : c.Texto(23);
+    t.EstadiaFixada = c.InteiroOpcional(24);
+    return t;
 }
 
 const char* const ColunasPagamento
     = "p.id, p.ticket_id, p.forma_pagamento_id, p.forma, p.tipo, p.valor, p.recebido, p.pix_integrado, p.caixa_id, "
       "COALESCE((SELECT status = 'fechado' FROM caixas WHERE id = p.caixa_id), 0), p.ajuste, p.criado_em";
 
-TPagamento LerPagamento(const TComando& C)
+TPagamento LerPagamento(const TComando& c)
 {
-    return TPagamento{C.Inteiro(0), C.Inteiro(1), C.Inteiro(2), C.Texto(3), C.Texto(4), C.Inteiro(5), C.Inteiro(6),
-        C.Inteiro(7) != 0, C.InteiroOpcional(8), C.Inteiro(9) != 0, C.Inteiro(10) != 0, C.InteiroOpcional(11)};
+    return TPagamento{c.Inteiro(0), c.Inteiro(1), c.Inteiro(2), c.Texto(3), c.Texto(4), c.Inteiro(5), c.Inteiro(6),
+        c.Inteiro(7) != 0, c.InteiroOpcional(8), c.Inteiro(9) != 0, c.Inteiro(10) != 0, c.InteiroOpcional(11)};
 }
 } // namespace
 
 template <typename... TValores>
-std::vector<TTicket> TSqliteTickets::Consultar(const std::string& Filtro, const TValores&... Valores)
+std::vector<TTicket> TSqliteTickets::Consultar(const std::string& filtro, const TValores&... valores)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar(std::string("SELECT ") + ColunasTicket + " FROM tickets t " + Filtro);
-    Cmd.Ligar(Valores...);
-    std::vector<TTicket> Lista;
-    while (Cmd.Passo())
-        Lista.push_back(LerTicket(Cmd));
-    return Lista;
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar(std::string("SELECT ") + ColunasTicket + " FROM tickets t " + filtro);
+    cmd.Ligar(valores...);
+    std::vector<TTicket> lista;
+    while (cmd.Passo())
+        lista.push_back(LerTicket(cmd));
+    return lista;
 }
 
-TDesfecho TSqliteTickets::Entrar(TTicket& T)
+TDesfecho TSqliteTickets::Entrar(TTicket& t)
 {
-    auto Trava = FDb.Travar();
-    TTransacao Tx(FDb);
+    auto trava = FDb.Travar();
+    TTransacao tx(FDb);
     {
-        auto Aberto = FDb.Preparar("SELECT 1 FROM tickets WHERE empresa_id = ? AND placa = ? AND status = 'aberto'");
-        Aberto.Ligar(T.EmpresaId, T.Placa);
-        if (Aberto.Passo())
+        auto aberto = FDb.Preparar("SELECT 1 FROM tickets WHERE empresa_id = ? AND placa = ? AND status = 'aberto'");
+        aberto.Ligar(t.EmpresaId, t.Placa);
+        if (aberto.Passo())
             return TDesfecho::Conflito;
     }
-    auto Proximo = FDb.Preparar("SELECT COALESCE(MAX(numero), 0) + 1 FROM tickets WHERE empresa_id = ?");
-    Proximo.Ligar(T.EmpresaId);
-    Proximo.Passo();
-    T.Numero = Proximo.Inteiro(0);
+    auto proximo = FDb.Preparar("SELECT COALESCE(MAX(numero), 0) + 1 FROM tickets WHERE empresa_id = ?");
+    proximo.Ligar(t.EmpresaId);
+    proximo.Passo();
+    t.Numero = proximo.Inteiro(0);
     FDb.Preparar(
            "INSERT INTO tickets (empresa_id, numero, placa, marca, modelo, cor, tipo_ticket, is_mensalista, "
            "is_cortesia, entrada, estacao, operador_entrada, link) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .Ligar(T.EmpresaId, T.Numero, T.Placa, T.Marca, T.Modelo, T.Cor, T.Tipo, T.Mensalista, T.Cortesia, T.Entrada,
-            T.Estacao, T.OperadorEntrada, T.Link)
+        .Ligar(t.EmpresaId, t.Numero, t.Placa, t.Marca, t.Modelo, t.Cor, t.Tipo, t.Mensalista, t.Cortesia, t.Entrada,
+            t.Estacao, t.OperadorEntrada, t.Link)
         .Executar();
-    T.Id = FDb.UltimoId();
-    Tx.Confirmar();
+    t.Id = FDb.UltimoId();
+    tx.Confirmar();
     return TDesfecho::Feito;
 }
 
-std::optional<TTicket> TSqliteTickets::PorId(int64_t EmpresaId, int64_t Id)
+std::optional<TTicket> TSqliteTickets::PorId(int64_t empresaId, int64_t id)
 {
-    auto L = Consultar("WHERE t.empresa_id = ? AND t.id = ?", EmpresaId, Id);
-    if (L.empty())
+    auto l = Consultar("WHERE t.empresa_id = ? AND t.id = ?", empresaId, id);
+    if (l.empty())
         return std::nullopt;
-    return L.front();
+    return l.front();
 }
 
-std::optional<TTicket> TSqliteTickets::PorLink(const std::string& Link)
+std::optional<TTicket> TSqliteTickets::PorLink(const std::string& link)
 {
-    auto L = Consultar("WHERE t.link = ?", Link);
-    if (L.empty())
+    auto l = Consultar("WHERE t.link = ?", link);
+    if (l.empty())
         return std::nullopt;
-    return L.front();
+    return l.front();
 }
 
-std::vector<TTicket> TSqliteTickets::Abertos(int64_t EmpresaId)
+std::vector<TTicket> TSqliteTickets::Abertos(int64_t empresaId)
 {
-    return Consultar("WHERE t.empresa_id = ? AND t.status = 'aberto' ORDER BY t.entrada, t.id", EmpresaId);
+    return Consultar("WHERE t.empresa_id = ? AND t.status = 'aberto' ORDER BY t.entrada, t.id", empresaId);
 }
 
-std::vector<TTicket> TSqliteTickets::Buscar(int64_t EmpresaId, const std::string& Termo, int Limite)
+std::vector<TTicket> TSqliteTickets::Buscar(int64_t empresaId, const std::string& termo, int limite)
 {
     // LIKE's own wildcards in the term are taken literally.
-    std::string Padrao = "%";
-    for (char C : Termo) {
-        if (C == '%' || C == '_' || C == '\\')
-            Padrao += '\\';
-        Padrao += C;
+    std::string padrao = "%";
+    for (char c : termo) {
+        if (c == '%' || c == '_' || c == '\\')
+            padrao += '\\';
+        padrao += c;
     }
-    Padrao += "%";
+    padrao += "%";
     // A number typed with leading zeros (a scanned barcode) is still that ticket's number.
     return Consultar(
         "WHERE t.empresa_id = ? AND (t.placa LIKE ? ESCAPE '\\' OR CAST(t.numero AS TEXT) = ltrim(?, '0')) "
         "ORDER BY t.id DESC LIMIT "
-            + std::to_string(Limite),
-        EmpresaId, Padrao, Termo);
+            + std::to_string(limite),
+        empresaId, padrao, termo);
 }
 
-std::optional<TTicket> TSqliteTickets::UltimoDaPlaca(int64_t EmpresaId, const std::string& Placa)
+std::optional<TTicket> TSqliteTickets::UltimoDaPlaca(int64_t empresaId, const std::string& placa)
 {
-    auto L = Consultar("WHERE t.empresa_id = ? AND t.placa = ? ORDER BY t.id DESC LIMIT 1", EmpresaId, Placa);
-    if (L.empty())
+    auto l = Consultar("WHERE t.empresa_id = ? AND t.placa = ? ORDER BY t.id DESC LIMIT 1", empresaId, placa);
+    if (l.empty())
         return std::nullopt;
-    return L.front();
+    return l.front();
 }
 
-std::vector<TTicket> TSqliteTickets::Fechados(int64_t EmpresaId, int64_t De, int64_t Ate)
+std::vector<TTicket> TSqliteTickets::Fechados(int64_t empresaId, int64_t de, int64_t ate)
 {
     return Consultar("WHERE t.empresa_id = ? AND t.status = 'finalizado' AND t.saida >= ? AND t.saida < ? "
                      "ORDER BY t.saida DESC",
-        EmpresaId, De, Ate);
+        empresaId, de, ate);
 }
 
-TDesfecho TSqliteTickets::Fechar(const TFechamento& F)
+TDesfecho TSqliteTickets::Fechar(const TFechamento& f)
 {
-    auto Trava = FDb.Travar();
-    TTransacao Tx(FDb);
+    auto trava = FDb.Travar();
+    TTransacao tx(FDb);
     FDb.Preparar("UPDATE tickets SET status = 'finalizado', saida = ?, operador_saida = ?, cpf_cliente = ?, "
                  "valor_estacionamento = ?, desconto = ?, valor_total = ? "
                  "WHERE id = ? AND empresa_id = ? AND status = 'aberto' AND valor_produtos = ? AND valor_servicos = ?")
-        .Ligar(F.Saida, F.Operador, F.Documento, F.ValorEstacionamento, F.Desconto, F.ValorTotal, F.TicketId,
-            F.EmpresaId, F.ValorProdutos, F.ValorServicos)
+        .Ligar(f.Saida, f.Operador, f.Documento, f.ValorEstacionamento, f.Desconto, f.ValorTotal, f.TicketId,
+            f.EmpresaId, f.ValorProdutos, f.ValorServicos)
         .Executar();
     if (FDb.Alteradas() != 1)
         return TDesfecho::Conflito;
-    const auto Caixa = CaixaAberto(F.EmpresaId, F.Estacao);
-    for (TPagamento P : F.Pagamentos) {
-        P.Quando = F.Saida;
-        Inserir(F.TicketId, P, Caixa);
+    const auto caixa = CaixaAberto(f.EmpresaId, f.Estacao);
+    for (TPagamento p : f.Pagamentos) {
+        p.Quando = f.Saida;
+        Inserir(f.TicketId, p, caixa);
     }
-    Tx.Confirmar();
+    tx.Confirmar();
     return TDesfecho::Feito;
 }
 
 std::optional<int64_t> TSqliteTickets::CaixaAberto(int64_t empresaId, const std::string& estacao)
 {
-    auto Cmd = FDb.Preparar("SELECT id FROM caixas WHERE empresa_id = ? AND estacao = ? AND status = 'aberto'");
-    Cmd.Ligar(empresaId, estacao);
-    if (Cmd.Passo())
-        return Cmd.Inteiro(0);
+    auto cmd = FDb.Preparar("SELECT id FROM caixas WHERE empresa_id = ? AND estacao = ? AND status = 'aberto'");
+    cmd.Ligar(empresaId, estacao);
+    if (cmd.Passo())
+        return cmd.Inteiro(0);
     return std::nullopt;
 }
 
@@ -180,58 +180,58 @@ void TSqliteTickets::Inserir(int64_t ticketId, const TPagamento& pagamento, std:
         .Executar();
 }
 
-std::vector<TPagamento> TSqliteTickets::Pagamentos(int64_t EmpresaId, int64_t TicketId)
+std::vector<TPagamento> TSqliteTickets::Pagamentos(int64_t empresaId, int64_t ticketId)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar(std::string("SELECT ") + ColunasPagamento
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar(std::string("SELECT ") + ColunasPagamento
         + " FROM pagamentos p JOIN tickets t ON t.id = p.ticket_id "
           "WHERE t.empresa_id = ? AND p.ticket_id = ? ORDER BY p.id");
-    Cmd.Ligar(EmpresaId, TicketId);
-    std::vector<TPagamento> Lista;
-    while (Cmd.Passo())
-        Lista.push_back(LerPagamento(Cmd));
-    return Lista;
+    cmd.Ligar(empresaId, ticketId);
+    std::vector<TPagamento> lista;
+    while (cmd.Passo())
+        lista.push_back(LerPagamento(cmd));
+    return lista;
 }
 
-std::vector<std::string> TSqliteTickets::Sugestoes(int64_t EmpresaId, const std::string& Coluna)
+std::vector<std::string> TSqliteTickets::Sugestoes(int64_t empresaId, const std::string& coluna)
 {
     // The column name comes from the routes' fixed choice, never from the request.
-    const std::string Nome = Coluna == "cor" ? "cor" : "modelo";
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar("SELECT " + Nome + " FROM tickets WHERE empresa_id = ? AND " + Nome + " <> '' GROUP BY "
-        + Nome + " ORDER BY COUNT(*) DESC LIMIT 200");
-    Cmd.Ligar(EmpresaId);
-    std::vector<std::string> Lista;
-    while (Cmd.Passo())
-        Lista.push_back(Cmd.Texto(0));
-    return Lista;
+    const std::string nome = coluna == "cor" ? "cor" : "modelo";
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar("SELECT " + nome + " FROM tickets WHERE empresa_id = ? AND " + nome + " <> '' GROUP BY "
+        + nome + " ORDER BY COUNT(*) DESC LIMIT 200");
+    cmd.Ligar(empresaId);
+    std::vector<std::string> lista;
+    while (cmd.Passo())
+        lista.push_back(cmd.Texto(0));
+    return lista;
 }
 
-void TSqliteTickets::Registrar(const TCorrecao& C)
+void TSqliteTickets::Registrar(const TCorrecao& c)
 {
     FDb.Preparar("INSERT INTO correcoes (empresa_id, ticket_id, usuario_id, campo, antes, depois, motivo, observacao, "
                  "criado_em) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .Ligar(C.EmpresaId, C.TicketId, C.UsuarioId, C.Campo, C.Antes, C.Depois, C.Motivo, C.Observacao, C.Quando)
+        .Ligar(c.EmpresaId, c.TicketId, c.UsuarioId, c.Campo, c.Antes, c.Depois, c.Motivo, c.Observacao, c.Quando)
         .Executar();
 }
 
-void TSqliteTickets::TrocarForma(int64_t PagamentoId, const TFormaPagamento& Forma, const TCorrecao& C)
+void TSqliteTickets::TrocarForma(int64_t pagamentoId, const TFormaPagamento& forma, const TCorrecao& c)
 {
-    auto Trava = FDb.Travar();
-    TTransacao Tx(FDb);
+    auto trava = FDb.Travar();
+    TTransacao tx(FDb);
     // A method that gives no change cannot have received more than it paid.
     FDb.Preparar("UPDATE pagamentos SET forma_pagamento_id = ?, forma = ?, tipo = ?, "
                  "recebido = CASE WHEN ? THEN recebido ELSE valor END WHERE id = ? AND ticket_id = ?")
-        .Ligar(Forma.Id, Forma.Nome, Forma.Tipo, Forma.PermiteTroco, PagamentoId, C.TicketId)
+        .Ligar(forma.Id, forma.Nome, forma.Tipo, forma.PermiteTroco, pagamentoId, c.TicketId)
         .Executar();
-    Registrar(C);
-    Tx.Confirmar();
+    Registrar(c);
+    tx.Confirmar();
 }
 
 TDesfecho TSqliteTickets::AjustarFechado(const TAjusteFechado& ajuste, const TCorrecao& correcao)
 {
-    auto Trava = FDb.Travar();
-    TTransacao Tx(FDb);
+    auto trava = FDb.Travar();
+    TTransacao tx(FDb);
     // The payments already made and their drawers stay as they were: the difference is one more payment.
     FDb.Preparar("UPDATE tickets SET desconto = desconto + valor_total - ?, valor_total = ? "
                  "WHERE id = ? AND empresa_id = ? AND status = 'finalizado' AND valor_total = ?")
@@ -241,44 +241,44 @@ TDesfecho TSqliteTickets::AjustarFechado(const TAjusteFechado& ajuste, const TCo
         return TDesfecho::Conflito;
     Inserir(correcao.TicketId, ajuste.Diferenca, CaixaAberto(correcao.EmpresaId, ajuste.Estacao));
     Registrar(correcao);
-    Tx.Confirmar();
+    tx.Confirmar();
     return TDesfecho::Feito;
 }
 
 TDesfecho TSqliteTickets::FixarEstadia(int64_t estadiaFixada, const TCorrecao& correcao)
 {
-    auto Trava = FDb.Travar();
-    TTransacao Tx(FDb);
+    auto trava = FDb.Travar();
+    TTransacao tx(FDb);
     FDb.Preparar("UPDATE tickets SET estadia_fixada = ? WHERE id = ? AND empresa_id = ? AND status = 'aberto'")
         .Ligar(estadiaFixada, correcao.TicketId, correcao.EmpresaId)
         .Executar();
     if (FDb.Alteradas() != 1)
         return TDesfecho::Conflito;
     Registrar(correcao);
-    Tx.Confirmar();
+    tx.Confirmar();
     return TDesfecho::Feito;
 }
 
-void TSqliteTickets::AlterarDocumento(const std::string& Documento, const TCorrecao& C)
+void TSqliteTickets::AlterarDocumento(const std::string& documento, const TCorrecao& c)
 {
-    auto Trava = FDb.Travar();
-    TTransacao Tx(FDb);
+    auto trava = FDb.Travar();
+    TTransacao tx(FDb);
     FDb.Preparar("UPDATE tickets SET cpf_cliente = ? WHERE id = ? AND empresa_id = ?")
-        .Ligar(Documento, C.TicketId, C.EmpresaId)
+        .Ligar(documento, c.TicketId, c.EmpresaId)
         .Executar();
-    Registrar(C);
-    Tx.Confirmar();
+    Registrar(c);
+    tx.Confirmar();
 }
 
-std::vector<TCorrecao> TSqliteTickets::Correcoes(int64_t EmpresaId, int64_t TicketId)
+std::vector<TCorrecao> TSqliteTickets::Correcoes(int64_t empresaId, int64_t ticketId)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar("SELECT usuario_id, campo, antes, depois, motivo, observacao, criado_em FROM correcoes "
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar("SELECT usuario_id, campo, antes, depois, motivo, observacao, criado_em FROM correcoes "
                             "WHERE empresa_id = ? AND ticket_id = ? ORDER BY id");
-    Cmd.Ligar(EmpresaId, TicketId);
-    std::vector<TCorrecao> Lista;
-    while (Cmd.Passo())
-        Lista.push_back(TCorrecao{EmpresaId, TicketId, Cmd.Inteiro(0), Cmd.Texto(1), Cmd.Texto(2), Cmd.Texto(3),
-            Cmd.Texto(4), Cmd.Texto(5), Cmd.Inteiro(6)});
-    return Lista;
+    cmd.Ligar(empresaId, ticketId);
+    std::vector<TCorrecao> lista;
+    while (cmd.Passo())
+        lista.push_back(TCorrecao{empresaId, ticketId, cmd.Inteiro(0), cmd.Texto(1), cmd.Texto(2), cmd.Texto(3),
+            cmd.Texto(4), cmd.Texto(5), cmd.Inteiro(6)});
+    return lista;
 }

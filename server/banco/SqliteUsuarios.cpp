@@ -1,97 +1,97 @@
 #include "SqliteUsuarios.h"
 
 namespace {
-TUsuario LerUsuario(const TComando& Cmd)
+TUsuario LerUsuario(const TComando& cmd)
 {
-    TUsuario U;
-    U.Id = Cmd.Inteiro(0);
-    U.EmpresaId = Cmd.InteiroOpcional(1);
-    U.Login = Cmd.Texto(2);
-    U.Nome = Cmd.Texto(3);
-    U.Email = Cmd.Texto(4);
-    U.Perfil = Cmd.Texto(5);
-    U.Suporte = Cmd.Inteiro(6) != 0;
-    U.DeveTrocarSenha = Cmd.Inteiro(7) != 0;
-    U.Ativo = Cmd.Inteiro(8) != 0;
-    U.SenhaHash = Cmd.Texto(9);
-    U.UltimoAcesso = Cmd.InteiroOpcional(10);
-    return U;
+    TUsuario u;
+    u.Id = cmd.Inteiro(0);
+    u.EmpresaId = cmd.InteiroOpcional(1);
+    u.Login = cmd.Texto(2);
+    u.Nome = cmd.Texto(3);
+    u.Email = cmd.Texto(4);
+    u.Perfil = cmd.Texto(5);
+    u.Suporte = cmd.Inteiro(6) != 0;
+    u.DeveTrocarSenha = cmd.Inteiro(7) != 0;
+    u.Ativo = cmd.Inteiro(8) != 0;
+    u.SenhaHash = cmd.Texto(9);
+    u.UltimoAcesso = cmd.InteiroOpcional(10);
+    return u;
 }
 
 const char* const ColunasUsuario
     = "id, empresa_id, login, nome, email, perfil, suporte, deve_trocar_senha, ativo, senha_hash, ultimo_acesso";
 } // namespace
 
-std::optional<TUsuario> TSqliteUsuarios::PorLogin(std::optional<int64_t> EmpresaId, const std::string& Login)
+std::optional<TUsuario> TSqliteUsuarios::PorLogin(std::optional<int64_t> empresaId, const std::string& login)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar(
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar(
         std::string("SELECT ") + ColunasUsuario + " FROM usuarios WHERE login = ? COLLATE NOCASE AND empresa_id IS ?");
-    Cmd.Ligar(Login, EmpresaId);
-    if (!Cmd.Passo())
+    cmd.Ligar(login, empresaId);
+    if (!cmd.Passo())
         return std::nullopt;
-    return LerUsuario(Cmd);
+    return LerUsuario(cmd);
 }
 
-std::optional<TUsuario> TSqliteUsuarios::PorId(int64_t Id)
+std::optional<TUsuario> TSqliteUsuarios::PorId(int64_t id)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar(std::string("SELECT ") + ColunasUsuario + " FROM usuarios WHERE id = ?");
-    Cmd.Ligar(Id);
-    if (!Cmd.Passo())
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar(std::string("SELECT ") + ColunasUsuario + " FROM usuarios WHERE id = ?");
+    cmd.Ligar(id);
+    if (!cmd.Passo())
         return std::nullopt;
-    return LerUsuario(Cmd);
+    return LerUsuario(cmd);
 }
 
-int64_t TSqliteUsuarios::Criar(const TUsuario& U)
+int64_t TSqliteUsuarios::Criar(const TUsuario& u)
 {
-    auto Trava = FDb.Travar();
-    if (PorLogin(U.EmpresaId, U.Login))
+    auto trava = FDb.Travar();
+    if (PorLogin(u.EmpresaId, u.Login))
         return 0;
     FDb.Preparar("INSERT INTO usuarios (empresa_id, login, nome, email, perfil, suporte, deve_trocar_senha, ativo, "
                  "senha_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .Ligar(U.EmpresaId, U.Login, U.Nome, U.Email, U.Perfil, U.Suporte, U.DeveTrocarSenha, U.Ativo, U.SenhaHash)
+        .Ligar(u.EmpresaId, u.Login, u.Nome, u.Email, u.Perfil, u.Suporte, u.DeveTrocarSenha, u.Ativo, u.SenhaHash)
         .Executar();
     return FDb.UltimoId();
 }
 
-void TSqliteUsuarios::DefinirSenha(int64_t Id, const std::string& Hash, bool DeveTrocar)
+void TSqliteUsuarios::DefinirSenha(int64_t id, const std::string& hash, bool deveTrocar)
 {
-    auto Trava = FDb.Travar();
+    auto trava = FDb.Travar();
     FDb.Preparar("UPDATE usuarios SET senha_hash = ?, deve_trocar_senha = ? WHERE id = ?")
-        .Ligar(Hash, DeveTrocar, Id)
+        .Ligar(hash, deveTrocar, id)
         .Executar();
 }
 
-std::vector<TUsuario> TSqliteUsuarios::DaEmpresa(int64_t EmpresaId)
+std::vector<TUsuario> TSqliteUsuarios::DaEmpresa(int64_t empresaId)
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar(
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar(
         std::string("SELECT ") + ColunasUsuario + " FROM usuarios WHERE empresa_id = ? ORDER BY login COLLATE NOCASE");
-    Cmd.Ligar(EmpresaId);
-    std::vector<TUsuario> Lista;
-    while (Cmd.Passo())
-        Lista.push_back(LerUsuario(Cmd));
-    return Lista;
+    cmd.Ligar(empresaId);
+    std::vector<TUsuario> lista;
+    while (cmd.Passo())
+        lista.push_back(LerUsuario(cmd));
+    return lista;
 }
 
-void TSqliteUsuarios::RegistrarAcesso(int64_t Id, int64_t Agora)
+void TSqliteUsuarios::RegistrarAcesso(int64_t id, int64_t agora)
 {
-    auto Trava = FDb.Travar();
-    FDb.Preparar("UPDATE usuarios SET ultimo_acesso = ? WHERE id = ?").Ligar(Agora, Id).Executar();
+    auto trava = FDb.Travar();
+    FDb.Preparar("UPDATE usuarios SET ultimo_acesso = ? WHERE id = ?").Ligar(agora, id).Executar();
 }
 
-TDesfecho TSqliteUsuarios::Alterar(const TUsuario& U)
+TDesfecho TSqliteUsuarios::Alterar(const TUsuario& u)
 {
-    auto Trava = FDb.Travar();
+    auto trava = FDb.Travar();
     // One statement, so that two administrators demoting each other at once cannot both pass.
     FDb.Preparar("UPDATE usuarios SET nome = ?, perfil = ?, ativo = ? WHERE id = ? AND empresa_id = ? AND "
                  "((? = 'admin' AND ? = 1) OR EXISTS (SELECT 1 FROM usuarios o WHERE o.empresa_id = ? AND o.id <> ? "
                  "AND o.perfil = 'admin' AND o.ativo = 1))")
-        .Ligar(U.Nome, U.Perfil, U.Ativo, U.Id, U.EmpresaId, U.Perfil, U.Ativo, U.EmpresaId, U.Id)
+        .Ligar(u.Nome, u.Perfil, u.Ativo, u.Id, u.EmpresaId, u.Perfil, u.Ativo, u.EmpresaId, u.Id)
         .Executar();
     if (FDb.Alteradas() == 1)
         return TDesfecho::Feito;
-    const auto Atual = PorId(U.Id);
-    return Atual && Atual->EmpresaId == U.EmpresaId ? TDesfecho::Conflito : TDesfecho::NaoEncontrado;
+    const auto atual = PorId(u.Id);
+    return atual && atual->EmpresaId == u.EmpresaId ? TDesfecho::Conflito : TDesfecho::NaoEncontrado;
 }

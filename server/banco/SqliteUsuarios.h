@@ -5,17 +5,17 @@
 
 class TSqliteUsuarios : public IUsuarios {
 public:
-    explicit TSqliteUsuarios(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteUsuarios(TSqlite& db)
+        : FDb(db)
     {
     }
-    std::optional<TUsuario> PorLogin(std::optional<int64_t> EmpresaId, const std::string& Login) override;
-    std::optional<TUsuario> PorId(int64_t Id) override;
-    int64_t Criar(const TUsuario& Usuario) override;
-    void DefinirSenha(int64_t Id, const std::string& Hash, bool DeveTrocar) override;
-    std::vector<TUsuario> DaEmpresa(int64_t EmpresaId) override;
-    void RegistrarAcesso(int64_t Id, int64_t Agora) override;
-    TDesfecho Alterar(const TUsuario& Usuario) override;
+    std::optional<TUsuario> PorLogin(std::optional<int64_t> empresaId, const std::string& login) override;
+    std::optional<TUsuario> PorId(int64_t id) override;
+    int64_t Criar(const TUsuario& usuario) override;
+    void DefinirSenha(int64_t id, const std::string& hash, bool deveTrocar) override;
+    std::vector<TUsuario> DaEmpresa(int64_t empresaId) override;
+    void RegistrarAcesso(int64_t id, int64_t agora) override;
+    TDesfecho Alterar(const TUsuario& usuario) override;
 
 private:
     TSqlite& FDb;

@@ -1,22 +1,22 @@
 #include "SqliteVersoes.h"
 
-void TSqliteVersoes::Publicar(const TVersaoPublicada& V)
+void TSqliteVersoes::Publicar(const TVersaoPublicada& v)
 {
-    auto Trava = FDb.Travar();
+    auto trava = FDb.Travar();
     FDb.Preparar("INSERT INTO versoes (versao, versao_min, notas, sha256, tamanho, arquivo, assinatura, publicada_em) "
                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-        .Ligar(V.Versao, V.VersaoMin, V.Notas, V.Sha256, V.Tamanho, V.Arquivo, V.Assinatura, V.PublicadaEm)
+        .Ligar(v.Versao, v.VersaoMin, v.Notas, v.Sha256, v.Tamanho, v.Arquivo, v.Assinatura, v.PublicadaEm)
         .Executar();
 }
 
 std::optional<TVersaoPublicada> TSqliteVersoes::Ultima()
 {
-    auto Trava = FDb.Travar();
-    auto Cmd = FDb.Preparar(
+    auto trava = FDb.Travar();
+    auto cmd = FDb.Preparar(
         "SELECT id, versao, versao_min, notas, sha256, tamanho, arquivo, assinatura, publicada_em FROM versoes "
         "ORDER BY id DESC LIMIT 1");
-    if (!Cmd.Passo())
+    if (!cmd.Passo())
         return std::nullopt;
-    return TVersaoPublicada{Cmd.Inteiro(0), Cmd.Texto(1), Cmd.Texto(2), Cmd.Texto(3), Cmd.Texto(4), Cmd.Inteiro(5),
-        Cmd.Texto(6), Cmd.Texto(7), Cmd.Inteiro(8)};
+    return TVersaoPublicada{cmd.Inteiro(0), cmd.Texto(1), cmd.Texto(2), cmd.Texto(3), cmd.Texto(4), cmd.Inteiro(5),
+        cmd.Texto(6), cmd.Texto(7), cmd.Inteiro(8)};
 }

@@ -5,11 +5,11 @@
 
 class TSqliteVersoes : public IVersoes {
 public:
-    explicit TSqliteVersoes(TSqlite& Db)
-        : FDb(Db)
+    explicit TSqliteVersoes(TSqlite& db)
+        : FDb(db)
     {
     }
-    void Publicar(const TVersaoPublicada& Versao) override;
+    void Publicar(const TVersaoPublicada& versao) override;
     std::optional<TVersaoPublicada> Ultima() override;
 
 private:

@@ -72,28 +72,28 @@ using TOpcoes = std::map<std::string, std::string>;
 const std::array<std::string, 1> Bandeiras{"forcar"};
 
 // Splits "--nome valor" pairs, bare flags and loose words; false on an option without value.
-bool LerOpcoes(const std::vector<std::string>& Args, TOpcoes& Opcoes, std::vector<std::string>& Soltos)
+bool LerOpcoes(const std::vector<std::string>& args, TOpcoes& opcoes, std::vector<std::string>& soltos)
 {
-    for (size_t I = 1; I < Args.size(); ++I) {
-        if (Args[I].rfind("--", 0) == 0
-            && std::find(Bandeiras.begin(), Bandeiras.end(), Args[I].substr(2)) != Bandeiras.end()) {
-            Opcoes[Args[I].substr(2)] = "1";
-        } else if (Args[I].rfind("--", 0) == 0) {
-            if (I + 1 >= Args.size())
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i].rfind("--", 0) == 0
+            && std::find(Bandeiras.begin(), Bandeiras.end(), args[i].substr(2)) != Bandeiras.end()) {
+            opcoes[args[i].substr(2)] = "1";
+        } else if (args[i].rfind("--", 0) == 0) {
+            if (i + 1 >= args.size())
                 return false;
-            Opcoes[Args[I].substr(2)] = Args[I + 1];
-            ++I;
+            opcoes[args[i].substr(2)] = args[i + 1];
+            ++i;
         } else {
-            Soltos.push_back(Args[I]);
+            soltos.push_back(args[i]);
         }
     }
     return true;
 }
 
-std::string Opcao(const TOpcoes& O, const std::string& Nome, const std::string& Padrao = "")
+std::string Opcao(const TOpcoes& o, const std::string& nome, const std::string& padrao = "")
 {
-    const auto It = O.find(Nome);
-    return It == O.end() ? Padrao : It->second;
+    const auto it = o.find(nome);
+    return it == o.end() ? padrao : it->second;
 }
 
 struct TBase {
@@ -102,38 +102,38 @@ struct TBase {
     std::string PastaVersoes;
 };
 
-std::optional<TBase> AbrirBase(const TOpcoes& O, std::ostream& Erros, bool Migrar)
+std::optional<TBase> AbrirBase(const TOpcoes& o, std::ostream& erros, bool migrar)
 {
-    const std::string Caminho = Opcao(O, "banco", "tarvola.db");
-    TBase Base;
+    const std::string caminho = Opcao(o, "banco", "tarvola.db");
+    TBase base;
     try {
-        Base.Banco = std::make_unique<TBancoSqlite>(Caminho);
-        if (Migrar)
-            Base.Banco->Migrar();
-    } catch (const TErroBanco& E) {
-        Erros << "Erro no banco de dados: " << E.what() << "\n";
+        base.Banco = std::make_unique<TBancoSqlite>(caminho);
+        if (migrar)
+            base.Banco->Migrar();
+    } catch (const TErroBanco& e) {
+        erros << "Erro no banco de dados: " << e.what() << "\n";
         return std::nullopt;
     }
-    std::string Erro;
-    Base.Cofre = TCofre::DoArquivo(Caminho + ".chave", Erro);
-    if (!Base.Cofre) {
-        Erros << "Erro: " << Erro << "\n";
+    std::string erro;
+    base.Cofre = TCofre::DoArquivo(caminho + ".chave", erro);
+    if (!base.Cofre) {
+        erros << "Erro: " << erro << "\n";
         return std::nullopt;
     }
-    Base.PastaVersoes = Caminho + ".versoes";
-    return Base;
+    base.PastaVersoes = caminho + ".versoes";
+    return base;
 }
 
-int Servir(const TOpcoes& O, std::ostream& Saida, std::ostream& Erros)
+int Servir(const TOpcoes& o, std::ostream& saida, std::ostream& Erros)
 {
-    const std::string Endereco = Opcao(O, "endereco", "127.0.0.1");
-    int Porta = 0;
+    const std::string endereco = Opcao(o, "endereco", "127.0.0.1");
+    int porta = 0;
     try {
-        Porta = std::stoi(Opcao(O, "porta", "8470"));
+        porta = std::stoi(Opcao(o, "porta", "8470"));
     } catch (const std::exception&) {
-        Porta = -1;
+        porta = -1;
     }
-    if (Porta < 0 || Porta > 65535) {
+    if (porta < 0 || porta > 65535) {
         Erros << "Porta inválida.\n";
         return 2;
     }
@@ -144,76 +144,76 @@ int Servir(const TOpcoes& O, std::ostream& Saida, std::ostream& Erros)
     sigaddset(&Sinais, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &Sinais, nullptr);
 
-    auto Base = AbrirBase(O, Erros, false);
-    if (!Base)
+    auto base = AbrirBase(o, Erros, false);
+    if (!base)
         return 1;
     TRelogioSistema Relogio;
-    TSenhas Senhas(TCustoSenha::Interativo());
-    TAmbiente Ambiente{*Base->Banco, Relogio, Senhas, *Base->Cofre, {}, Base->PastaVersoes};
-    TServidor Servidor(Ambiente);
-    const int Ligada = Servidor.Ligar(Endereco, Porta);
-    if (Ligada < 0) {
-        Erros << "Não foi possível usar " << Endereco << ":" << Porta << " (porta ocupada?).\n";
+    TSenhas senhas(TCustoSenha::Interativo());
+    TAmbiente ambiente{*base->Banco, Relogio, senhas, *base->Cofre, {}, base->PastaVersoes};
+    TServidor servidor(ambiente);
+    const int ligada = servidor.Ligar(endereco, porta);
+    if (ligada < 0) {
+        Erros << "Não foi possível usar " << endereco << ":" << porta << " (porta ocupada?).\n";
         return 1;
     }
-    std::thread Http([&] { Servidor.Ouvir(); });
-    Saida << "Ouvindo em http://" << Endereco << ":" << Ligada << "/api/v1" << std::endl;
+    std::thread http([&] { servidor.Ouvir(); });
+    saida << "Ouvindo em http://" << endereco << ":" << ligada << "/api/v1" << std::endl;
 
-    std::thread Sentinela([&] {
-        int Sinal = 0;
-        sigwait(&Sinais, &Sinal);
-        Servidor.Parar();
+    std::thread sentinela([&] {
+        int sinal = 0;
+        sigwait(&Sinais, &sinal);
+        servidor.Parar();
     });
 
-    int Codigo = 0;
+    int codigo = 0;
     try {
-        Base->Banco->Migrar();
-        Ambiente.SchemaPronto = true;
-    } catch (const TErroBanco& E) {
-        Erros << "Erro ao atualizar o banco: " << E.what() << "\n";
-        Codigo = 1;
-        Servidor.Parar();
+        base->Banco->Migrar();
+        ambiente.SchemaPronto = true;
+    } catch (const TErroBanco& e) {
+        Erros << "Erro ao atualizar o banco: " << e.what() << "\n";
+        codigo = 1;
+        servidor.Parar();
     }
 
     std::mutex Trava;
     std::condition_variable Fim;
     bool Parando = false;
-    std::thread Correio([&] {
-        TCarteiro Carteiro(*Base->Banco, *Base->Cofre, Relogio);
-        std::unique_lock Lock(Trava);
-        while (!Fim.wait_for(Lock, std::chrono::seconds(10), [&] { return Parando; })) {
-            Lock.unlock();
+    std::thread correio([&] {
+        TCarteiro carteiro(*base->Banco, *base->Cofre, Relogio);
+        std::unique_lock lock(Trava);
+        while (!Fim.wait_for(lock, std::chrono::seconds(10), [&] { return Parando; })) {
+            lock.unlock();
             try {
-                Carteiro.EntregarPendentes();
-            } catch (const TErroBanco& E) {
-                Erros << "Correio: " << E.what() << std::endl;
+                carteiro.EntregarPendentes();
+            } catch (const TErroBanco& e) {
+                Erros << "Correio: " << e.what() << std::endl;
             }
-            Lock.lock();
+            lock.lock();
         }
     });
 
-    Http.join();
+    http.join();
     {
-        std::lock_guard Lock(Trava);
+        std::lock_guard lock(Trava);
         Parando = true;
     }
     Fim.notify_all();
-    Correio.join();
+    correio.join();
     // The watcher is still waiting when the server stopped for another reason.
-    pthread_kill(Sentinela.native_handle(), SIGTERM);
-    Sentinela.join();
-    return Codigo;
+    pthread_kill(sentinela.native_handle(), SIGTERM);
+    sentinela.join();
+    return codigo;
 }
 
 const int LoteMaximo = 100000;
 
 // 0 when the text is not a count from 1 to LoteMaximo.
-int Quantidade(const std::string& Texto)
+int Quantidade(const std::string& texto)
 {
     try {
-        size_t Lidos = 0;
-        const int N = std::stoi(Texto, &Lidos);
-        return Lidos == Texto.size() && N >= 1 && N <= LoteMaximo ? N : 0;
+        size_t lidos = 0;
+        const int n = std::stoi(texto, &lidos);
+        return lidos == texto.size() && n >= 1 && n <= LoteMaximo ? n : 0;
     } catch (const std::exception&) {
         return 0;
     }
@@ -225,98 +225,98 @@ std::vector<std::optional<TContaCriada>> CriarEmpresas(
     IBanco& Banco, const TOpcoes& O, int Total, bool EmLote, std::string& Erro)
 {
     const TSenhas Senhas(TCustoSenha::Interativo());
-    std::vector<std::optional<TContaCriada>> Contas(static_cast<size_t>(Total));
+    std::vector<std::optional<TContaCriada>> contas(static_cast<size_t>(Total));
     std::atomic<int> Proxima{0};
     std::atomic<bool> Falhou{false};
     std::mutex TravaErro;
-    const auto Trabalhar = [&] {
-        for (int I; !Falhou && (I = Proxima++) < Total;) {
-            const std::string Nome = EmLote ? Opcao(O, "nome") + " " + std::to_string(I + 1) : Opcao(O, "nome");
-            std::string Motivo;
-            Contas[static_cast<size_t>(I)] = CriarEmpresa(
-                Banco, Senhas, TNovaEmpresa{Nome, Opcao(O, "cnpj"), Opcao(O, "email"), Opcao(O, "login")}, Motivo);
-            if (!Contas[static_cast<size_t>(I)]) {
-                std::lock_guard Guarda(TravaErro);
-                Erro = Motivo;
+    const auto trabalhar = [&] {
+        for (int i; !Falhou && (i = Proxima++) < Total;) {
+            const std::string nome = EmLote ? Opcao(O, "nome") + " " + std::to_string(i + 1) : Opcao(O, "nome");
+            std::string motivo;
+            contas[static_cast<size_t>(i)] = CriarEmpresa(
+                Banco, Senhas, TNovaEmpresa{nome, Opcao(O, "cnpj"), Opcao(O, "email"), Opcao(O, "login")}, motivo);
+            if (!contas[static_cast<size_t>(i)]) {
+                std::lock_guard guarda(TravaErro);
+                Erro = motivo;
                 Falhou = true;
             }
         }
     };
-    const int Threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, Total);
-    std::vector<std::thread> Pool;
-    for (int T = 1; T < Threads; ++T)
-        Pool.emplace_back(Trabalhar);
-    Trabalhar();
-    for (auto& T : Pool)
-        T.join();
-    return Contas;
+    const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, Total);
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(trabalhar);
+    trabalhar();
+    for (auto& t : pool)
+        t.join();
+    return contas;
 }
 
-int CriarEmpresaCmd(const TOpcoes& O, std::ostream& Saida, std::ostream& Erros)
+int CriarEmpresaCmd(const TOpcoes& o, std::ostream& saida, std::ostream& erros)
 {
-    if (Opcao(O, "nome").empty() || Opcao(O, "login").empty()) {
-        Erros << "Informe --nome e --login.\n";
+    if (Opcao(o, "nome").empty() || Opcao(o, "login").empty()) {
+        erros << "Informe --nome e --login.\n";
         return 2;
     }
-    const bool EmLote = O.count("quantidade") > 0;
-    const int Total = EmLote ? Quantidade(Opcao(O, "quantidade")) : 1;
-    if (Total == 0) {
-        Erros << "Quantidade inválida: use de 1 a " << LoteMaximo << ".\n";
+    const bool emLote = o.count("quantidade") > 0;
+    const int total = emLote ? Quantidade(Opcao(o, "quantidade")) : 1;
+    if (total == 0) {
+        erros << "Quantidade inválida: use de 1 a " << LoteMaximo << ".\n";
         return 2;
     }
-    auto Base = AbrirBase(O, Erros, true);
-    if (!Base)
+    auto base = AbrirBase(o, erros, true);
+    if (!base)
         return 1;
-    std::string Erro;
-    const auto Contas = CriarEmpresas(*Base->Banco, O, Total, EmLote, Erro);
-    for (const auto& Conta : Contas) {
-        if (!Conta)
+    std::string erro;
+    const auto contas = CriarEmpresas(*base->Banco, o, total, emLote, erro);
+    for (const auto& conta : contas) {
+        if (!conta)
             continue;
-        if (EmLote) {
-            Saida << Conta->EmpresaId << '\t' << Conta->Chave << '\t' << Conta->Login << '\t' << Conta->SenhaProvisoria
+        if (emLote) {
+            saida << conta->EmpresaId << '\t' << conta->Chave << '\t' << conta->Login << '\t' << conta->SenhaProvisoria
                   << '\n';
             continue;
         }
-        Saida << "Empresa criada (id " << Conta->EmpresaId << ").\n"
-              << "Chave da empresa: " << Conta->Chave << "\n"
-              << "Login: " << Conta->Login << "\n"
-              << "Senha provisória: " << Conta->SenhaProvisoria << "\n"
+        saida << "Empresa criada (id " << conta->EmpresaId << ").\n"
+              << "Chave da empresa: " << conta->Chave << "\n"
+              << "Login: " << conta->Login << "\n"
+              << "Senha provisória: " << conta->SenhaProvisoria << "\n"
               << "Guarde a chave: ela não pode ser mostrada de novo. A senha deve ser trocada no primeiro acesso.\n";
     }
-    if (!Erro.empty()) {
-        Erros << Erro << "\n";
+    if (!erro.empty()) {
+        erros << erro << "\n";
         return 1;
     }
     return 0;
 }
 
-int CriarSuporteCmd(const TOpcoes& O, std::ostream& Saida, std::ostream& Erros)
+int CriarSuporteCmd(const TOpcoes& o, std::ostream& saida, std::ostream& erros)
 {
-    if (Opcao(O, "login").empty()) {
-        Erros << "Informe --login.\n";
+    if (Opcao(o, "login").empty()) {
+        erros << "Informe --login.\n";
         return 2;
     }
-    auto Base = AbrirBase(O, Erros, true);
-    if (!Base)
+    auto base = AbrirBase(o, erros, true);
+    if (!base)
         return 1;
-    TSenhas Senhas(TCustoSenha::Interativo());
-    std::string Erro;
-    const auto Conta = CriarSuporte(*Base->Banco, Senhas, Opcao(O, "login"), Opcao(O, "nome"), Opcao(O, "email"), Erro);
-    if (!Conta) {
-        Erros << Erro << "\n";
+    TSenhas senhas(TCustoSenha::Interativo());
+    std::string erro;
+    const auto conta = CriarSuporte(*base->Banco, senhas, Opcao(o, "login"), Opcao(o, "nome"), Opcao(o, "email"), erro);
+    if (!conta) {
+        erros << erro << "\n";
         return 1;
     }
-    Saida << "Usuário de suporte criado.\nLogin: " << Conta->Login << "\nSenha provisória: " << Conta->SenhaProvisoria
+    saida << "Usuário de suporte criado.\nLogin: " << conta->Login << "\nSenha provisória: " << conta->SenhaProvisoria
           << "\n";
     return 0;
 }
 
-std::optional<std::vector<unsigned char>> LerArquivo(const std::string& Caminho)
+std::optional<std::vector<unsigned char>> LerArquivo(const std::string& caminho)
 {
-    std::ifstream Entrada(Caminho, std::ios::binary);
-    if (!Entrada)
+    std::ifstream entrada(caminho, std::ios::binary);
+    if (!entrada)
         return std::nullopt;
-    return std::vector<unsigned char>((std::istreambuf_iterator<char>(Entrada)), std::istreambuf_iterator<char>());
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
 }
 
 // The identifying part of an ELF header: class, byte order, file type and machine.
@@ -327,224 +327,224 @@ struct TCabecalhoElf {
     uint16_t Maquina = 0;
 };
 
-std::optional<TCabecalhoElf> LerCabecalhoElf(const std::vector<unsigned char>& Bytes)
+std::optional<TCabecalhoElf> LerCabecalhoElf(const std::vector<unsigned char>& bytes)
 {
     // e_type and e_machine sit at the same offsets in 32- and 64-bit headers.
-    constexpr size_t Minimo = offsetof(Elf64_Ehdr, e_machine) + sizeof(Elf64_Half);
-    if (Bytes.size() < Minimo || !std::equal(Bytes.begin(), Bytes.begin() + SELFMAG, ELFMAG))
+    constexpr size_t minimo = offsetof(Elf64_Ehdr, e_machine) + sizeof(Elf64_Half);
+    if (bytes.size() < minimo || !std::equal(bytes.begin(), bytes.begin() + SELFMAG, ELFMAG))
         return std::nullopt;
     TCabecalhoElf C;
-    C.Classe = Bytes[EI_CLASS];
-    C.Ordem = Bytes[EI_DATA];
-    const auto Meia = [&](size_t Posicao) {
-        const uint16_t Baixo = Bytes[Posicao], Alto = Bytes[Posicao + 1];
-        return static_cast<uint16_t>(C.Ordem == ELFDATA2MSB ? (Baixo << 8) | Alto : (Alto << 8) | Baixo);
+    C.Classe = bytes[EI_CLASS];
+    C.Ordem = bytes[EI_DATA];
+    const auto meia = [&](size_t posicao) {
+        const uint16_t baixo = bytes[posicao], alto = bytes[posicao + 1];
+        return static_cast<uint16_t>(C.Ordem == ELFDATA2MSB ? (baixo << 8) | alto : (alto << 8) | baixo);
     };
-    C.Tipo = Meia(offsetof(Elf64_Ehdr, e_type));
-    C.Maquina = Meia(offsetof(Elf64_Ehdr, e_machine));
+    C.Tipo = meia(offsetof(Elf64_Ehdr, e_type));
+    C.Maquina = meia(offsetof(Elf64_Ehdr, e_machine));
     return C;
 }
 
 // A program the workstations can run: an ELF executable (position-independent ones are
 // ET_DYN) of the same class, byte order and machine as this server's own program.
-bool EhExecutavelDestaArquitetura(const std::vector<unsigned char>& Bytes)
+bool EhExecutavelDestaArquitetura(const std::vector<unsigned char>& bytes)
 {
-    const auto Build = LerCabecalhoElf(Bytes);
-    std::vector<unsigned char> Proprio(sizeof(Elf64_Ehdr));
-    std::ifstream Programa("/proc/self/exe", std::ios::binary);
-    Programa.read(reinterpret_cast<char*>(Proprio.data()), static_cast<std::streamsize>(Proprio.size()));
-    Proprio.resize(static_cast<size_t>(Programa.gcount()));
-    const auto Este = LerCabecalhoElf(Proprio);
-    return Build && Este && (Build->Tipo == ET_EXEC || Build->Tipo == ET_DYN) && Build->Classe == Este->Classe
-        && Build->Ordem == Este->Ordem && Build->Maquina == Este->Maquina;
+    const auto build = LerCabecalhoElf(bytes);
+    std::vector<unsigned char> proprio(sizeof(Elf64_Ehdr));
+    std::ifstream programa("/proc/self/exe", std::ios::binary);
+    programa.read(reinterpret_cast<char*>(proprio.data()), static_cast<std::streamsize>(proprio.size()));
+    proprio.resize(static_cast<size_t>(programa.gcount()));
+    const auto este = LerCabecalhoElf(proprio);
+    return build && este && (build->Tipo == ET_EXEC || build->Tipo == ET_DYN) && build->Classe == este->Classe
+        && build->Ordem == este->Ordem && build->Maquina == este->Maquina;
 }
 
-int PublicarVersaoCmd(const TOpcoes& O, std::ostream& Saida, std::ostream& Erros)
+int PublicarVersaoCmd(const TOpcoes& o, std::ostream& saida, std::ostream& erros)
 {
-    const std::string Arquivo = Opcao(O, "arquivo"), Versao = Opcao(O, "versao"), Minima = Opcao(O, "minima");
-    if (Arquivo.empty() || !VersaoValida(Versao) || (!Minima.empty() && !VersaoValida(Minima))) {
-        Erros << "Informe --arquivo e --versao (e --minima, se houver) no formato 1.2.3.\n";
+    const std::string arquivo = Opcao(o, "arquivo"), versao = Opcao(o, "versao"), minima = Opcao(o, "minima");
+    if (arquivo.empty() || !VersaoValida(versao) || (!minima.empty() && !VersaoValida(minima))) {
+        erros << "Informe --arquivo e --versao (e --minima, se houver) no formato 1.2.3.\n";
         return 2;
     }
-    const auto Bytes = LerArquivo(Arquivo);
-    if (!Bytes || Bytes->empty()) {
-        Erros << "Não foi possível ler o build " << Arquivo << ".\n";
+    const auto bytes = LerArquivo(arquivo);
+    if (!bytes || bytes->empty()) {
+        erros << "Não foi possível ler o build " << arquivo << ".\n";
         return 1;
     }
-    if (!EhExecutavelDestaArquitetura(*Bytes)) {
-        Erros << "O arquivo " << Arquivo << " não é um programa executável (ELF) para esta arquitetura.\n";
+    if (!EhExecutavelDestaArquitetura(*bytes)) {
+        erros << "O arquivo " << arquivo << " não é um programa executável (ELF) para esta arquitetura.\n";
         return 1;
     }
-    auto Base = AbrirBase(O, Erros, true);
-    if (!Base)
+    auto base = AbrirBase(o, erros, true);
+    if (!base)
         return 1;
     // Workstations only take a newer version; publishing an older one needs saying so.
-    const auto Ultima = Base->Banco->Versoes().Ultima();
-    if (Ultima && CompararVersoes(Versao, Ultima->Versao) <= 0 && Opcao(O, "forcar").empty()) {
-        Erros << "A versão " << Versao << " não é maior que a última publicada (" << Ultima->Versao
+    const auto ultima = base->Banco->Versoes().Ultima();
+    if (ultima && CompararVersoes(versao, ultima->Versao) <= 0 && Opcao(o, "forcar").empty()) {
+        erros << "A versão " << versao << " não é maior que a última publicada (" << ultima->Versao
               << "). Use --forcar para publicá-la mesmo assim.\n";
         return 1;
     }
-    TVersaoPublicada V;
-    V.Versao = Versao;
-    V.VersaoMin = Minima;
-    V.Notas = Opcao(O, "notas");
-    V.Tamanho = static_cast<int64_t>(Bytes->size());
-    V.Sha256 = Sha256Hex(std::string(Bytes->begin(), Bytes->end()));
-    if (const std::string ChaveArq = Opcao(O, "chave-assinatura"); !ChaveArq.empty()) {
-        const auto Segredo = LerArquivo(ChaveArq);
-        const auto Assinatura
-            = Segredo ? AssinarEd25519(*Bytes, std::string(Segredo->begin(), Segredo->end())) : std::nullopt;
-        if (!Assinatura) {
-            Erros << "Chave de assinatura inválida: " << ChaveArq << ".\n";
+    TVersaoPublicada v;
+    v.Versao = versao;
+    v.VersaoMin = minima;
+    v.Notas = Opcao(o, "notas");
+    v.Tamanho = static_cast<int64_t>(bytes->size());
+    v.Sha256 = Sha256Hex(std::string(bytes->begin(), bytes->end()));
+    if (const std::string chaveArq = Opcao(o, "chave-assinatura"); !chaveArq.empty()) {
+        const auto segredo = LerArquivo(chaveArq);
+        const auto assinatura
+            = segredo ? AssinarEd25519(*bytes, std::string(segredo->begin(), segredo->end())) : std::nullopt;
+        if (!assinatura) {
+            erros << "Chave de assinatura inválida: " << chaveArq << ".\n";
             return 1;
         }
-        V.Assinatura = *Assinatura;
+        v.Assinatura = *assinatura;
     }
-    std::error_code Falhou;
-    fs::create_directories(Base->PastaVersoes, Falhou);
-    V.Arquivo = V.Sha256;
-    fs::copy_file(Arquivo, fs::path(Base->PastaVersoes) / V.Arquivo, fs::copy_options::overwrite_existing, Falhou);
-    if (Falhou) {
-        Erros << "Não foi possível copiar o build: " << Falhou.message() << "\n";
+    std::error_code falhou;
+    fs::create_directories(base->PastaVersoes, falhou);
+    v.Arquivo = v.Sha256;
+    fs::copy_file(arquivo, fs::path(base->PastaVersoes) / v.Arquivo, fs::copy_options::overwrite_existing, falhou);
+    if (falhou) {
+        erros << "Não foi possível copiar o build: " << falhou.message() << "\n";
         return 1;
     }
-    V.PublicadaEm = TRelogioSistema().Agora();
-    Base->Banco->Versoes().Publicar(V);
-    Saida << "Versão " << V.Versao << " publicada.\nTamanho: " << V.Tamanho << " bytes\nSHA-256: " << V.Sha256 << "\n";
-    if (!V.Assinatura.empty())
-        Saida << "Assinatura: " << V.Assinatura << "\n";
+    v.PublicadaEm = TRelogioSistema().Agora();
+    base->Banco->Versoes().Publicar(v);
+    saida << "Versão " << v.Versao << " publicada.\nTamanho: " << v.Tamanho << " bytes\nSHA-256: " << v.Sha256 << "\n";
+    if (!v.Assinatura.empty())
+        saida << "Assinatura: " << v.Assinatura << "\n";
     return 0;
 }
 
-int GerarChaveCmd(const TOpcoes& O, std::ostream& Saida, std::ostream& Erros)
+int GerarChaveCmd(const TOpcoes& o, std::ostream& saida, std::ostream& erros)
 {
-    const std::string Destino = Opcao(O, "saida");
-    if (Destino.empty()) {
-        Erros << "Informe --saida.\n";
+    const std::string destino = Opcao(o, "saida");
+    if (destino.empty()) {
+        erros << "Informe --saida.\n";
         return 2;
     }
     const auto [Segredo, Publica] = NovoParEd25519();
-    const mode_t Anterior = umask(077);
-    std::ofstream Arquivo(Destino, std::ios::trunc);
-    umask(Anterior);
-    Arquivo << Segredo;
-    if (!Arquivo) {
-        Erros << "Não foi possível gravar " << Destino << ".\n";
+    const mode_t anterior = umask(077);
+    std::ofstream arquivo(destino, std::ios::trunc);
+    umask(anterior);
+    arquivo << Segredo;
+    if (!arquivo) {
+        erros << "Não foi possível gravar " << destino << ".\n";
         return 1;
     }
-    Saida << "Chave pública: " << Publica << "\n";
+    saida << "Chave pública: " << Publica << "\n";
     return 0;
 }
 
 // The public pages' address goes on printed QR codes: a plain web address, nothing a phone would choke on.
-bool EnderecoWebValido(const std::string& Endereco)
+bool EnderecoWebValido(const std::string& endereco)
 {
-    const bool Esquema = Endereco.rfind("https://", 0) == 0 || Endereco.rfind("http://", 0) == 0;
-    const bool Limpo = std::none_of(Endereco.begin(), Endereco.end(),
-        [](unsigned char C) { return C <= 0x20 || C == 0x7F || C == '?' || C == '#'; });
-    return Esquema && Limpo && Endereco.size() > std::string("https://").size() && Endereco.size() <= 200;
+    const bool esquema = endereco.rfind("https://", 0) == 0 || endereco.rfind("http://", 0) == 0;
+    const bool limpo = std::none_of(endereco.begin(), endereco.end(),
+        [](unsigned char c) { return c <= 0x20 || c == 0x7F || c == '?' || c == '#'; });
+    return esquema && limpo && endereco.size() > std::string("https://").size() && endereco.size() <= 200;
 }
 
-int AjustarCmd(const TOpcoes& O, const std::vector<std::string>& Soltos, std::ostream& Saida, std::ostream& Erros)
+int AjustarCmd(const TOpcoes& o, const std::vector<std::string>& soltos, std::ostream& saida, std::ostream& erros)
 {
-    static const std::vector<std::string> Nomes{"smtp_url", "smtp_usuario", "smtp_senha", "smtp_remetente",
+    static const std::vector<std::string> nomes{"smtp_url", "smtp_usuario", "smtp_senha", "smtp_remetente",
         "senha_provisoria", "url_publica", "consulta_url", "celular_download_url", "celular_publicado",
         "pix_provedores", "pix_ca_arquivo"};
-    if (Soltos.size() != 2 || std::find(Nomes.begin(), Nomes.end(), Soltos[0]) == Nomes.end()) {
-        Erros << "Uso: tarvola-servidor ajustar <nome> <valor>; nomes: smtp_url, smtp_usuario, smtp_senha, "
+    if (soltos.size() != 2 || std::find(nomes.begin(), nomes.end(), soltos[0]) == nomes.end()) {
+        erros << "Uso: tarvola-servidor ajustar <nome> <valor>; nomes: smtp_url, smtp_usuario, smtp_senha, "
                  "smtp_remetente, senha_provisoria, url_publica, consulta_url, celular_download_url, "
                  "celular_publicado, pix_provedores, pix_ca_arquivo.\n";
         return 2;
     }
-    if (Soltos[0] == "consulta_url" && !EnderecoWebValido(Soltos[1])) {
-        Erros << "consulta_url deve ser um endereço http:// ou https:// sem espaços, como "
+    if (soltos[0] == "consulta_url" && !EnderecoWebValido(soltos[1])) {
+        erros << "consulta_url deve ser um endereço http:// ou https:// sem espaços, como "
                  "https://brasilapi.com.br/api.\n";
         return 2;
     }
-    if ((Soltos[0] == "url_publica" || Soltos[0] == "celular_download_url") && !EnderecoWebValido(Soltos[1])) {
-        Erros << Soltos[0]
+    if ((soltos[0] == "url_publica" || soltos[0] == "celular_download_url") && !EnderecoWebValido(soltos[1])) {
+        erros << soltos[0]
               << " deve ser um endereço http:// ou https:// sem espaços, como "
                  "https://estacionamento.exemplo.com.br.\n";
         return 2;
     }
-    if (Soltos[0] == "celular_publicado" && Soltos[1] != "sim" && Soltos[1] != "nao") {
-        Erros << "celular_publicado deve ser sim ou nao.\n";
+    if (soltos[0] == "celular_publicado" && soltos[1] != "sim" && soltos[1] != "nao") {
+        erros << "celular_publicado deve ser sim ou nao.\n";
         return 2;
     }
-    if (std::string problema; Soltos[0] == "pix_provedores" && !LerProvedoresPix(Soltos[1], problema)) {
-        Erros << problema << "\n";
+    if (std::string problema; soltos[0] == "pix_provedores" && !LerProvedoresPix(soltos[1], problema)) {
+        erros << problema << "\n";
         return 2;
     }
-    auto Base = AbrirBase(O, Erros, true);
-    if (!Base)
+    auto base = AbrirBase(o, erros, true);
+    if (!base)
         return 1;
     // The relay password is the one setting the server must read back, so it is sealed.
-    const std::string Valor = Soltos[0] == "smtp_senha" ? Base->Cofre->Selar(Soltos[1]) : Soltos[1];
-    Base->Banco->Ajustes().Definir(Soltos[0], Valor);
-    Saida << "Ajuste " << Soltos[0] << " gravado.\n";
+    const std::string valor = soltos[0] == "smtp_senha" ? base->Cofre->Selar(soltos[1]) : soltos[1];
+    base->Banco->Ajustes().Definir(soltos[0], valor);
+    saida << "Ajuste " << soltos[0] << " gravado.\n";
     return 0;
 }
 
-int EmailsCmd(const TOpcoes& O, std::ostream& Saida, std::ostream& Erros)
+int EmailsCmd(const TOpcoes& o, std::ostream& saida, std::ostream& erros)
 {
-    int Limite = 20;
+    int limite = 20;
     try {
-        Limite = std::stoi(Opcao(O, "limite", "20"));
+        limite = std::stoi(Opcao(o, "limite", "20"));
     } catch (const std::exception&) {
-        Erros << "Limite inválido.\n";
+        erros << "Limite inválido.\n";
         return 2;
     }
-    auto Base = AbrirBase(O, Erros, true);
-    if (!Base)
+    auto base = AbrirBase(o, erros, true);
+    if (!base)
         return 1;
-    for (const auto& E : Base->Banco->Correio().Recentes(Limite)) {
-        Saida << "#" << E.Id << "  para " << E.Destino << "  " << (E.EnviadoEm ? "entregue" : "na fila");
-        if (!E.Erro.empty())
-            Saida << "  (erro: " << E.Erro << ")";
-        Saida << "\nAssunto: " << E.Assunto << "\n";
-        if (!E.EnviadoEm)
-            Saida << E.Corpo << "\n";
-        Saida << "\n";
+    for (const auto& e : base->Banco->Correio().Recentes(limite)) {
+        saida << "#" << e.Id << "  para " << e.Destino << "  " << (e.EnviadoEm ? "entregue" : "na fila");
+        if (!e.Erro.empty())
+            saida << "  (erro: " << e.Erro << ")";
+        saida << "\nAssunto: " << e.Assunto << "\n";
+        if (!e.EnviadoEm)
+            saida << e.Corpo << "\n";
+        saida << "\n";
     }
     return 0;
 }
 } // namespace
 
-int ExecutarComando(const std::vector<std::string>& Args, std::ostream& Saida, std::ostream& Erros)
+int ExecutarComando(const std::vector<std::string>& args, std::ostream& saida, std::ostream& erros)
 {
     IniciarCripto();
-    if (Args.empty() || Args[0] == "ajuda" || Args[0] == "--help" || Args[0] == "-h") {
-        (Args.empty() ? Erros : Saida) << Ajuda;
-        return Args.empty() ? 2 : 0;
+    if (args.empty() || args[0] == "ajuda" || args[0] == "--help" || args[0] == "-h") {
+        (args.empty() ? erros : saida) << Ajuda;
+        return args.empty() ? 2 : 0;
     }
-    TOpcoes Opcoes;
-    std::vector<std::string> Soltos;
-    if (!LerOpcoes(Args, Opcoes, Soltos)) {
-        Erros << "Opção sem valor. Veja: tarvola-servidor ajuda\n";
+    TOpcoes opcoes;
+    std::vector<std::string> soltos;
+    if (!LerOpcoes(args, opcoes, soltos)) {
+        erros << "Opção sem valor. Veja: tarvola-servidor ajuda\n";
         return 2;
     }
-    const std::string& Comando = Args[0];
-    if (Comando == "ajustar")
-        return AjustarCmd(Opcoes, Soltos, Saida, Erros);
-    if (!Soltos.empty()) {
-        Erros << "Argumento inesperado: " << Soltos.front() << ". Veja: tarvola-servidor ajuda\n";
+    const std::string& comando = args[0];
+    if (comando == "ajustar")
+        return AjustarCmd(opcoes, soltos, saida, erros);
+    if (!soltos.empty()) {
+        erros << "Argumento inesperado: " << soltos.front() << ". Veja: tarvola-servidor ajuda\n";
         return 2;
     }
-    if (Comando == "servir")
-        return Servir(Opcoes, Saida, Erros);
-    if (Comando == "criar-empresa")
-        return CriarEmpresaCmd(Opcoes, Saida, Erros);
-    if (Comando == "preparar-demo")
-        return PrepararDemoCmd(Opcoes, Saida, Erros);
-    if (Comando == "criar-suporte")
-        return CriarSuporteCmd(Opcoes, Saida, Erros);
-    if (Comando == "publicar-versao")
-        return PublicarVersaoCmd(Opcoes, Saida, Erros);
-    if (Comando == "gerar-chave-assinatura")
-        return GerarChaveCmd(Opcoes, Saida, Erros);
-    if (Comando == "emails")
-        return EmailsCmd(Opcoes, Saida, Erros);
-    Erros << "Comando desconhecido: " << Comando << ". Veja: tarvola-servidor ajuda\n";
+    if (comando == "servir")
+        return Servir(opcoes, saida, erros);
+    if (comando == "criar-empresa")
+        return CriarEmpresaCmd(opcoes, saida, erros);
+    if (comando == "preparar-demo")
+        return PrepararDemoCmd(opcoes, saida, erros);
+    if (comando == "criar-suporte")
+        return CriarSuporteCmd(opcoes, saida, erros);
+    if (comando == "publicar-versao")
+        return PublicarVersaoCmd(opcoes, saida, erros);
+    if (comando == "gerar-chave-assinatura")
+        return GerarChaveCmd(opcoes, saida, erros);
+    if (comando == "emails")
+        return EmailsCmd(opcoes, saida, erros);
+    erros << "Comando desconhecido: " << comando << ". Veja: tarvola-servidor ajuda\n";
     return 2;
 }

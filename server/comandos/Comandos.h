@@ -5,4 +5,4 @@
 
 // Runs one sub-command of tarvola-servidor; returns the process exit code
 // (0 done, 1 failed, 2 wrong usage).
-int ExecutarComando(const std::vector<std::string>& Argumentos, std::ostream& Saida, std::ostream& Erros);
+int ExecutarComando(const std::vector<std::string>& argumentos, std::ostream& saida, std::ostream& erros);

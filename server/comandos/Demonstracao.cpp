@@ -16,33 +16,33 @@ namespace {
 // daily cap and the overnight charge; open 24 hours, the first 10 minutes free and 10 grace
 // minutes on each hour.
 TTarifa Tarifa(
-    int Dia, int64_t Valor30, std::vector<int64_t> Horas, int64_t Diaria, int64_t Noturno, const std::string& Mensagem)
+    int dia, int64_t valor30, std::vector<int64_t> horas, int64_t diaria, int64_t noturno, const std::string& mensagem)
 {
-    TTarifa T;
-    T.Dia = Dia;
-    T.Tolerancia = 10;
-    T.ToleranciaAtiva = true;
-    T.Valor30 = Valor30;
-    T.Valor30Ativo = true;
-    for (size_t N = 0; N < Horas.size() && N < T.Horas.size(); ++N) {
-        T.Horas[N] = Horas[N];
-        T.HoraAtiva[N] = true;
+    TTarifa t;
+    t.Dia = dia;
+    t.Tolerancia = 10;
+    t.ToleranciaAtiva = true;
+    t.Valor30 = valor30;
+    t.Valor30Ativo = true;
+    for (size_t n = 0; n < horas.size() && n < t.Horas.size(); ++n) {
+        t.Horas[n] = horas[n];
+        t.HoraAtiva[n] = true;
     }
-    T.GracaHoras = 10;
-    T.Funciona24h = true;
-    T.Diaria = Diaria;
-    T.DiariaAtiva = true;
-    T.Noturno = Noturno;
-    T.NoturnoAtivo = true;
-    T.FimNoturno = 6 * 60;
-    T.Mensagem = Mensagem;
-    return T;
+    t.GracaHoras = 10;
+    t.Funciona24h = true;
+    t.Diaria = diaria;
+    t.DiariaAtiva = true;
+    t.Noturno = noturno;
+    t.NoturnoAtivo = true;
+    t.FimNoturno = 6 * 60;
+    t.Mensagem = mensagem;
+    return t;
 }
 
-bool TemForma(const std::vector<TFormaPagamento>& Formas, const TFormaPagamento& Procurada)
+bool TemForma(const std::vector<TFormaPagamento>& formas, const TFormaPagamento& procurada)
 {
-    return std::any_of(Formas.begin(), Formas.end(),
-        [&](const TFormaPagamento& F) { return F.Tipo == Procurada.Tipo || F.Nome == Procurada.Nome; });
+    return std::any_of(formas.begin(), formas.end(),
+        [&](const TFormaPagamento& f) { return f.Tipo == procurada.Tipo || f.Nome == procurada.Nome; });
 }
 
 TProduto Produto(
@@ -126,7 +126,7 @@ TMensalista MensalistaDemonstracao()
 
 const std::vector<TVeiculoDemo>& VeiculosDemonstracao()
 {
-    static const std::vector<TVeiculoDemo> Veiculos{
+    static const std::vector<TVeiculoDemo> veiculos{
         {"MGT3C45", "Jeep", "Compass", "Cinza", 2 * 1440 + 3 * 60 + 10},
         {"PRS7J12", "Renault", "Kwid", "Azul", 1440 + 2 * 60 + 40},
         {"ABC1D23", "Fiat", "Strada", "Vermelho", 9 * 60 + 15},
@@ -134,98 +134,98 @@ const std::vector<TVeiculoDemo>& VeiculosDemonstracao()
         {"QWE4R56", "Hyundai", "HB20", "Prata", 95},
         {"BRA2E19", "Chevrolet", "Onix", "Branco", 25},
     };
-    return Veiculos;
+    return veiculos;
 }
 
 std::vector<TTarifa> SemanaDemonstracao()
 {
-    const std::string Semana = "Tolerância de 10 minutos. Diária R$ 50,00; pernoite R$ 30,00.";
-    const std::string FimDeSemana = "Tolerância de 10 minutos. Diária R$ 40,00; pernoite R$ 25,00.";
-    std::vector<TTarifa> Dias;
-    Dias.push_back(Tarifa(0, 700, {1200, 500, 500}, 4000, 2500, FimDeSemana));
-    for (int Dia = 1; Dia <= 5; ++Dia)
-        Dias.push_back(Tarifa(Dia, 900, {1500, 700, 600, 600}, 5000, 3000, Semana));
-    Dias.push_back(Tarifa(6, 800, {1300, 600, 500}, 4000, 2500, FimDeSemana));
-    return Dias;
+    const std::string semana = "Tolerância de 10 minutos. Diária R$ 50,00; pernoite R$ 30,00.";
+    const std::string fimDeSemana = "Tolerância de 10 minutos. Diária R$ 40,00; pernoite R$ 25,00.";
+    std::vector<TTarifa> dias;
+    dias.push_back(Tarifa(0, 700, {1200, 500, 500}, 4000, 2500, fimDeSemana));
+    for (int dia = 1; dia <= 5; ++dia)
+        dias.push_back(Tarifa(dia, 900, {1500, 700, 600, 600}, 5000, 3000, semana));
+    dias.push_back(Tarifa(6, 800, {1300, 600, 500}, 4000, 2500, fimDeSemana));
+    return dias;
 }
 
-TDemonstracaoPreparada PrepararDemonstracao(IBanco& Banco, int64_t EmpresaId, int64_t Agora)
+TDemonstracaoPreparada PrepararDemonstracao(IBanco& banco, int64_t empresaId, int64_t agora)
 {
-    TDemonstracaoPreparada Feito;
-    Banco.Tarifas().Salvar(EmpresaId, SemanaDemonstracao());
+    TDemonstracaoPreparada feito;
+    banco.Tarifas().Salvar(empresaId, SemanaDemonstracao());
 
-    const std::vector<TFormaPagamento> Existentes = Banco.FormasPagamento().Listar(EmpresaId, true);
-    for (TFormaPagamento Forma : FormasPagamentoIniciais()) {
-        if (TemForma(Existentes, Forma))
+    const std::vector<TFormaPagamento> existentes = banco.FormasPagamento().Listar(empresaId, true);
+    for (TFormaPagamento forma : FormasPagamentoIniciais()) {
+        if (TemForma(existentes, forma))
             continue;
-        Forma.EmpresaId = EmpresaId;
-        Banco.FormasPagamento().Criar(Forma);
-        ++Feito.FormasCriadas;
+        forma.EmpresaId = empresaId;
+        banco.FormasPagamento().Criar(forma);
+        ++feito.FormasCriadas;
     }
 
-    Feito.ProdutosCriados = CriarCatalogo(Banco, EmpresaId);
-    Feito.MensalistaCriado = CriarMensalista(Banco, EmpresaId);
+    feito.ProdutosCriados = CriarCatalogo(banco, empresaId);
+    feito.MensalistaCriado = CriarMensalista(banco, empresaId);
 
-    for (const TVeiculoDemo& V : VeiculosDemonstracao()) {
-        TTicket T;
-        T.EmpresaId = EmpresaId;
-        T.Placa = V.Placa;
-        T.Marca = V.Marca;
-        T.Modelo = V.Modelo;
-        T.Cor = V.Cor;
-        T.Entrada = Agora - V.MinutosNoPatio * 60;
-        T.OperadorEntrada = "Administrador";
-        T.Link = NovoLinkPublico();
-        if (Banco.Tickets().Entrar(T) == TDesfecho::Conflito)
-            Feito.JaNoPatio.push_back(V.Placa);
+    for (const TVeiculoDemo& v : VeiculosDemonstracao()) {
+        TTicket t;
+        t.EmpresaId = empresaId;
+        t.Placa = v.Placa;
+        t.Marca = v.Marca;
+        t.Modelo = v.Modelo;
+        t.Cor = v.Cor;
+        t.Entrada = agora - v.MinutosNoPatio * 60;
+        t.OperadorEntrada = "Administrador";
+        t.Link = NovoLinkPublico();
+        if (banco.Tickets().Entrar(t) == TDesfecho::Conflito)
+            feito.JaNoPatio.push_back(v.Placa);
         else
-            Feito.NoPatio.push_back(T);
+            feito.NoPatio.push_back(t);
     }
-    return Feito;
+    return feito;
 }
 
-int PrepararDemoCmd(const std::map<std::string, std::string>& Opcoes, std::ostream& Saida, std::ostream& Erros)
+int PrepararDemoCmd(const std::map<std::string, std::string>& opcoes, std::ostream& saida, std::ostream& erros)
 {
-    const auto Opcao = [&Opcoes](const std::string& Nome, const std::string& Padrao) {
-        const auto It = Opcoes.find(Nome);
-        return It == Opcoes.end() ? Padrao : It->second;
+    const auto opcao = [&opcoes](const std::string& nome, const std::string& padrao) {
+        const auto it = opcoes.find(nome);
+        return it == opcoes.end() ? padrao : it->second;
     };
-    int64_t EmpresaId = 0;
+    int64_t empresaId = 0;
     try {
-        size_t Lidos = 0;
-        const std::string Texto = Opcao("empresa", "");
-        EmpresaId = std::stoll(Texto, &Lidos);
-        if (Lidos != Texto.size())
-            EmpresaId = 0;
+        size_t lidos = 0;
+        const std::string texto = opcao("empresa", "");
+        empresaId = std::stoll(texto, &lidos);
+        if (lidos != texto.size())
+            empresaId = 0;
     } catch (const std::exception&) {
-        EmpresaId = 0;
+        empresaId = 0;
     }
-    if (EmpresaId <= 0) {
-        Erros << "Informe --empresa com o id da empresa de demonstração.\n";
+    if (empresaId <= 0) {
+        erros << "Informe --empresa com o id da empresa de demonstração.\n";
         return 2;
     }
     try {
-        TBancoSqlite Banco(Opcao("banco", "tarvola.db"));
-        Banco.Migrar();
-        if (!Banco.Empresas().PorId(EmpresaId)) {
-            Erros << "Empresa " << EmpresaId << " não encontrada.\n";
+        TBancoSqlite banco(opcao("banco", "tarvola.db"));
+        banco.Migrar();
+        if (!banco.Empresas().PorId(empresaId)) {
+            erros << "Empresa " << empresaId << " não encontrada.\n";
             return 1;
         }
-        const int64_t Agora = TRelogioSistema().Agora();
-        const TDemonstracaoPreparada Feito = PrepararDemonstracao(Banco, EmpresaId, Agora);
-        Saida << "Tarifas da semana gravadas (segunda a sexta, sábado e domingo).\n"
-              << "Formas de pagamento novas: " << Feito.FormasCriadas << ".\n"
-              << "Produtos e serviços novos: " << Feito.ProdutosCriados << ".\n";
-        if (Feito.MensalistaCriado)
-            Saida << "Mensalista criado: " << MensalistaDemonstracao().Nome << " (placas RCL1A23 e RCL4B56).\n";
-        for (const TTicket& T : Feito.NoPatio)
-            Saida << "No pátio: " << T.Placa << " (ticket " << T.Numero << ", há "
-                  << DuracaoTexto((Agora - T.Entrada) / 60) << ")\n";
-        for (const std::string& Placa : Feito.JaNoPatio)
-            Saida << "Já estava no pátio: " << Placa << "\n";
+        const int64_t agora = TRelogioSistema().Agora();
+        const TDemonstracaoPreparada feito = PrepararDemonstracao(banco, empresaId, agora);
+        saida << "Tarifas da semana gravadas (segunda a sexta, sábado e domingo).\n"
+              << "Formas de pagamento novas: " << feito.FormasCriadas << ".\n"
+              << "Produtos e serviços novos: " << feito.ProdutosCriados << ".\n";
+        if (feito.MensalistaCriado)
+            saida << "Mensalista criado: " << MensalistaDemonstracao().Nome << " (placas RCL1A23 e RCL4B56).\n";
+        for (const TTicket& t : feito.NoPatio)
+            saida << "No pátio: " << t.Placa << " (ticket " << t.Numero << ", há "
+                  << DuracaoTexto((agora - t.Entrada) / 60) << ")\n";
+        for (const std::string& placa : feito.JaNoPatio)
+            saida << "Já estava no pátio: " << placa << "\n";
         return 0;
-    } catch (const TErroBanco& E) {
-        Erros << "Erro no banco de dados: " << E.what() << "\n";
+    } catch (const TErroBanco& e) {
+        erros << "Erro no banco de dados: " << e.what() << "\n";
         return 1;
     }
 }

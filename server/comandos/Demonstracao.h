@@ -38,7 +38,7 @@ struct TDemonstracaoPreparada {
 // customer the company lacks (by name) and enters the vehicles with their entries in the past
 // (relative to `Agora`, UTC seconds). Running it again rewrites the tariffs and adds only what
 // is missing.
-TDemonstracaoPreparada PrepararDemonstracao(IBanco& Banco, int64_t EmpresaId, int64_t Agora);
+TDemonstracaoPreparada PrepararDemonstracao(IBanco& banco, int64_t empresaId, int64_t agora);
 
 // "preparar-demo --empresa <id> [--banco <arquivo>]": the command line's side of the above.
-int PrepararDemoCmd(const std::map<std::string, std::string>& Opcoes, std::ostream& Saida, std::ostream& Erros);
+int PrepararDemoCmd(const std::map<std::string, std::string>& opcoes, std::ostream& saida, std::ostream& erros);

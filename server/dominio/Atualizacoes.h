@@ -14,7 +14,7 @@ struct TConsultaVersao {
     std::optional<TVersaoPublicada> Ultima;
 };
 // versaoApp as the client sent it; refused unless it reads as a version.
-TResultado<TConsultaVersao> ConsultarVersao(TAmbiente& A, const std::string& versaoApp);
+TResultado<TConsultaVersao> ConsultarVersao(TAmbiente& a, const std::string& versaoApp);
 
 // The full path of the published version's file.
-TResultado<std::string> ArquivoDaUltimaVersao(TAmbiente& A);
+TResultado<std::string> ArquivoDaUltimaVersao(TAmbiente& a);

@@ -28,12 +28,12 @@ struct TItemTicket {
 class IProdutos {
 public:
     virtual ~IProdutos() = default;
-    virtual std::vector<TProduto> Listar(int64_t EmpresaId, bool IncluirInativos) = 0;
-    virtual std::optional<TProduto> PorId(int64_t EmpresaId, int64_t Id) = 0;
-    virtual int64_t Criar(const TProduto& Produto) = 0;
+    virtual std::vector<TProduto> Listar(int64_t empresaId, bool incluirInativos) = 0;
+    virtual std::optional<TProduto> PorId(int64_t empresaId, int64_t id) = 0;
+    virtual int64_t Criar(const TProduto& produto) = 0;
     // Writes every field but the stock, which is replaced only by NovoEstoque: a count read
     // earlier would undo the sales made since. False when the company has no such entry.
-    virtual bool Salvar(const TProduto& Produto, std::optional<int64_t> NovoEstoque) = 0;
+    virtual bool Salvar(const TProduto& produto, std::optional<int64_t> novoEstoque) = 0;
 };
 
 enum class TLancamento { Feito, TicketFechado, SemEstoque };
@@ -42,10 +42,10 @@ enum class TRemocao { Feito, NaoEncontrado, TicketFechado };
 class IItensTicket {
 public:
     virtual ~IItensTicket() = default;
-    virtual std::vector<TItemTicket> Listar(int64_t EmpresaId, int64_t TicketId) = 0;
+    virtual std::vector<TItemTicket> Listar(int64_t empresaId, int64_t ticketId) = 0;
     // All or nothing: the ticket must still be open (its totals grow in the same write) and,
     // when Item.BaixouEstoque, the product must hold the quantity, which leaves its stock.
-    virtual TLancamento Lancar(TItemTicket& Item) = 0;
+    virtual TLancamento Lancar(TItemTicket& item) = 0;
     // All or nothing: the ticket must still be open; its totals shrink and the stock taken comes back.
-    virtual TRemocao Remover(int64_t EmpresaId, int64_t TicketId, int64_t ItemId) = 0;
+    virtual TRemocao Remover(int64_t empresaId, int64_t ticketId, int64_t itemId) = 0;
 };

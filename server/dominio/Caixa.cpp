@@ -21,122 +21,123 @@ std::vector<TPagamento> Recebido(TAmbiente& a, const TCaixa& caixa)
 {
     std::vector<TPagamento> lista = a.Banco.Caixas().Pagamentos(caixa.Id);
     for (const auto& d : a.Banco.Mensalistas().DoCaixa(caixa.Id))
-        lista.push_back({d.Id, 0, d.FormaId, d.Forma, d.Tipo, d.Valor, d.Valor, false, caixa.Id, false, false, d.RecebidoEm});
+        lista.push_back(
+            {d.Id, 0, d.FormaId, d.Forma, d.Tipo, d.Valor, d.Valor, false, caixa.Id, false, false, d.RecebidoEm});
     return lista;
 }
 } // namespace
 
-TResumoCaixa Resumir(TAmbiente& A, const TCaixa& X)
+TResumoCaixa Resumir(TAmbiente& a, const TCaixa& x)
 {
-    TResumoCaixa R;
-    int64_t Dinheiro = 0;
-    for (const auto& P : Recebido(A, X)) {
-        R.Entradas += P.Valor;
-        if (P.Tipo == "dinheiro")
-            Dinheiro += P.Valor;
-        auto It = std::find_if(R.PorForma.begin(), R.PorForma.end(), [&](const auto& F) { return F.first == P.Forma; });
-        if (It == R.PorForma.end())
-            R.PorForma.push_back({P.Forma, P.Valor});
+    TResumoCaixa r;
+    int64_t dinheiro = 0;
+    for (const auto& p : Recebido(a, x)) {
+        r.Entradas += p.Valor;
+        if (p.Tipo == "dinheiro")
+            dinheiro += p.Valor;
+        auto it = std::find_if(r.PorForma.begin(), r.PorForma.end(), [&](const auto& f) { return f.first == p.Forma; });
+        if (it == r.PorForma.end())
+            r.PorForma.push_back({p.Forma, p.Valor});
         else
-            It->second += P.Valor;
+            it->second += p.Valor;
     }
-    for (const auto& M : A.Banco.Caixas().Movimentos(X.Id)) {
-        if (M.Tipo == "suprimento")
-            R.Suprimentos += M.Valor;
-        else if (M.Tipo == "sangria")
-            R.Sangrias += M.Valor;
+    for (const auto& m : a.Banco.Caixas().Movimentos(x.Id)) {
+        if (m.Tipo == "suprimento")
+            r.Suprimentos += m.Valor;
+        else if (m.Tipo == "sangria")
+            r.Sangrias += m.Valor;
         else
-            R.Saidas += M.Valor;
+            r.Saidas += m.Valor;
     }
-    R.EsperadoDinheiro = X.Abertura + Dinheiro + R.Suprimentos - R.Sangrias - R.Saidas;
-    for (const auto& T : A.Banco.Caixas().Tickets(X.Id)) {
-        R.Produtos += T.ValorProdutos;
-        R.Servicos += T.ValorServicos;
+    r.EsperadoDinheiro = x.Abertura + dinheiro + r.Suprimentos - r.Sangrias - r.Saidas;
+    for (const auto& t : a.Banco.Caixas().Tickets(x.Id)) {
+        r.Produtos += t.ValorProdutos;
+        r.Servicos += t.ValorServicos;
     }
-    return R;
+    return r;
 }
 
-std::vector<TMovimento> MovimentosDoCaixa(TAmbiente& A, const TCaixa& X)
+std::vector<TMovimento> MovimentosDoCaixa(TAmbiente& a, const TCaixa& x)
 {
-    std::vector<TMovimento> Lista = A.Banco.Caixas().Movimentos(X.Id);
-    const std::vector<TTicket> Tickets = A.Banco.Caixas().Tickets(X.Id);
-    for (const auto& P : A.Banco.Caixas().Pagamentos(X.Id)) {
-        const auto T
-            = std::find_if(Tickets.begin(), Tickets.end(), [&](const TTicket& T) { return T.Id == P.TicketId; });
-        const std::string Ticket
-            = T == Tickets.end() ? "" : "Ticket " + std::to_string(T->Numero) + " " + T->Placa + " - ";
-        const int64_t Saida = T == Tickets.end() ? X.AbertoEm : T->Saida.value_or(X.AbertoEm);
+    std::vector<TMovimento> lista = a.Banco.Caixas().Movimentos(x.Id);
+    const std::vector<TTicket> tickets = a.Banco.Caixas().Tickets(x.Id);
+    for (const auto& p : a.Banco.Caixas().Pagamentos(x.Id)) {
+        const auto t
+            = std::find_if(tickets.begin(), tickets.end(), [&](const TTicket& t) { return t.Id == p.TicketId; });
+        const std::string ticket
+            = t == tickets.end() ? "" : "Ticket " + std::to_string(t->Numero) + " " + t->Placa + " - ";
+        const int64_t saida = t == tickets.end() ? x.AbertoEm : t->Saida.value_or(x.AbertoEm);
         // A value correction's difference is listed when it was booked, under its own name.
-        Lista.push_back(
-            {P.Id, X.Id, "entrada", Ticket + (P.Ajuste ? "Ajuste " : "") + P.Forma, P.Valor, P.Quando.value_or(Saida)});
+        lista.push_back(
+            {p.Id, x.Id, "entrada", ticket + (p.Ajuste ? "Ajuste " : "") + p.Forma, p.Valor, p.Quando.value_or(saida)});
     }
-    for (const auto& mensalidade : A.Banco.Mensalistas().DoCaixa(X.Id))
-        Lista.push_back({mensalidade.Id, X.Id, "entrada", DescricaoNoCaixa(mensalidade), mensalidade.Valor,
+    for (const auto& mensalidade : a.Banco.Mensalistas().DoCaixa(x.Id))
+        lista.push_back({mensalidade.Id, x.Id, "entrada", DescricaoNoCaixa(mensalidade), mensalidade.Valor,
             mensalidade.RecebidoEm});
     std::stable_sort(
-        Lista.begin(), Lista.end(), [](const TMovimento& L, const TMovimento& R) { return L.Quando < R.Quando; });
-    return Lista;
+        lista.begin(), lista.end(), [](const TMovimento& l, const TMovimento& r) { return l.Quando < r.Quando; });
+    return lista;
 }
 
-TSituacaoCaixa Situacao(TAmbiente& A, const TCaixa& X)
+TSituacaoCaixa Situacao(TAmbiente& a, const TCaixa& x)
 {
-    return {X, Resumir(A, X), MovimentosDoCaixa(A, X)};
+    return {x, Resumir(a, x), MovimentosDoCaixa(a, x)};
 }
 
-std::optional<TSituacaoCaixa> CaixaAtual(TAmbiente& A, int64_t EmpresaId, const std::string& Estacao)
+std::optional<TSituacaoCaixa> CaixaAtual(TAmbiente& a, int64_t empresaId, const std::string& estacao)
 {
-    const auto X = A.Banco.Caixas().Aberto(EmpresaId, Estacao);
-    if (!X)
+    const auto x = a.Banco.Caixas().Aberto(empresaId, estacao);
+    if (!x)
         return std::nullopt;
-    return Situacao(A, *X);
+    return Situacao(a, *x);
 }
 
-TResultado<TSituacaoCaixa> CaixaPorId(TAmbiente& A, int64_t EmpresaId, int64_t CaixaId)
+TResultado<TSituacaoCaixa> CaixaPorId(TAmbiente& a, int64_t empresaId, int64_t caixaId)
 {
-    const auto X = A.Banco.Caixas().PorId(EmpresaId, CaixaId);
-    if (!X)
+    const auto x = a.Banco.Caixas().PorId(empresaId, caixaId);
+    if (!x)
         return NaoEncontrado();
-    return Situacao(A, *X);
+    return Situacao(a, *x);
 }
 
 std::vector<TSituacaoCaixa> CaixasNoPeriodo(
-    TAmbiente& A, int64_t EmpresaId, const std::string& De, const std::string& Ate)
+    TAmbiente& a, int64_t empresaId, const std::string& de, const std::string& ate)
 {
-    const auto Inicio = InicioDoDia(De);
-    const auto Fim = InicioDoDia(Ate);
-    const int64_t Agora = A.Relogio.Agora();
-    std::vector<TSituacaoCaixa> Lista;
-    for (const auto& X :
-        A.Banco.Caixas().Listar(EmpresaId, Inicio ? *Inicio : Agora - 30 * 86400, Fim ? *Fim + 86400 : Agora + 1))
-        Lista.push_back(Situacao(A, X));
-    return Lista;
+    const auto inicio = InicioDoDia(de);
+    const auto fim = InicioDoDia(ate);
+    const int64_t agora = a.Relogio.Agora();
+    std::vector<TSituacaoCaixa> lista;
+    for (const auto& x :
+        a.Banco.Caixas().Listar(empresaId, inicio ? *inicio : agora - 30 * 86400, fim ? *fim + 86400 : agora + 1))
+        lista.push_back(Situacao(a, x));
+    return lista;
 }
 
-TResultado<TSituacaoCaixa> AbrirCaixa(TAmbiente& A, int64_t EmpresaId, const std::string& Estacao,
-    const TUsuario& Operador, std::optional<int64_t> Abertura)
+TResultado<TSituacaoCaixa> AbrirCaixa(TAmbiente& a, int64_t empresaId, const std::string& estacao,
+    const TUsuario& operador, std::optional<int64_t> abertura)
 {
-    if (!Abertura || *Abertura < 0)
+    if (!abertura || *abertura < 0)
         return Invalido("Informe o valor de abertura.");
-    if (Estacao.empty())
+    if (estacao.empty())
         return Invalido("Esta estação não se identificou.", "sem_estacao");
-    TCaixa X;
-    X.EmpresaId = EmpresaId;
-    X.Estacao = Estacao;
-    X.AbertoPor = NomeDoOperador(Operador);
-    X.AbertoEm = A.Relogio.Agora();
-    X.Abertura = *Abertura;
-    if (A.Banco.Caixas().Abrir(X) == TDesfecho::Conflito)
+    TCaixa x;
+    x.EmpresaId = empresaId;
+    x.Estacao = estacao;
+    x.AbertoPor = NomeDoOperador(operador);
+    x.AbertoEm = a.Relogio.Agora();
+    x.Abertura = *abertura;
+    if (a.Banco.Caixas().Abrir(x) == TDesfecho::Conflito)
         return Conflito("caixa_aberto", "Já existe um caixa aberto nesta estação.");
-    return Situacao(A, X);
+    return Situacao(a, x);
 }
 
-TResultado<TSituacaoCaixa> Movimentar(TAmbiente& A, int64_t EmpresaId, int64_t CaixaId, const std::string& Tipo,
-    std::optional<int64_t> valor, const std::string& Descricao)
+TResultado<TSituacaoCaixa> Movimentar(TAmbiente& a, int64_t empresaId, int64_t caixaId, const std::string& tipo,
+    std::optional<int64_t> valor, const std::string& descricao)
 {
     if (!valor || *valor <= 0)
         return Invalido("Informe um valor maior que zero.");
-    const TMovimento M{0, CaixaId, Tipo, Descricao.substr(0, 200), *valor, A.Relogio.Agora()};
-    switch (A.Banco.Caixas().Movimentar(EmpresaId, M)) {
+    const TMovimento m{0, caixaId, tipo, descricao.substr(0, 200), *valor, a.Relogio.Agora()};
+    switch (a.Banco.Caixas().Movimentar(empresaId, m)) {
     case TDesfecho::NaoEncontrado:
         return NaoEncontrado();
     case TDesfecho::Conflito:
@@ -144,27 +145,27 @@ TResultado<TSituacaoCaixa> Movimentar(TAmbiente& A, int64_t EmpresaId, int64_t C
     default:
         break;
     }
-    return Situacao(A, *A.Banco.Caixas().PorId(EmpresaId, CaixaId));
+    return Situacao(a, *a.Banco.Caixas().PorId(empresaId, caixaId));
 }
 
 TResultado<TCaixaFechado> FecharCaixa(
-    TAmbiente& A, int64_t EmpresaId, int64_t CaixaId, const TUsuario& Operador, const TResultado<TContagem>& Contagem)
+    TAmbiente& a, int64_t empresaId, int64_t caixaId, const TUsuario& operador, const TResultado<TContagem>& contagem)
 {
-    auto X = A.Banco.Caixas().PorId(EmpresaId, CaixaId);
-    if (!X)
+    auto x = a.Banco.Caixas().PorId(empresaId, caixaId);
+    if (!x)
         return NaoEncontrado();
-    if (X->Status != "aberto")
+    if (x->Status != "aberto")
         return JaFechado();
-    if (!Contagem.Ok())
-        return Contagem.Recusa();
-    X->Observacao = Contagem->Observacao.substr(0, 500);
-    X->Informado = Contagem->Informado;
-    X->Calculado = Resumir(A, *X).EsperadoDinheiro;
-    X->Diferenca = *X->Informado - *X->Calculado;
-    X->FechadoPor = NomeDoOperador(Operador);
-    X->FechadoEm = A.Relogio.Agora();
-    if (A.Banco.Caixas().Fechar(*X) == TDesfecho::Conflito)
+    if (!contagem.Ok())
+        return contagem.Recusa();
+    x->Observacao = contagem->Observacao.substr(0, 500);
+    x->Informado = contagem->Informado;
+    x->Calculado = Resumir(a, *x).EsperadoDinheiro;
+    x->Diferenca = *x->Informado - *x->Calculado;
+    x->FechadoPor = NomeDoOperador(operador);
+    x->FechadoEm = a.Relogio.Agora();
+    if (a.Banco.Caixas().Fechar(*x) == TDesfecho::Conflito)
         return JaFechado();
-    X->Status = "fechado";
-    return TCaixaFechado{Situacao(A, *X), A.Banco.Empresas().PorId(X->EmpresaId)->Cfg.ImpFechamentoCaixa};
+    x->Status = "fechado";
+    return TCaixaFechado{Situacao(a, *x), a.Banco.Empresas().PorId(x->EmpresaId)->Cfg.ImpFechamentoCaixa};
 }

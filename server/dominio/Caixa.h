@@ -14,31 +14,31 @@ struct TResumoCaixa {
     int64_t Produtos = 0, Servicos = 0; // sold on the tickets paid into the drawer (inside Entradas)
 };
 // Expected cash = float + net cash payments + supplies - withdrawals - other outflows.
-TResumoCaixa Resumir(TAmbiente& A, const TCaixa& X);
+TResumoCaixa Resumir(TAmbiente& a, const TCaixa& x);
 // The drawer's own movements and the money received for each ticket as an "entrada", in time order.
-std::vector<TMovimento> MovimentosDoCaixa(TAmbiente& A, const TCaixa& X);
+std::vector<TMovimento> MovimentosDoCaixa(TAmbiente& a, const TCaixa& x);
 
 struct TSituacaoCaixa {
     TCaixa Caixa;
     TResumoCaixa Resumo;
     std::vector<TMovimento> Movimentos;
 };
-TSituacaoCaixa Situacao(TAmbiente& A, const TCaixa& X);
+TSituacaoCaixa Situacao(TAmbiente& a, const TCaixa& x);
 
 // The workstation's open drawer, if any.
-std::optional<TSituacaoCaixa> CaixaAtual(TAmbiente& A, int64_t EmpresaId, const std::string& Estacao);
-TResultado<TSituacaoCaixa> CaixaPorId(TAmbiente& A, int64_t EmpresaId, int64_t CaixaId);
+std::optional<TSituacaoCaixa> CaixaAtual(TAmbiente& a, int64_t empresaId, const std::string& estacao);
+TResultado<TSituacaoCaixa> CaixaPorId(TAmbiente& a, int64_t empresaId, int64_t caixaId);
 // Drawers opened from day De to day Ate ("yyyy-mm-dd", both included); a day left out or
 // unreadable leaves that end open: the last 30 days without either.
 std::vector<TSituacaoCaixa> CaixasNoPeriodo(
-    TAmbiente& A, int64_t EmpresaId, const std::string& De, const std::string& Ate);
+    TAmbiente& a, int64_t empresaId, const std::string& de, const std::string& ate);
 
 // Abertura is the float as read, empty when missing or unreadable.
-TResultado<TSituacaoCaixa> AbrirCaixa(TAmbiente& A, int64_t EmpresaId, const std::string& Estacao,
-    const TUsuario& Operador, std::optional<int64_t> Abertura);
+TResultado<TSituacaoCaixa> AbrirCaixa(TAmbiente& a, int64_t empresaId, const std::string& estacao,
+    const TUsuario& operador, std::optional<int64_t> abertura);
 // Tipo is "sangria" or "suprimento"; Valor is the amount as read, empty when missing or unreadable.
-TResultado<TSituacaoCaixa> Movimentar(TAmbiente& A, int64_t EmpresaId, int64_t CaixaId, const std::string& Tipo,
-    std::optional<int64_t> valor, const std::string& Descricao);
+TResultado<TSituacaoCaixa> Movimentar(TAmbiente& a, int64_t empresaId, int64_t caixaId, const std::string& tipo,
+    std::optional<int64_t> valor, const std::string& descricao);
 
 struct TContagem {
     int64_t Informado = 0; // cash counted in the drawer
@@ -50,4 +50,4 @@ struct TCaixaFechado {
 };
 // Contagem is the body as read; a refusal there is reported once the drawer is known to be open.
 TResultado<TCaixaFechado> FecharCaixa(
-    TAmbiente& A, int64_t EmpresaId, int64_t CaixaId, const TUsuario& Operador, const TResultado<TContagem>& Contagem);
+    TAmbiente& a, int64_t empresaId, int64_t caixaId, const TUsuario& operador, const TResultado<TContagem>& contagem);

@@ -11,22 +11,22 @@ struct TLeitura {
     size_t Posicao = 0;
 };
 
-size_t LerMensagem(char* Destino, size_t Tamanho, size_t Itens, void* Dados)
+size_t LerMensagem(char* destino, size_t tamanho, size_t itens, void* dados)
 {
-    auto* L = static_cast<TLeitura*>(Dados);
-    const size_t N = std::min(Tamanho * Itens, L->Texto.size() - L->Posicao);
-    std::memcpy(Destino, L->Texto.data() + L->Posicao, N);
-    L->Posicao += N;
-    return N;
+    auto* l = static_cast<TLeitura*>(dados);
+    const size_t n = std::min(tamanho * itens, l->Texto.size() - l->Posicao);
+    std::memcpy(destino, l->Texto.data() + l->Posicao, n);
+    l->Posicao += n;
+    return n;
 }
 
 // Header lines must not let a stored value start a new header.
-std::string SemQuebras(std::string Texto)
+std::string SemQuebras(std::string texto)
 {
-    for (char& C : Texto)
-        if (C == '\r' || C == '\n')
-            C = ' ';
-    return Texto;
+    for (char& c : texto)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return texto;
 }
 
 // A relay on this machine (the local mail transfer agent) is reached without demanding TLS: the
@@ -44,66 +44,66 @@ bool RelayLocal(const std::string& url)
 
 bool TCarteiro::RelayConfigurado()
 {
-    const auto Url = FBanco.Ajustes().Ler("smtp_url");
-    return Url && !Url->empty();
+    const auto url = FBanco.Ajustes().Ler("smtp_url");
+    return url && !url->empty();
 }
 
 int TCarteiro::EntregarPendentes()
 {
     if (!RelayConfigurado())
         return 0;
-    int Entregues = 0;
-    for (const auto& Email : FBanco.Correio().Pendentes(20)) {
-        std::string Erro;
-        if (Enviar(Email, Erro)) {
-            FBanco.Correio().MarcarEnviado(Email.Id, FRelogio.Agora());
-            ++Entregues;
+    int entregues = 0;
+    for (const auto& email : FBanco.Correio().Pendentes(20)) {
+        std::string erro;
+        if (Enviar(email, erro)) {
+            FBanco.Correio().MarcarEnviado(email.Id, FRelogio.Agora());
+            ++entregues;
         } else {
-            FBanco.Correio().MarcarErro(Email.Id, Erro);
+            FBanco.Correio().MarcarErro(email.Id, erro);
         }
     }
-    return Entregues;
+    return entregues;
 }
 
-bool TCarteiro::Enviar(const TEmail& Email, std::string& Erro)
+bool TCarteiro::Enviar(const TEmail& email, std::string& erro)
 {
-    auto& A = FBanco.Ajustes();
-    const std::string Url = A.Ler("smtp_url").value_or("");
-    const std::string Usuario = A.Ler("smtp_usuario").value_or("");
-    const std::string Remetente = A.Ler("smtp_remetente").value_or(Usuario);
-    const std::string Senha = FCofre.Abrir(A.Ler("smtp_senha").value_or("")).value_or("");
+    auto& a = FBanco.Ajustes();
+    const std::string url = a.Ler("smtp_url").value_or("");
+    const std::string usuario = a.Ler("smtp_usuario").value_or("");
+    const std::string remetente = a.Ler("smtp_remetente").value_or(usuario);
+    const std::string senha = FCofre.Abrir(a.Ler("smtp_senha").value_or("")).value_or("");
 
-    TLeitura Mensagem;
-    Mensagem.Texto = "From: " + SemQuebras(Remetente) + "\r\nTo: " + SemQuebras(Email.Destino)
-        + "\r\nSubject: " + SemQuebras(Email.Assunto)
-        + "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n" + Email.Corpo + "\r\n";
+    TLeitura mensagem;
+    mensagem.Texto = "From: " + SemQuebras(remetente) + "\r\nTo: " + SemQuebras(email.Destino)
+        + "\r\nSubject: " + SemQuebras(email.Assunto)
+        + "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\n\r\n" + email.Corpo + "\r\n";
 
-    CURL* Curl = curl_easy_init();
-    if (!Curl) {
-        Erro = "curl indisponível";
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        erro = "curl indisponível";
         return false;
     }
-    curl_slist* Destinos = curl_slist_append(nullptr, ("<" + Email.Destino + ">").c_str());
-    curl_easy_setopt(Curl, CURLOPT_URL, Url.c_str());
-    curl_easy_setopt(Curl, CURLOPT_USE_SSL, static_cast<long>(RelayLocal(Url) ? CURLUSESSL_TRY : CURLUSESSL_ALL));
-    char Detalhe[CURL_ERROR_SIZE] = "";
-    curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, Detalhe);
-    if (!Usuario.empty()) {
-        curl_easy_setopt(Curl, CURLOPT_USERNAME, Usuario.c_str());
-        curl_easy_setopt(Curl, CURLOPT_PASSWORD, Senha.c_str());
+    curl_slist* destinos = curl_slist_append(nullptr, ("<" + email.Destino + ">").c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(RelayLocal(url) ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+    char detalhe[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detalhe);
+    if (!usuario.empty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, usuario.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, senha.c_str());
     }
-    curl_easy_setopt(Curl, CURLOPT_MAIL_FROM, ("<" + Remetente + ">").c_str());
-    curl_easy_setopt(Curl, CURLOPT_MAIL_RCPT, Destinos);
-    curl_easy_setopt(Curl, CURLOPT_READFUNCTION, LerMensagem);
-    curl_easy_setopt(Curl, CURLOPT_READDATA, &Mensagem);
-    curl_easy_setopt(Curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(Curl, CURLOPT_TIMEOUT, 30L);
-    const CURLcode Rc = curl_easy_perform(Curl);
-    curl_slist_free_all(Destinos);
-    curl_easy_cleanup(Curl);
-    if (Rc != CURLE_OK) {
-        Erro = Detalhe[0] ? Detalhe : curl_easy_strerror(Rc);
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + remetente + ">").c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, destinos);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, LerMensagem);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &mensagem);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_slist_free_all(destinos);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK) {
+        erro = detalhe[0] ? detalhe : curl_easy_strerror(rc);
         return false;
     }
     return true;

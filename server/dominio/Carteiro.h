@@ -9,10 +9,10 @@
 
 class TCarteiro {
 public:
-    TCarteiro(IBanco& Banco, const TCofre& Cofre, const IRelogio& Relogio)
-        : FBanco(Banco)
-        , FCofre(Cofre)
-        , FRelogio(Relogio)
+    TCarteiro(IBanco& banco, const TCofre& cofre, const IRelogio& relogio)
+        : FBanco(banco)
+        , FCofre(cofre)
+        , FRelogio(relogio)
     {
     }
     // True when the operator set "smtp_url".
@@ -20,7 +20,7 @@ public:
     // Sends what is waiting; returns how many were delivered.
     int EntregarPendentes();
     // One delivery attempt now, outside the outbox; on failure Erro holds the relay's own words.
-    bool Enviar(const TEmail& Email, std::string& Erro);
+    bool Enviar(const TEmail& email, std::string& erro);
 
 private:
     IBanco& FBanco;

@@ -6,35 +6,35 @@
 namespace {
 const int64_t Dia = 86400;
 
-int64_t DiasDesdeEpoca(int Ano, int Mes, int DiaMes)
+int64_t DiasDesdeEpoca(int ano, int mes, int diaMes)
 {
-    Ano -= Mes <= 2;
-    const int64_t Era = (Ano >= 0 ? Ano : Ano - 399) / 400;
-    const int64_t AnoDaEra = Ano - Era * 400;
-    const int64_t DiaDoAno = (153 * (Mes + (Mes > 2 ? -3 : 9)) + 2) / 5 + DiaMes - 1;
-    const int64_t DiaDaEra = AnoDaEra * 365 + AnoDaEra / 4 - AnoDaEra / 100 + DiaDoAno;
-    return Era * 146097 + DiaDaEra - 719468;
+    ano -= mes <= 2;
+    const int64_t era = (ano >= 0 ? ano : ano - 399) / 400;
+    const int64_t anoDaEra = ano - era * 400;
+    const int64_t diaDoAno = (153 * (mes + (mes > 2 ? -3 : 9)) + 2) / 5 + diaMes - 1;
+    const int64_t diaDaEra = anoDaEra * 365 + anoDaEra / 4 - anoDaEra / 100 + diaDoAno;
+    return era * 146097 + diaDaEra - 719468;
 }
 
-int64_t Piso(int64_t A, int64_t B)
+int64_t Piso(int64_t a, int64_t b)
 {
-    return A >= 0 ? A / B : -((-A + B - 1) / B);
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
 // "dd/mm" of a local day number.
-std::string DiaMes(int64_t NumeroDia)
+std::string DiaMes(int64_t numeroDia)
 {
-    const int64_t Z = NumeroDia + 719468;
-    const int64_t Era = Piso(Z, 146097);
-    const int64_t DiaDaEra = Z - Era * 146097;
-    const int64_t AnoDaEra = (DiaDaEra - DiaDaEra / 1460 + DiaDaEra / 36524 - DiaDaEra / 146096) / 365;
-    const int64_t DiaDoAno = DiaDaEra - (365 * AnoDaEra + AnoDaEra / 4 - AnoDaEra / 100);
-    const int64_t Mp = (5 * DiaDoAno + 2) / 153;
-    const int64_t D = DiaDoAno - (153 * Mp + 2) / 5 + 1;
-    const int64_t M = Mp < 10 ? Mp + 3 : Mp - 9;
-    char Texto[8];
-    std::snprintf(Texto, sizeof Texto, "%02d/%02d", static_cast<int>(D), static_cast<int>(M));
-    return Texto;
+    const int64_t z = numeroDia + 719468;
+    const int64_t era = Piso(z, 146097);
+    const int64_t diaDaEra = z - era * 146097;
+    const int64_t anoDaEra = (diaDaEra - diaDaEra / 1460 + diaDaEra / 36524 - diaDaEra / 146096) / 365;
+    const int64_t diaDoAno = diaDaEra - (365 * anoDaEra + anoDaEra / 4 - anoDaEra / 100);
+    const int64_t mp = (5 * diaDoAno + 2) / 153;
+    const int64_t d = diaDoAno - (153 * mp + 2) / 5 + 1;
+    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    char texto[8];
+    std::snprintf(texto, sizeof texto, "%02d/%02d", static_cast<int>(d), static_cast<int>(m));
+    return texto;
 }
 
 struct TPeriodo {
@@ -44,55 +44,55 @@ struct TPeriodo {
 
 // Charged hours of a run of seconds: a started hour counts once it passes the grace
 // minutes, and any time at all counts as one hour.
-int64_t HorasCobradas(int64_t Segundos, int64_t Graca)
+int64_t HorasCobradas(int64_t segundos, int64_t graca)
 {
-    if (Segundos <= 0)
+    if (segundos <= 0)
         return 0;
-    const int64_t Minutos = Segundos / 60;
-    const int64_t Horas = Minutos / 60 + (Minutos % 60 > Graca ? 1 : 0);
-    return std::max<int64_t>(Horas, 1);
+    const int64_t minutos = segundos / 60;
+    const int64_t horas = minutos / 60 + (minutos % 60 > graca ? 1 : 0);
+    return std::max<int64_t>(horas, 1);
 }
 
 // End of the run of unbroken periods that starts at `Primeiro`.
-int64_t FimDaCorrida(const std::vector<TPeriodo>& Lista, size_t Primeiro)
+int64_t FimDaCorrida(const std::vector<TPeriodo>& lista, size_t primeiro)
 {
-    size_t Ultimo = Primeiro;
-    while (Ultimo + 1 < Lista.size() && Lista[Ultimo + 1].Continua)
-        ++Ultimo;
-    return Lista[Ultimo].Fim;
+    size_t ultimo = primeiro;
+    while (ultimo + 1 < lista.size() && lista[ultimo + 1].Continua)
+        ++ultimo;
+    return lista[ultimo].Fim;
 }
 
-std::vector<TPeriodo> Periodos(const TSemana& Semana, int64_t Entrada, int64_t Saida)
+std::vector<TPeriodo> Periodos(const TSemana& semana, int64_t entrada, int64_t saida)
 {
-    std::vector<TPeriodo> Lista;
-    for (int64_t D = Piso(Entrada, Dia); D <= Piso(Saida - 1, Dia); ++D) {
-        const TTarifa& T = Semana[static_cast<size_t>(DiaDaSemana(D * Dia))];
-        int64_t Abre = D * Dia, Fecha = (D + 1) * Dia;
-        if (!T.Funciona24h) {
-            Abre += T.Abertura * 60;
-            if (T.Fechamento > T.Abertura)
-                Fecha = D * Dia + T.Fechamento * 60;
+    std::vector<TPeriodo> lista;
+    for (int64_t d = Piso(entrada, Dia); d <= Piso(saida - 1, Dia); ++d) {
+        const TTarifa& t = semana[static_cast<size_t>(DiaDaSemana(d * Dia))];
+        int64_t abre = d * Dia, fecha = (d + 1) * Dia;
+        if (!t.Funciona24h) {
+            abre += t.Abertura * 60;
+            if (t.Fechamento > t.Abertura)
+                fecha = d * Dia + t.Fechamento * 60;
         }
-        const int64_t Inicio = std::max(Entrada, Abre), Fim = std::min(Saida, Fecha);
-        if (Fim <= Inicio)
+        const int64_t inicio = std::max(entrada, abre), fim = std::min(saida, fecha);
+        if (fim <= inicio)
             continue;
-        Lista.push_back({D, Inicio, Fim, !Lista.empty() && Lista.back().Fim == Inicio});
+        lista.push_back({d, inicio, fim, !lista.empty() && lista.back().Fim == inicio});
     }
-    return Lista;
+    return lista;
 }
 
-std::string Descrever(const TPeriodo& P, const char* Sufixo)
+std::string Descrever(const TPeriodo& p, const char* sufixo)
 {
-    const int64_t Minutos = (P.Fim - P.Inicio) / 60;
-    return std::string(NomeDiaCurto(DiaDaSemana(P.Inicio))) + " " + DiaMes(P.NumeroDia) + " "
-        + EscreverHora(static_cast<int>((P.Inicio - P.NumeroDia * Dia) / 60)) + "-"
-        + EscreverHora(static_cast<int>((P.Fim - P.NumeroDia * Dia) / 60)) + " (" + DuracaoTexto(Minutos) + ")"
-        + Sufixo;
+    const int64_t minutos = (p.Fim - p.Inicio) / 60;
+    return std::string(NomeDiaCurto(DiaDaSemana(p.Inicio))) + " " + DiaMes(p.NumeroDia) + " "
+        + EscreverHora(static_cast<int>((p.Inicio - p.NumeroDia * Dia) / 60)) + "-"
+        + EscreverHora(static_cast<int>((p.Fim - p.NumeroDia * Dia) / 60)) + " (" + DuracaoTexto(minutos) + ")"
+        + sufixo;
 }
 
-const char* TextoModalidade(TModalidade M)
+const char* TextoModalidade(TModalidade m)
 {
-    switch (M) {
+    switch (m) {
     case TModalidade::Mensalista:
         return "Mensalista";
     case TModalidade::Cortesia:
@@ -106,95 +106,95 @@ const char* TextoModalidade(TModalidade M)
 
 // A night is owed for each midnight the stay crosses when the vehicle is still
 // there after the night period ends; it is priced by the day before midnight.
-std::vector<std::pair<int64_t, TTrecho>> Noites(const TSemana& Semana, int64_t Entrada, int64_t Saida)
+std::vector<std::pair<int64_t, TTrecho>> Noites(const TSemana& semana, int64_t entrada, int64_t saida)
 {
-    std::vector<std::pair<int64_t, TTrecho>> Lista;
-    for (int64_t Meia = (Piso(Entrada, Dia) + 1) * Dia; Meia < Saida; Meia += Dia) {
-        const int Antes = DiaDaSemana(Meia - Dia);
-        const TTarifa& Noite = Semana[static_cast<size_t>(Antes)];
-        if (Noite.NoturnoAtivo && Saida > Meia + Noite.FimNoturno * 60)
-            Lista.push_back({Meia,
-                {std::string("Pernoite ") + NomeDiaCurto(Antes) + "/" + NomeDiaCurto(Antes + 1), Noite.Noturno}});
+    std::vector<std::pair<int64_t, TTrecho>> lista;
+    for (int64_t meia = (Piso(entrada, Dia) + 1) * Dia; meia < saida; meia += Dia) {
+        const int antes = DiaDaSemana(meia - Dia);
+        const TTarifa& noite = semana[static_cast<size_t>(antes)];
+        if (noite.NoturnoAtivo && saida > meia + noite.FimNoturno * 60)
+            lista.push_back({meia,
+                {std::string("Pernoite ") + NomeDiaCurto(antes) + "/" + NomeDiaCurto(antes + 1), noite.Noturno}});
     }
-    return Lista;
+    return lista;
 }
 
 // Prices the periods of the stay and the nights between them, in time order.
-void CobrarPeriodos(const TSemana& Semana, const std::vector<TPeriodo>& Lista,
-    const std::vector<std::pair<int64_t, TTrecho>>& Pernoites, TCobranca& C)
+void CobrarPeriodos(const TSemana& semana, const std::vector<TPeriodo>& lista,
+    const std::vector<std::pair<int64_t, TTrecho>>& pernoites, TCobranca& c)
 {
     // The current run of unbroken periods: where it starts, the grace of its first day, and
     // whether it is short enough for the 30-minute price, charged once on its first period.
-    int64_t InicioCorrida = 0;
-    int64_t Graca = 0;
-    bool MeiaHora = false;
-    size_t Noite = 0;
-    for (size_t I = 0; I < Lista.size(); ++I) {
-        const TPeriodo& P = Lista[I];
-        const TTarifa& T = Semana[static_cast<size_t>(DiaDaSemana(P.Inicio))];
-        for (; Noite < Pernoites.size() && Pernoites[Noite].first <= P.Inicio; ++Noite)
-            C.Trechos.push_back(Pernoites[Noite].second);
-        if (!P.Continua) {
-            InicioCorrida = P.Inicio;
-            Graca = T.GracaHoras;
-            MeiaHora = T.Valor30Ativo && (FimDaCorrida(Lista, I) - InicioCorrida) / 60 <= 30;
+    int64_t inicioCorrida = 0;
+    int64_t graca = 0;
+    bool meiaHora = false;
+    size_t noite = 0;
+    for (size_t i = 0; i < lista.size(); ++i) {
+        const TPeriodo& p = lista[i];
+        const TTarifa& t = semana[static_cast<size_t>(DiaDaSemana(p.Inicio))];
+        for (; noite < pernoites.size() && pernoites[noite].first <= p.Inicio; ++noite)
+            c.Trechos.push_back(pernoites[noite].second);
+        if (!p.Continua) {
+            inicioCorrida = p.Inicio;
+            graca = t.GracaHoras;
+            meiaHora = t.Valor30Ativo && (FimDaCorrida(lista, i) - inicioCorrida) / 60 <= 30;
         }
-        if (MeiaHora) {
-            C.Trechos.push_back({Descrever(P, " 30 min"), P.Continua ? 0 : T.Valor30});
+        if (meiaHora) {
+            c.Trechos.push_back({Descrever(p, " 30 min"), p.Continua ? 0 : t.Valor30});
             continue;
         }
-        int64_t Valor = 0;
-        const int64_t Antes = HorasCobradas(P.Inicio - InicioCorrida, Graca);
-        for (int64_t N = Antes + 1; N <= HorasCobradas(P.Fim - InicioCorrida, Graca); ++N)
-            Valor += T.ValorDaHora(N);
-        const bool Teto = T.DiariaAtiva && Valor > T.Diaria;
-        C.Trechos.push_back({Descrever(P, Teto ? " diária" : ""), Teto ? T.Diaria : Valor});
+        int64_t valor = 0;
+        const int64_t antes = HorasCobradas(p.Inicio - inicioCorrida, graca);
+        for (int64_t n = antes + 1; n <= HorasCobradas(p.Fim - inicioCorrida, graca); ++n)
+            valor += t.ValorDaHora(n);
+        const bool teto = t.DiariaAtiva && valor > t.Diaria;
+        c.Trechos.push_back({Descrever(p, teto ? " diária" : ""), teto ? t.Diaria : valor});
     }
-    for (; Noite < Pernoites.size(); ++Noite)
-        C.Trechos.push_back(Pernoites[Noite].second);
+    for (; noite < pernoites.size(); ++noite)
+        c.Trechos.push_back(pernoites[noite].second);
 }
 } // namespace
 
-int64_t SegundosLocais(int Ano, int Mes, int DiaMes, int Hora, int Minuto)
+int64_t SegundosLocais(int ano, int mes, int diaMes, int hora, int minuto)
 {
-    return DiasDesdeEpoca(Ano, Mes, DiaMes) * Dia + Hora * 3600 + Minuto * 60;
+    return DiasDesdeEpoca(ano, mes, diaMes) * Dia + hora * 3600 + minuto * 60;
 }
 
-int DiaDaSemana(int64_t Local)
+int DiaDaSemana(int64_t local)
 {
-    return static_cast<int>((Piso(Local, Dia) % 7 + 11) % 7);
+    return static_cast<int>((Piso(local, Dia) % 7 + 11) % 7);
 }
 
-std::string DuracaoTexto(int64_t Minutos)
+std::string DuracaoTexto(int64_t minutos)
 {
-    char Texto[32];
-    if (Minutos < 60)
-        std::snprintf(Texto, sizeof Texto, "%d min", static_cast<int>(Minutos));
-    else if (Minutos < 24 * 60)
-        std::snprintf(Texto, sizeof Texto, "%dh%02d", static_cast<int>(Minutos / 60), static_cast<int>(Minutos % 60));
+    char texto[32];
+    if (minutos < 60)
+        std::snprintf(texto, sizeof texto, "%d min", static_cast<int>(minutos));
+    else if (minutos < 24 * 60)
+        std::snprintf(texto, sizeof texto, "%dh%02d", static_cast<int>(minutos / 60), static_cast<int>(minutos % 60));
     else
-        std::snprintf(Texto, sizeof Texto, "%dd %dh%02d", static_cast<int>(Minutos / 1440),
-            static_cast<int>(Minutos % 1440 / 60), static_cast<int>(Minutos % 60));
-    return Texto;
+        std::snprintf(texto, sizeof texto, "%dd %dh%02d", static_cast<int>(minutos / 1440),
+            static_cast<int>(minutos % 1440 / 60), static_cast<int>(minutos % 60));
+    return texto;
 }
 
-TCobranca Cobrar(const TSemana& Semana, int64_t Entrada, int64_t Saida, TModalidade Modalidade)
+TCobranca Cobrar(const TSemana& semana, int64_t entrada, int64_t saida, TModalidade modalidade)
 {
-    TCobranca C;
-    Saida = std::max(Saida, Entrada);
-    C.Minutos = (Saida - Entrada) / 60;
-    C.DiaTarifa = DiaDaSemana(Entrada);
-    const TTarifa& Inicial = Semana[static_cast<size_t>(C.DiaTarifa)];
-    if (Modalidade != TModalidade::Avulso) {
-        C.Trechos.push_back({TextoModalidade(Modalidade), 0});
-        return C;
+    TCobranca c;
+    saida = std::max(saida, entrada);
+    c.Minutos = (saida - entrada) / 60;
+    c.DiaTarifa = DiaDaSemana(entrada);
+    const TTarifa& inicial = semana[static_cast<size_t>(c.DiaTarifa)];
+    if (modalidade != TModalidade::Avulso) {
+        c.Trechos.push_back({TextoModalidade(modalidade), 0});
+        return c;
     }
-    if (Inicial.ToleranciaAtiva && C.Minutos <= Inicial.Tolerancia) {
-        C.Trechos.push_back({"Tolerância (" + std::to_string(Inicial.Tolerancia) + " min)", 0});
-        return C;
+    if (inicial.ToleranciaAtiva && c.Minutos <= inicial.Tolerancia) {
+        c.Trechos.push_back({"Tolerância (" + std::to_string(inicial.Tolerancia) + " min)", 0});
+        return c;
     }
-    CobrarPeriodos(Semana, Periodos(Semana, Entrada, Saida), Noites(Semana, Entrada, Saida), C);
-    for (const auto& T : C.Trechos)
-        C.Valor += T.Valor;
-    return C;
+    CobrarPeriodos(semana, Periodos(semana, entrada, saida), Noites(semana, entrada, saida), c);
+    for (const auto& t : c.Trechos)
+        c.Valor += t.Valor;
+    return c;
 }

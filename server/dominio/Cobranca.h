@@ -25,9 +25,9 @@ struct TCobranca {
     std::vector<TTrecho> Trechos;
 };
 
-TCobranca Cobrar(const TSemana& Semana, int64_t Entrada, int64_t Saida, TModalidade Modalidade);
+TCobranca Cobrar(const TSemana& semana, int64_t entrada, int64_t saida, TModalidade modalidade);
 
 // Local-seconds helpers shared with the routes and the tests.
-int64_t SegundosLocais(int Ano, int Mes, int Dia, int Hora, int Minuto);
-int DiaDaSemana(int64_t Local);
-std::string DuracaoTexto(int64_t Minutos); // "2h05", "45 min", "1d 3h20"
+int64_t SegundosLocais(int ano, int mes, int dia, int hora, int minuto);
+int DiaDaSemana(int64_t local);
+std::string DuracaoTexto(int64_t minutos); // "2h05", "45 min", "1d 3h20"

@@ -4,88 +4,88 @@
 #include "Tempo.h"
 
 namespace {
-std::string Endereco(const TConfigEmpresa& Cfg)
+std::string Endereco(const TConfigEmpresa& cfg)
 {
-    std::string Texto = Cfg.Logradouro;
-    if (!Cfg.Numero.empty())
-        Texto += ", " + Cfg.Numero;
-    if (!Cfg.Bairro.empty())
-        Texto += " - " + Cfg.Bairro;
-    if (!Cfg.Cidade.empty())
-        Texto += " - " + Cfg.Cidade + (Cfg.Estado.empty() ? "" : "/" + Cfg.Estado);
-    return Texto;
+    std::string texto = cfg.Logradouro;
+    if (!cfg.Numero.empty())
+        texto += ", " + cfg.Numero;
+    if (!cfg.Bairro.empty())
+        texto += " - " + cfg.Bairro;
+    if (!cfg.Cidade.empty())
+        texto += " - " + cfg.Cidade + (cfg.Estado.empty() ? "" : "/" + cfg.Estado);
+    return texto;
 }
 
-TCabecalhoComprovante Cabecalho(TAmbiente& A, int64_t EmpresaId, const std::optional<TEstacao>& Estacao)
+TCabecalhoComprovante Cabecalho(TAmbiente& a, int64_t empresaId, const std::optional<TEstacao>& estacao)
 {
-    const TConfigEmpresa Cfg = A.Banco.Empresas().PorId(EmpresaId)->Cfg;
-    const TEstacao E = Estacao.value_or(TEstacao{});
-    TCabecalhoComprovante C;
-    C.Papel = E.Papel;
-    C.Impressora = E.Impressora;
-    C.EmitidoEm = A.Relogio.Agora();
-    C.Nome = Cfg.NomeFantasia;
-    C.Endereco = Endereco(Cfg);
-    C.Telefone = Cfg.Telefone;
-    C.Documento = Cfg.CpfCnpj;
-    C.Logo = Cfg.LogoCupom;
-    if (C.Logo)
-        if (const auto Logo = A.Banco.Logos().Ler(EmpresaId))
-            C.LogoBase64 = Logo->Base64;
-    C.CodigoBarras = Cfg.CodBarras;
-    C.QrCode = Cfg.QrCode;
-    return C;
+    const TConfigEmpresa cfg = a.Banco.Empresas().PorId(empresaId)->Cfg;
+    const TEstacao e = estacao.value_or(TEstacao{});
+    TCabecalhoComprovante c;
+    c.Papel = e.Papel;
+    c.Impressora = e.Impressora;
+    c.EmitidoEm = a.Relogio.Agora();
+    c.Nome = cfg.NomeFantasia;
+    c.Endereco = Endereco(cfg);
+    c.Telefone = cfg.Telefone;
+    c.Documento = cfg.CpfCnpj;
+    c.Logo = cfg.LogoCupom;
+    if (c.Logo)
+        if (const auto logo = a.Banco.Logos().Ler(empresaId))
+            c.LogoBase64 = logo->Base64;
+    c.CodigoBarras = cfg.CodBarras;
+    c.QrCode = cfg.QrCode;
+    return c;
 }
 } // namespace
 
 TResultado<TComprovanteTicket> ComprovanteDoTicket(
-    TAmbiente& A, int64_t EmpresaId, int64_t TicketId, const std::string& Tipo, const std::optional<TEstacao>& Estacao)
+    TAmbiente& a, int64_t empresaId, int64_t ticketId, const std::string& tipo, const std::optional<TEstacao>& estacao)
 {
-    if (Tipo != "entrada" && Tipo != "saida")
+    if (tipo != "entrada" && tipo != "saida")
         return Invalido("Tipo de comprovante desconhecido.", "tipo_invalido");
-    const auto T = A.Banco.Tickets().PorId(EmpresaId, TicketId);
-    if (!T)
+    const auto t = a.Banco.Tickets().PorId(empresaId, ticketId);
+    if (!t)
         return NaoEncontrado("Ticket não encontrado.");
-    TComprovanteTicket C;
-    C.Saida = Tipo == "saida";
-    if (C.Saida && T->Status != "finalizado")
+    TComprovanteTicket c;
+    c.Saida = tipo == "saida";
+    if (c.Saida && t->Status != "finalizado")
         return Conflito("ticket_aberto", "O comprovante de saída só existe para tickets fechados.");
-    C.Cabecalho = Cabecalho(A, EmpresaId, Estacao);
-    C.Detalhe = Detalhar(A, *T);
-    const auto Semana = A.Banco.Tarifas().Semana(T->EmpresaId);
-    C.Mensagem = Semana[static_cast<size_t>(DiaDaSemana(ParaLocal(T->Entrada)))].Mensagem;
-    C.Operador = C.Saida ? T->OperadorSaida : T->OperadorEntrada;
-    if (C.Saida) {
-        C.Pagamentos = A.Banco.Tickets().Pagamentos(T->EmpresaId, T->Id);
-        C.Itens = A.Banco.ItensTicket().Listar(T->EmpresaId, T->Id);
-        for (const auto& Pg : C.Pagamentos)
-            C.Troco += Pg.Recebido - Pg.Valor;
+    c.Cabecalho = Cabecalho(a, empresaId, estacao);
+    c.Detalhe = Detalhar(a, *t);
+    const auto semana = a.Banco.Tarifas().Semana(t->EmpresaId);
+    c.Mensagem = semana[static_cast<size_t>(DiaDaSemana(ParaLocal(t->Entrada)))].Mensagem;
+    c.Operador = c.Saida ? t->OperadorSaida : t->OperadorEntrada;
+    if (c.Saida) {
+        c.Pagamentos = a.Banco.Tickets().Pagamentos(t->EmpresaId, t->Id);
+        c.Itens = a.Banco.ItensTicket().Listar(t->EmpresaId, t->Id);
+        for (const auto& pg : c.Pagamentos)
+            c.Troco += pg.Recebido - pg.Valor;
     }
-    return C;
+    return c;
 }
 
 TResultado<TComprovanteCaixa> ComprovanteDoCaixa(
-    TAmbiente& A, int64_t EmpresaId, int64_t CaixaId, bool Detalhado, const std::optional<TEstacao>& Estacao)
+    TAmbiente& a, int64_t empresaId, int64_t caixaId, bool detalhado, const std::optional<TEstacao>& estacao)
 {
-    const auto X = A.Banco.Caixas().PorId(EmpresaId, CaixaId);
-    if (!X)
+    const auto x = a.Banco.Caixas().PorId(empresaId, caixaId);
+    if (!x)
         return NaoEncontrado("Caixa não encontrado.");
-    TComprovanteCaixa C;
-    C.Cabecalho = Cabecalho(A, EmpresaId, Estacao);
-    C.Caixa = *X;
-    C.Resumo = Resumir(A, *X);
-    C.Esperado = X->Calculado.value_or(C.Resumo.EsperadoDinheiro);
-    C.Movimentos = A.Banco.Caixas().Movimentos(X->Id);
-    C.Detalhado = Detalhado;
-    if (Detalhado)
-        C.Tickets = A.Banco.Caixas().Tickets(X->Id);
-    return C;
+    TComprovanteCaixa c;
+    c.Cabecalho = Cabecalho(a, empresaId, estacao);
+    c.Caixa = *x;
+    c.Resumo = Resumir(a, *x);
+    c.Esperado = x->Calculado.value_or(c.Resumo.EsperadoDinheiro);
+    c.Movimentos = a.Banco.Caixas().Movimentos(x->Id);
+    c.Detalhado = detalhado;
+    if (detalhado)
+        c.Tickets = a.Banco.Caixas().Tickets(x->Id);
+    return c;
 }
 
-std::optional<TTicketCalculado> TicketDoLink(TAmbiente& A, const std::string& Link)
+std::optional<TTicketCalculado> TicketDoLink(TAmbiente& a, const std::string& link)
 {
-    const auto T = A.Banco.Tickets().PorLink(Link);
-    if (!T)
+    const auto t = a.Banco.Tickets().PorLink(link);
+    if (!t)
         return std::nullopt;
-    return Detalhar(A, *T);
+    return Detalhar(a, *t);
 }

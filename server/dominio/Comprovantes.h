@@ -32,7 +32,7 @@ struct TComprovanteTicket {
 };
 // Tipo is "entrada" or "saida"; Estacao is the workstation that prints, when known.
 TResultado<TComprovanteTicket> ComprovanteDoTicket(
-    TAmbiente& A, int64_t EmpresaId, int64_t TicketId, const std::string& Tipo, const std::optional<TEstacao>& Estacao);
+    TAmbiente& a, int64_t empresaId, int64_t ticketId, const std::string& tipo, const std::optional<TEstacao>& estacao);
 
 struct TComprovanteCaixa {
     TCabecalhoComprovante Cabecalho;
@@ -44,7 +44,7 @@ struct TComprovanteCaixa {
     std::vector<TTicket> Tickets; // only on a detailed receipt
 };
 TResultado<TComprovanteCaixa> ComprovanteDoCaixa(
-    TAmbiente& A, int64_t EmpresaId, int64_t CaixaId, bool Detalhado, const std::optional<TEstacao>& Estacao);
+    TAmbiente& a, int64_t empresaId, int64_t caixaId, bool detalhado, const std::optional<TEstacao>& estacao);
 
 // The ticket behind a public link with its charge now; nothing when the link is unknown.
-std::optional<TTicketCalculado> TicketDoLink(TAmbiente& A, const std::string& Link);
+std::optional<TTicketCalculado> TicketDoLink(TAmbiente& a, const std::string& link);

@@ -8,7 +8,7 @@ const std::vector<std::string> PoliticaFechamento{"resumido", "detalhado", "perg
 const std::vector<TCampoTexto>& CamposTexto()
 {
     using C = TConfigEmpresa;
-    static const std::vector<TCampoTexto> Campos{
+    static const std::vector<TCampoTexto> campos{
         {"razao_social", &C::RazaoSocial, true, {}},
         {"nome_fantasia", &C::NomeFantasia, true, {}},
         {"cpf_cnpj", &C::CpfCnpj, true, {}},
@@ -35,24 +35,24 @@ const std::vector<TCampoTexto>& CamposTexto()
         {"logo_mime", &C::LogoMime, false, {}},
         {"logo_tamanho", &C::LogoTamanho, false, {}},
     };
-    return Campos;
+    return campos;
 }
 
 const std::vector<TCampoInteiro>& CamposInteiros()
 {
     using C = TConfigEmpresa;
-    static const std::vector<TCampoInteiro> Campos{
+    static const std::vector<TCampoInteiro> campos{
         {"vagas_total", &C::VagasTotal, true, 0, 100000},
         {"smtp_porta", &C::SmtpPorta, true, 0, 65535},
         {"logo_bytes", &C::LogoBytes, false, 0, 0},
     };
-    return Campos;
+    return campos;
 }
 
 const std::vector<TCampoBooleano>& CamposBooleanos()
 {
     using C = TConfigEmpresa;
-    static const std::vector<TCampoBooleano> Campos{
+    static const std::vector<TCampoBooleano> campos{
         {"exigir_caixa_aberto", &C::ExigirCaixaAberto, true},
         {"flg_cod_barras", &C::CodBarras, true},
         {"flg_qr_code", &C::QrCode, true},
@@ -61,5 +61,5 @@ const std::vector<TCampoBooleano>& CamposBooleanos()
         {"consulta_placa_online", &C::ConsultaPlaca, false},
         {"smtp_ssl", &C::SmtpSsl, true},
     };
-    return Campos;
+    return campos;
 }

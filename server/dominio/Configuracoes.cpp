@@ -8,26 +8,26 @@ namespace {
 // The first problem of a body, fields read in the table's order.
 class TLeitura {
 public:
-    explicit TLeitura(const nlohmann::json& Corpo)
-        : FCorpo(Corpo)
+    explicit TLeitura(const nlohmann::json& corpo)
+        : FCorpo(corpo)
     {
     }
     // The key's value when present and of the type; a present value of another type is a problem.
-    template <typename T> std::optional<T> Ler(const char* Chave, bool (nlohmann::json::*DoTipo)() const noexcept)
+    template <typename T> std::optional<T> Ler(const char* chave, bool (nlohmann::json::*doTipo)() const noexcept)
     {
-        const auto It = FCorpo.find(Chave);
-        if (It == FCorpo.end() || It->is_null())
+        const auto it = FCorpo.find(chave);
+        if (it == FCorpo.end() || it->is_null())
             return std::nullopt;
-        if (!((*It).*DoTipo)()) {
-            Recusar(std::string("O campo \"") + Chave + "\" tem um valor inválido.");
+        if (!((*it).*doTipo)()) {
+            Recusar(std::string("O campo \"") + chave + "\" tem um valor inválido.");
             return std::nullopt;
         }
-        return It->get<T>();
+        return it->get<T>();
     }
-    void Recusar(const std::string& Mensagem)
+    void Recusar(const std::string& mensagem)
     {
         if (FProblema.empty())
-            FProblema = Mensagem;
+            FProblema = mensagem;
     }
     const std::string& Problema() const { return FProblema; }
 
@@ -36,71 +36,71 @@ private:
     std::string FProblema;
 };
 
-void AplicarCampos(TLeitura& L, TConfigEmpresa& Cfg)
+void AplicarCampos(TLeitura& l, TConfigEmpresa& cfg)
 {
-    for (const auto& F : CamposTexto()) {
-        if (!F.Gravavel)
+    for (const auto& f : CamposTexto()) {
+        if (!f.Gravavel)
             continue;
-        const auto V = L.Ler<std::string>(F.Nome, &nlohmann::json::is_string);
-        if (!V)
+        const auto v = l.Ler<std::string>(f.Nome, &nlohmann::json::is_string);
+        if (!v)
             continue;
-        if (TemControle(*V))
-            L.Recusar(std::string("O campo \"") + F.Nome + "\" tem caracteres de controle.");
-        else if (!F.Permitidos.empty() && std::find(F.Permitidos.begin(), F.Permitidos.end(), *V) == F.Permitidos.end())
-            L.Recusar(std::string("O campo \"") + F.Nome + "\" tem um valor inválido.");
-        else if (V->size() > 300)
-            L.Recusar(std::string("O campo \"") + F.Nome + "\" é longo demais.");
+        if (TemControle(*v))
+            l.Recusar(std::string("O campo \"") + f.Nome + "\" tem caracteres de controle.");
+        else if (!f.Permitidos.empty() && std::find(f.Permitidos.begin(), f.Permitidos.end(), *v) == f.Permitidos.end())
+            l.Recusar(std::string("O campo \"") + f.Nome + "\" tem um valor inválido.");
+        else if (v->size() > 300)
+            l.Recusar(std::string("O campo \"") + f.Nome + "\" é longo demais.");
         else
-            Cfg.*F.Membro = *V;
+            cfg.*f.Membro = *v;
     }
-    for (const auto& F : CamposInteiros()) {
-        if (!F.Gravavel)
+    for (const auto& f : CamposInteiros()) {
+        if (!f.Gravavel)
             continue;
-        const auto V = L.Ler<int64_t>(F.Nome, &nlohmann::json::is_number_integer);
-        if (!V)
+        const auto v = l.Ler<int64_t>(f.Nome, &nlohmann::json::is_number_integer);
+        if (!v)
             continue;
-        if (*V < F.Minimo || *V > F.Maximo)
-            L.Recusar(std::string("O campo \"") + F.Nome + "\" está fora do intervalo permitido.");
+        if (*v < f.Minimo || *v > f.Maximo)
+            l.Recusar(std::string("O campo \"") + f.Nome + "\" está fora do intervalo permitido.");
         else
-            Cfg.*F.Membro = *V;
+            cfg.*f.Membro = *v;
     }
-    for (const auto& F : CamposBooleanos()) {
-        if (!F.Gravavel)
+    for (const auto& f : CamposBooleanos()) {
+        if (!f.Gravavel)
             continue;
-        if (const auto V = L.Ler<bool>(F.Nome, &nlohmann::json::is_boolean))
-            Cfg.*F.Membro = *V;
+        if (const auto v = l.Ler<bool>(f.Nome, &nlohmann::json::is_boolean))
+            cfg.*f.Membro = *v;
     }
 }
 
-bool Vazio(const std::string& Texto)
+bool Vazio(const std::string& texto)
 {
-    return Texto.find_first_not_of(" \t\r\n") == std::string::npos;
+    return texto.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 } // namespace
 
-TResultado<TEmpresa> Configuracoes(TAmbiente& A, int64_t EmpresaId)
+TResultado<TEmpresa> Configuracoes(TAmbiente& a, int64_t empresaId)
 {
-    auto E = A.Banco.Empresas().PorId(EmpresaId);
-    if (!E)
+    auto e = a.Banco.Empresas().PorId(empresaId);
+    if (!e)
         return TRecusa{TRecusa::TTipo::NaoEncontrado, "nao_encontrada", "Empresa não encontrada."};
-    return *E;
+    return *e;
 }
 
-TResultado<TEmpresa> AlterarConfiguracoes(TAmbiente& A, int64_t EmpresaId, const nlohmann::json& Corpo)
+TResultado<TEmpresa> AlterarConfiguracoes(TAmbiente& a, int64_t empresaId, const nlohmann::json& corpo)
 {
-    auto Atual = Configuracoes(A, EmpresaId);
-    if (!Atual.Ok())
-        return Atual;
-    TEmpresa E = Atual.Valor();
-    TLeitura L(Corpo);
-    AplicarCampos(L, E.Cfg);
-    const auto Senha = L.Ler<std::string>("smtp_senha", &nlohmann::json::is_string);
-    if (Vazio(E.Cfg.NomeFantasia))
-        L.Recusar("Informe o nome fantasia.");
-    if (!L.Problema().empty())
-        return Invalido(L.Problema());
-    if (Senha && !Vazio(*Senha))
-        E.Cfg.SmtpSenhaCifrada = A.Cofre.Selar(*Senha);
-    A.Banco.Empresas().SalvarConfig(E.Id, E.Cfg);
-    return E;
+    auto atual = Configuracoes(a, empresaId);
+    if (!atual.Ok())
+        return atual;
+    TEmpresa e = atual.Valor();
+    TLeitura l(corpo);
+    AplicarCampos(l, e.Cfg);
+    const auto senha = l.Ler<std::string>("smtp_senha", &nlohmann::json::is_string);
+    if (Vazio(e.Cfg.NomeFantasia))
+        l.Recusar("Informe o nome fantasia.");
+    if (!l.Problema().empty())
+        return Invalido(l.Problema());
+    if (senha && !Vazio(*senha))
+        e.Cfg.SmtpSenhaCifrada = a.Cofre.Selar(*senha);
+    a.Banco.Empresas().SalvarConfig(e.Id, e.Cfg);
+    return e;
 }

@@ -6,6 +6,6 @@
 #include "Ambiente.h"
 #include "Resultado.h"
 
-TResultado<TEmpresa> Configuracoes(TAmbiente& A, int64_t EmpresaId);
+TResultado<TEmpresa> Configuracoes(TAmbiente& a, int64_t empresaId);
 // Applies the writable keys present in Corpo (read-only keys are ignored) and saves.
-TResultado<TEmpresa> AlterarConfiguracoes(TAmbiente& A, int64_t EmpresaId, const nlohmann::json& Corpo);
+TResultado<TEmpresa> AlterarConfiguracoes(TAmbiente& a, int64_t empresaId, const nlohmann::json& corpo);

@@ -3,84 +3,84 @@
 #include <algorithm>
 #include <cctype>
 
-std::string SenhaProvisoria(IAjustes& Ajustes)
+std::string SenhaProvisoria(IAjustes& ajustes)
 {
-    const auto Definida = Ajustes.Ler("senha_provisoria");
-    if (Definida && !Definida->empty())
-        return *Definida;
+    const auto definida = ajustes.Ler("senha_provisoria");
+    if (definida && !definida->empty())
+        return *definida;
     return TokenAleatorio(8).substr(0, 10);
 }
 
 std::vector<TFormaPagamento> FormasPagamentoIniciais()
 {
-    std::vector<TFormaPagamento> Formas{
+    std::vector<TFormaPagamento> formas{
         {0, 0, "Dinheiro", "dinheiro", true, true, 1, true},
         {0, 0, "Pix", "pix", true, false, 2, true},
         {0, 0, "Cartão de débito", "debito", true, false, 3, true},
         {0, 0, "Cartão de crédito", "credito", true, false, 4, true},
     };
-    return Formas;
+    return formas;
 }
 
-bool LoginValido(const std::string& Login)
+bool LoginValido(const std::string& login)
 {
-    return !Login.empty() && Login.size() <= 50 && std::all_of(Login.begin(), Login.end(), [](unsigned char C) {
-        return std::isalnum(C) || C == '.' || C == '_' || C == '-' || C == '@';
+    return !login.empty() && login.size() <= 50 && std::all_of(login.begin(), login.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '_' || c == '-' || c == '@';
     });
 }
 
 std::optional<TContaCriada> CriarEmpresa(
-    IBanco& Banco, const TSenhas& Senhas, const TNovaEmpresa& Nova, std::string& Erro)
+    IBanco& banco, const TSenhas& senhas, const TNovaEmpresa& nova, std::string& erro)
 {
-    if (Nova.NomeFantasia.empty()) {
-        Erro = "Informe o nome fantasia.";
+    if (nova.NomeFantasia.empty()) {
+        erro = "Informe o nome fantasia.";
         return std::nullopt;
     }
-    if (!LoginValido(Nova.LoginAdmin)) {
-        Erro = MsgLoginInvalido;
+    if (!LoginValido(nova.LoginAdmin)) {
+        erro = MsgLoginInvalido;
         return std::nullopt;
     }
-    TContaCriada Conta;
-    Conta.Chave = TokenAleatorio(24);
-    Conta.Login = Nova.LoginAdmin;
-    Conta.SenhaProvisoria = SenhaProvisoria(Banco.Ajustes());
+    TContaCriada conta;
+    conta.Chave = TokenAleatorio(24);
+    conta.Login = nova.LoginAdmin;
+    conta.SenhaProvisoria = SenhaProvisoria(banco.Ajustes());
 
-    TConfigEmpresa Cfg;
-    Cfg.NomeFantasia = Nova.NomeFantasia;
-    Cfg.RazaoSocial = Nova.NomeFantasia;
-    Cfg.CpfCnpj = Nova.Cnpj;
-    Cfg.Email = Nova.Email;
+    TConfigEmpresa cfg;
+    cfg.NomeFantasia = nova.NomeFantasia;
+    cfg.RazaoSocial = nova.NomeFantasia;
+    cfg.CpfCnpj = nova.Cnpj;
+    cfg.Email = nova.Email;
 
-    TUsuario Admin;
-    Admin.Login = Nova.LoginAdmin;
-    Admin.Nome = "Administrador";
-    Admin.Email = Nova.Email;
-    Admin.Perfil = "admin";
-    Admin.SenhaHash = Senhas.Hash(Conta.SenhaProvisoria);
-    Conta.EmpresaId = Banco.Empresas().Criar(Cfg, Sha256Hex(Conta.Chave), Admin, FormasPagamentoIniciais());
-    return Conta;
+    TUsuario admin;
+    admin.Login = nova.LoginAdmin;
+    admin.Nome = "Administrador";
+    admin.Email = nova.Email;
+    admin.Perfil = "admin";
+    admin.SenhaHash = senhas.Hash(conta.SenhaProvisoria);
+    conta.EmpresaId = banco.Empresas().Criar(cfg, Sha256Hex(conta.Chave), admin, FormasPagamentoIniciais());
+    return conta;
 }
 
-std::optional<TContaCriada> CriarSuporte(IBanco& Banco, const TSenhas& Senhas, const std::string& Login,
-    const std::string& Nome, const std::string& Email, std::string& Erro)
+std::optional<TContaCriada> CriarSuporte(IBanco& banco, const TSenhas& senhas, const std::string& login,
+    const std::string& nome, const std::string& email, std::string& erro)
 {
-    if (!LoginValido(Login)) {
-        Erro = MsgLoginInvalido;
+    if (!LoginValido(login)) {
+        erro = MsgLoginInvalido;
         return std::nullopt;
     }
-    TContaCriada Conta;
-    Conta.Login = Login;
-    Conta.SenhaProvisoria = SenhaProvisoria(Banco.Ajustes());
-    TUsuario U;
-    U.Login = Login;
-    U.Nome = Nome.empty() ? Login : Nome;
-    U.Email = Email;
-    U.Perfil = "admin";
-    U.Suporte = true;
-    U.SenhaHash = Senhas.Hash(Conta.SenhaProvisoria);
-    if (Banco.Usuarios().Criar(U) == 0) {
-        Erro = "Já existe um usuário de suporte com esse login.";
+    TContaCriada conta;
+    conta.Login = login;
+    conta.SenhaProvisoria = SenhaProvisoria(banco.Ajustes());
+    TUsuario u;
+    u.Login = login;
+    u.Nome = nome.empty() ? login : nome;
+    u.Email = email;
+    u.Perfil = "admin";
+    u.Suporte = true;
+    u.SenhaHash = senhas.Hash(conta.SenhaProvisoria);
+    if (banco.Usuarios().Criar(u) == 0) {
+        erro = "Já existe um usuário de suporte com esse login.";
         return std::nullopt;
     }
-    return Conta;
+    return conta;
 }

@@ -19,17 +19,17 @@ struct TContaCriada {
 };
 
 // The operator's provisional password when set (ajuste "senha_provisoria"), else a random one.
-std::string SenhaProvisoria(IAjustes& Ajustes);
+std::string SenhaProvisoria(IAjustes& ajustes);
 
 std::vector<TFormaPagamento> FormasPagamentoIniciais();
 
 // Letters, digits, ".", "_", "-" and "@", 1 to 50 of them.
-bool LoginValido(const std::string& Login);
+bool LoginValido(const std::string& login);
 inline constexpr char MsgLoginInvalido[]
     = "Login inválido: use letras, números, ponto, hífen, sublinhado ou arroba (até 50).";
 
 // Empty optional with Erro filled when the data is refused.
 std::optional<TContaCriada> CriarEmpresa(
-    IBanco& Banco, const TSenhas& Senhas, const TNovaEmpresa& Nova, std::string& Erro);
-std::optional<TContaCriada> CriarSuporte(IBanco& Banco, const TSenhas& Senhas, const std::string& Login,
-    const std::string& Nome, const std::string& Email, std::string& Erro);
+    IBanco& banco, const TSenhas& senhas, const TNovaEmpresa& nova, std::string& erro);
+std::optional<TContaCriada> CriarSuporte(IBanco& banco, const TSenhas& senhas, const std::string& login,
+    const std::string& nome, const std::string& email, std::string& erro);

@@ -9,50 +9,50 @@
 namespace {
 constexpr size_t MaxObservacao = 255;
 
-std::optional<TTicket> Buscar(TAmbiente& A, int64_t empresaId, int64_t ticketId)
+std::optional<TTicket> Buscar(TAmbiente& a, int64_t empresaId, int64_t ticketId)
 {
-    return A.Banco.Tickets().PorId(empresaId, ticketId);
+    return a.Banco.Tickets().PorId(empresaId, ticketId);
 }
 
 // Payment method and document belong to a closed ticket's receipt.
-TResultado<TTicket> Fechado(TAmbiente& A, int64_t empresaId, int64_t ticketId)
+TResultado<TTicket> Fechado(TAmbiente& a, int64_t empresaId, int64_t ticketId)
 {
-    const auto T = Buscar(A, empresaId, ticketId);
-    if (!T)
+    const auto t = Buscar(a, empresaId, ticketId);
+    if (!t)
         return NaoEncontrado("Ticket não encontrado.");
-    if (T->Status != "finalizado")
+    if (t->Status != "finalizado")
         return Conflito("ticket_aberto", "Somente tickets fechados podem ser corrigidos.");
-    return *T;
+    return *t;
 }
 
 // A value is corrected on an open ticket (what its closing charges) or on a closed one.
-TResultado<TTicket> ComValor(TAmbiente& A, int64_t empresaId, int64_t ticketId)
+TResultado<TTicket> ComValor(TAmbiente& a, int64_t empresaId, int64_t ticketId)
 {
-    const auto T = Buscar(A, empresaId, ticketId);
-    if (!T)
+    const auto t = Buscar(a, empresaId, ticketId);
+    if (!t)
         return NaoEncontrado("Ticket não encontrado.");
-    if (T->Status == "cancelado")
+    if (t->Status == "cancelado")
         return Conflito("ticket_cancelado", "Ticket cancelado não tem valor para alterar.");
-    return *T;
+    return *t;
 }
 
-TCorrecao Correcao(TAmbiente& A, const TTicket& T, const TUsuario& autor, const char* campo)
+TCorrecao Correcao(TAmbiente& a, const TTicket& t, const TUsuario& autor, const char* campo)
 {
-    TCorrecao C;
-    C.EmpresaId = T.EmpresaId;
-    C.TicketId = T.Id;
-    C.UsuarioId = autor.Id;
-    C.Campo = campo;
-    C.Quando = A.Relogio.Agora();
-    return C;
+    TCorrecao c;
+    c.EmpresaId = t.EmpresaId;
+    c.TicketId = t.Id;
+    c.UsuarioId = autor.Id;
+    c.Campo = campo;
+    c.Quando = a.Relogio.Agora();
+    return c;
 }
 
-std::optional<TFormaPagamento> FormaAtiva(TAmbiente& A, int64_t empresaId, int64_t formaId)
+std::optional<TFormaPagamento> FormaAtiva(TAmbiente& a, int64_t empresaId, int64_t formaId)
 {
-    auto Forma = A.Banco.FormasPagamento().PorId(empresaId, formaId);
-    if (!Forma || !Forma->Ativo)
+    auto forma = a.Banco.FormasPagamento().PorId(empresaId, formaId);
+    if (!forma || !forma->Ativo)
         return std::nullopt;
-    return Forma;
+    return forma;
 }
 
 TRecusa FormaInvalida()
@@ -71,11 +71,11 @@ bool MotivoConhecido(const std::string& motivo)
 }
 
 TResultado<TTicketCalculado> AjustarFechado(
-    TAmbiente& A, const TTicketCalculado& atual, const TNovoValor& novo, TCorrecao cor, const std::string& estacao)
+    TAmbiente& a, const TTicketCalculado& atual, const TNovoValor& novo, TCorrecao cor, const std::string& estacao)
 {
     if (!novo.FormaId)
         return Invalido("Escolha a forma de pagamento da diferença.", "forma_obrigatoria");
-    const auto forma = FormaAtiva(A, cor.EmpresaId, *novo.FormaId);
+    const auto forma = FormaAtiva(a, cor.EmpresaId, *novo.FormaId);
     if (!forma)
         return FormaInvalida();
     TAjusteFechado ajuste;
@@ -89,88 +89,88 @@ TResultado<TTicketCalculado> AjustarFechado(
     diferenca.Valor = diferenca.Recebido = novo.Valor - atual.Ticket.ValorTotal;
     diferenca.Ajuste = true;
     diferenca.Quando = cor.Quando;
-    if (A.Banco.Tickets().AjustarFechado(ajuste, cor) == TDesfecho::Conflito)
+    if (a.Banco.Tickets().AjustarFechado(ajuste, cor) == TDesfecho::Conflito)
         return ValorMudou();
-    return Detalhar(A, *Buscar(A, cor.EmpresaId, cor.TicketId));
+    return Detalhar(a, *Buscar(a, cor.EmpresaId, cor.TicketId));
 }
 
-TResultado<TTicketCalculado> FixarAberto(TAmbiente& A, const TTicketCalculado& atual, int64_t valor, TCorrecao cor)
+TResultado<TTicketCalculado> FixarAberto(TAmbiente& a, const TTicketCalculado& atual, int64_t valor, TCorrecao cor)
 {
     const int64_t estadia = atual.Ticket.EstadiaFixada.value_or(atual.Calculo.Cobranca.Valor);
-    if (A.Banco.Tickets().FixarEstadia(estadia + valor - atual.Calculo.Total, cor) == TDesfecho::Conflito)
+    if (a.Banco.Tickets().FixarEstadia(estadia + valor - atual.Calculo.Total, cor) == TDesfecho::Conflito)
         return ValorMudou();
-    return Detalhar(A, *Buscar(A, cor.EmpresaId, cor.TicketId));
+    return Detalhar(a, *Buscar(a, cor.EmpresaId, cor.TicketId));
 }
 } // namespace
 
-TResultado<std::vector<TPagamento>> CorrigirForma(TAmbiente& A, const TPedidoCorrecao<TNovaForma>& Pedido)
+TResultado<std::vector<TPagamento>> CorrigirForma(TAmbiente& a, const TPedidoCorrecao<TNovaForma>& pedido)
 {
-    const auto T = Fechado(A, Pedido.EmpresaId, Pedido.TicketId);
-    if (!T.Ok())
-        return T.Recusa();
-    if (!Pedido.Dados.Ok())
-        return Pedido.Dados.Recusa();
-    const TNovaForma& Nova = Pedido.Dados.Valor();
-    const auto Pagamentos = A.Banco.Tickets().Pagamentos(T->EmpresaId, T->Id);
-    const auto Pg = std::find_if(
-        Pagamentos.begin(), Pagamentos.end(), [&](const TPagamento& X) { return X.Id == Nova.PagamentoId; });
-    if (Pg == Pagamentos.end())
+    const auto t = Fechado(a, pedido.EmpresaId, pedido.TicketId);
+    if (!t.Ok())
+        return t.Recusa();
+    if (!pedido.Dados.Ok())
+        return pedido.Dados.Recusa();
+    const TNovaForma& nova = pedido.Dados.Valor();
+    const auto pagamentos = a.Banco.Tickets().Pagamentos(t->EmpresaId, t->Id);
+    const auto pg = std::find_if(
+        pagamentos.begin(), pagamentos.end(), [&](const TPagamento& x) { return x.Id == nova.PagamentoId; });
+    if (pg == pagamentos.end())
         return NaoEncontrado("Pagamento não encontrado.");
-    if (Pg->PixIntegrado)
+    if (pg->PixIntegrado)
         return Conflito("pix_integrado", "Um pagamento Pix confirmado pelo banco não pode mudar de forma.");
-    const auto Forma = FormaAtiva(A, T->EmpresaId, Nova.FormaId);
-    if (!Forma)
+    const auto forma = FormaAtiva(a, t->EmpresaId, nova.FormaId);
+    if (!forma)
         return FormaInvalida();
-    TCorrecao Cor = Correcao(A, T.Valor(), Pedido.Autor, "forma_pagamento");
-    Cor.Antes = Pg->Forma;
-    Cor.Depois = Forma->Nome;
-    Cor.Observacao = Aparado(Nova.Observacao, MaxObservacao);
-    A.Banco.Tickets().TrocarForma(Nova.PagamentoId, *Forma, Cor);
-    return A.Banco.Tickets().Pagamentos(T->EmpresaId, T->Id);
+    TCorrecao cor = Correcao(a, t.Valor(), pedido.Autor, "forma_pagamento");
+    cor.Antes = pg->Forma;
+    cor.Depois = forma->Nome;
+    cor.Observacao = Aparado(nova.Observacao, MaxObservacao);
+    a.Banco.Tickets().TrocarForma(nova.PagamentoId, *forma, cor);
+    return a.Banco.Tickets().Pagamentos(t->EmpresaId, t->Id);
 }
 
-TResultado<TTicketCalculado> CorrigirValor(TAmbiente& A, const TPedidoCorrecao<TNovoValor>& Pedido)
+TResultado<TTicketCalculado> CorrigirValor(TAmbiente& a, const TPedidoCorrecao<TNovoValor>& pedido)
 {
-    const auto T = ComValor(A, Pedido.EmpresaId, Pedido.TicketId);
-    if (!T.Ok())
-        return T.Recusa();
-    if (!Pedido.Dados.Ok())
-        return Pedido.Dados.Recusa();
-    const TNovoValor& Novo = Pedido.Dados.Valor();
-    if (Novo.Valor < 0)
+    const auto t = ComValor(a, pedido.EmpresaId, pedido.TicketId);
+    if (!t.Ok())
+        return t.Recusa();
+    if (!pedido.Dados.Ok())
+        return pedido.Dados.Recusa();
+    const TNovoValor& novo = pedido.Dados.Valor();
+    if (novo.Valor < 0)
         return Invalido("Informe um valor válido.");
-    if (!MotivoConhecido(Novo.Motivo))
+    if (!MotivoConhecido(novo.Motivo))
         return Invalido("Escolha o motivo da alteração.", "motivo_invalido");
-    for (const auto& Pg : A.Banco.Tickets().Pagamentos(T->EmpresaId, T->Id))
-        if (Pg.PixIntegrado)
+    for (const auto& pg : a.Banco.Tickets().Pagamentos(t->EmpresaId, t->Id))
+        if (pg.PixIntegrado)
             return Conflito("pix_integrado", "Um ticket pago por Pix confirmado pelo banco não pode mudar de valor.");
     // The difference comes from what is stored (or charged now), never from what the client saw.
-    const TTicketCalculado Atual = Detalhar(A, T.Valor());
-    if (Novo.Valor == Atual.Calculo.Total)
-        return Atual;
-    TCorrecao Cor = Correcao(A, T.Valor(), Pedido.Autor, "valor");
-    Cor.Antes = Moeda(Atual.Calculo.Total);
-    Cor.Depois = Moeda(Novo.Valor);
-    Cor.Motivo = Novo.Motivo;
-    Cor.Observacao = Aparado(Novo.Observacao, MaxObservacao);
-    if (T->Status == "aberto")
-        return FixarAberto(A, Atual, Novo.Valor, Cor);
-    return AjustarFechado(A, Atual, Novo, Cor, Pedido.Estacao);
+    const TTicketCalculado atual = Detalhar(a, t.Valor());
+    if (novo.Valor == atual.Calculo.Total)
+        return atual;
+    TCorrecao cor = Correcao(a, t.Valor(), pedido.Autor, "valor");
+    cor.Antes = Moeda(atual.Calculo.Total);
+    cor.Depois = Moeda(novo.Valor);
+    cor.Motivo = novo.Motivo;
+    cor.Observacao = Aparado(novo.Observacao, MaxObservacao);
+    if (t->Status == "aberto")
+        return FixarAberto(a, atual, novo.Valor, cor);
+    return AjustarFechado(a, atual, novo, cor, pedido.Estacao);
 }
 
-TResultado<std::string> CorrigirDocumento(TAmbiente& A, const TPedidoCorrecao<std::string>& Pedido)
+TResultado<std::string> CorrigirDocumento(TAmbiente& a, const TPedidoCorrecao<std::string>& pedido)
 {
-    const auto T = Fechado(A, Pedido.EmpresaId, Pedido.TicketId);
-    if (!T.Ok())
-        return T.Recusa();
-    if (!Pedido.Dados.Ok())
-        return Pedido.Dados.Recusa();
-    const auto Novo = DocumentoFiscal(Pedido.Dados.Valor());
-    if (!Novo)
+    const auto t = Fechado(a, pedido.EmpresaId, pedido.TicketId);
+    if (!t.Ok())
+        return t.Recusa();
+    if (!pedido.Dados.Ok())
+        return pedido.Dados.Recusa();
+    const auto novo = DocumentoFiscal(pedido.Dados.Valor());
+    if (!novo)
         return Invalido("Informe um CPF ou CNPJ válido, ou deixe em branco.", "documento_invalido");
-    TCorrecao Cor = Correcao(A, T.Valor(), Pedido.Autor, "documento");
-    Cor.Antes = T->Documento;
-    Cor.Depois = *Novo;
-    A.Banco.Tickets().AlterarDocumento(*Novo, Cor);
-    return *Novo;
+    TCorrecao cor = Correcao(a, t.Valor(), pedido.Autor, "documento");
+    cor.Antes = t->Documento;
+    cor.Depois = *novo;
+    a.Banco.Tickets().AlterarDocumento(*novo, cor);
+    return *novo;
 }

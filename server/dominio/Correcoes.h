@@ -26,7 +26,7 @@ struct TNovaForma {
 };
 // The ticket's payments after the change. A payment moved to a method without change keeps
 // no change: what it received becomes what it paid.
-TResultado<std::vector<TPagamento>> CorrigirForma(TAmbiente& A, const TPedidoCorrecao<TNovaForma>& Pedido);
+TResultado<std::vector<TPagamento>> CorrigirForma(TAmbiente& a, const TPedidoCorrecao<TNovaForma>& pedido);
 
 // The reasons a value may change, as the client sends them.
 inline constexpr const char* MotivosDeValor[]
@@ -40,7 +40,7 @@ struct TNovoValor {
 // An open ticket's new value is what its closing charges; a closed ticket's difference to the
 // stored total becomes a payment of the chosen method in the drawer open now at the workstation.
 // A value equal to the stored one changes nothing (a retry books nothing twice).
-TResultado<TTicketCalculado> CorrigirValor(TAmbiente& A, const TPedidoCorrecao<TNovoValor>& Pedido);
+TResultado<TTicketCalculado> CorrigirValor(TAmbiente& a, const TPedidoCorrecao<TNovoValor>& pedido);
 
 // The document as it is now kept: the digits of a valid CPF or CNPJ, or "" (removed).
-TResultado<std::string> CorrigirDocumento(TAmbiente& A, const TPedidoCorrecao<std::string>& Pedido);
+TResultado<std::string> CorrigirDocumento(TAmbiente& a, const TPedidoCorrecao<std::string>& pedido);

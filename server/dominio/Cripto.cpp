@@ -17,65 +17,65 @@ void IniciarCripto()
     }
 }
 
-std::string Hex(const unsigned char* Dados, size_t Tamanho)
+std::string Hex(const unsigned char* dados, size_t tamanho)
 {
-    std::string Saida(Tamanho * 2 + 1, '\0');
-    sodium_bin2hex(Saida.data(), Saida.size(), Dados, Tamanho);
-    Saida.pop_back();
-    return Saida;
+    std::string saida(tamanho * 2 + 1, '\0');
+    sodium_bin2hex(saida.data(), saida.size(), dados, tamanho);
+    saida.pop_back();
+    return saida;
 }
 
 namespace {
-std::vector<unsigned char> DeHex(const std::string& Texto)
+std::vector<unsigned char> DeHex(const std::string& texto)
 {
     // An empty vector has no buffer to hand to libsodium, which wants one even for nothing.
-    if (Texto.size() < 2)
+    if (texto.size() < 2)
         return {};
-    std::vector<unsigned char> Saida(Texto.size() / 2);
-    size_t Lidos = 0;
-    if (sodium_hex2bin(Saida.data(), Saida.size(), Texto.data(), Texto.size(), nullptr, &Lidos, nullptr) != 0)
+    std::vector<unsigned char> saida(texto.size() / 2);
+    size_t lidos = 0;
+    if (sodium_hex2bin(saida.data(), saida.size(), texto.data(), texto.size(), nullptr, &lidos, nullptr) != 0)
         return {};
-    Saida.resize(Lidos);
-    return Saida;
+    saida.resize(lidos);
+    return saida;
 }
 
 // Each password hash takes its whole memory cost (64 MiB when interactive) while it runs, so
 // only a few run at once: simultaneous sign-ins wait their turn instead of adding memory.
 std::counting_semaphore<> HashesEmCurso(2);
 
-template <typename TCalculo> auto ComVagaDeHash(TCalculo Calculo)
+template <typename TCalculo> auto ComVagaDeHash(TCalculo calculo)
 {
     HashesEmCurso.acquire();
     struct TLiberar {
         ~TLiberar() { HashesEmCurso.release(); }
-    } Liberar;
-    return Calculo();
+    } liberar;
+    return calculo();
 }
 
 } // namespace
 
-std::string TokenAleatorio(size_t Bytes)
+std::string TokenAleatorio(size_t bytes)
 {
-    std::vector<unsigned char> Bruto(Bytes);
-    randombytes_buf(Bruto.data(), Bruto.size());
-    std::string Saida(sodium_base64_ENCODED_LEN(Bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
-    sodium_bin2base64(Saida.data(), Saida.size(), Bruto.data(), Bruto.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING);
-    Saida.resize(std::char_traits<char>::length(Saida.c_str()));
-    return Saida;
+    std::vector<unsigned char> bruto(bytes);
+    randombytes_buf(bruto.data(), bruto.size());
+    std::string saida(sodium_base64_ENCODED_LEN(bytes, sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
+    sodium_bin2base64(saida.data(), saida.size(), bruto.data(), bruto.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+    saida.resize(std::char_traits<char>::length(saida.c_str()));
+    return saida;
 }
 
 std::string CodigoNumerico6()
 {
-    char Texto[8];
-    std::snprintf(Texto, sizeof Texto, "%06u", randombytes_uniform(1000000));
-    return Texto;
+    char texto[8];
+    std::snprintf(texto, sizeof texto, "%06u", randombytes_uniform(1000000));
+    return texto;
 }
 
-std::string Sha256Hex(const std::string& Dados)
+std::string Sha256Hex(const std::string& dados)
 {
-    unsigned char Resumo[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(Resumo, reinterpret_cast<const unsigned char*>(Dados.data()), Dados.size());
-    return Hex(Resumo, sizeof Resumo);
+    unsigned char resumo[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(resumo, reinterpret_cast<const unsigned char*>(dados.data()), dados.size());
+    return Hex(resumo, sizeof resumo);
 }
 
 TCustoSenha TCustoSenha::Interativo()
@@ -100,11 +100,11 @@ std::string TSenhas::Hash(const std::string& Senha) const
     return Saida;
 }
 
-bool TSenhas::Confere(const std::string& Hash, const std::string& Senha) const
+bool TSenhas::Confere(const std::string& Hash, const std::string& senha) const
 {
     if (Hash.empty())
         return false;
-    return ComVagaDeHash([&] { return crypto_pwhash_str_verify(Hash.c_str(), Senha.data(), Senha.size()); }) == 0;
+    return ComVagaDeHash([&] { return crypto_pwhash_str_verify(Hash.c_str(), senha.data(), senha.size()); }) == 0;
 }
 
 const std::string& TSenhas::HashDeNinguem() const
@@ -113,75 +113,75 @@ const std::string& TSenhas::HashDeNinguem() const
     return FHashDeNinguem;
 }
 
-TCofre::TCofre(std::vector<unsigned char> Chave)
-    : FChave(std::move(Chave))
+TCofre::TCofre(std::vector<unsigned char> chave)
+    : FChave(std::move(chave))
 {
 }
 
-std::optional<TCofre> TCofre::DoArquivo(const std::string& Caminho, std::string& Erro)
+std::optional<TCofre> TCofre::DoArquivo(const std::string& caminho, std::string& erro)
 {
-    std::ifstream Entrada(Caminho, std::ios::binary);
-    if (Entrada) {
-        std::vector<unsigned char> Chave((std::istreambuf_iterator<char>(Entrada)), std::istreambuf_iterator<char>());
-        if (Chave.size() != crypto_secretbox_KEYBYTES) {
-            Erro = "arquivo de chave inválido: " + Caminho;
+    std::ifstream entrada(caminho, std::ios::binary);
+    if (entrada) {
+        std::vector<unsigned char> chave((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+        if (chave.size() != crypto_secretbox_KEYBYTES) {
+            erro = "arquivo de chave inválido: " + caminho;
             return std::nullopt;
         }
-        return TCofre(std::move(Chave));
+        return TCofre(std::move(chave));
     }
-    std::vector<unsigned char> Chave(crypto_secretbox_KEYBYTES);
-    crypto_secretbox_keygen(Chave.data());
-    const mode_t Anterior = umask(077);
-    std::ofstream Saida(Caminho, std::ios::binary);
-    umask(Anterior);
-    Saida.write(reinterpret_cast<const char*>(Chave.data()), static_cast<std::streamsize>(Chave.size()));
-    if (!Saida) {
-        Erro = "não foi possível gravar a chave em " + Caminho;
+    std::vector<unsigned char> chave(crypto_secretbox_KEYBYTES);
+    crypto_secretbox_keygen(chave.data());
+    const mode_t anterior = umask(077);
+    std::ofstream saida(caminho, std::ios::binary);
+    umask(anterior);
+    saida.write(reinterpret_cast<const char*>(chave.data()), static_cast<std::streamsize>(chave.size()));
+    if (!saida) {
+        erro = "não foi possível gravar a chave em " + caminho;
         return std::nullopt;
     }
-    return TCofre(std::move(Chave));
+    return TCofre(std::move(chave));
 }
 
-std::string TCofre::Selar(const std::string& Texto) const
+std::string TCofre::Selar(const std::string& texto) const
 {
-    std::vector<unsigned char> Caixa(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + Texto.size());
-    unsigned char* Nonce = Caixa.data();
-    randombytes_buf(Nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(Caixa.data() + crypto_secretbox_NONCEBYTES,
-        reinterpret_cast<const unsigned char*>(Texto.data()), Texto.size(), Nonce, FChave.data());
-    return Hex(Caixa.data(), Caixa.size());
+    std::vector<unsigned char> caixa(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + texto.size());
+    unsigned char* nonce = caixa.data();
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(caixa.data() + crypto_secretbox_NONCEBYTES,
+        reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), nonce, FChave.data());
+    return Hex(caixa.data(), caixa.size());
 }
 
-std::optional<std::string> TCofre::Abrir(const std::string& Selado) const
+std::optional<std::string> TCofre::Abrir(const std::string& selado) const
 {
-    const auto Caixa = DeHex(Selado);
-    if (Caixa.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+    const auto caixa = DeHex(selado);
+    if (caixa.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
         return std::nullopt;
-    std::string Texto(Caixa.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(Texto.data()),
-            Caixa.data() + crypto_secretbox_NONCEBYTES, Caixa.size() - crypto_secretbox_NONCEBYTES, Caixa.data(),
+    std::string texto(caixa.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(texto.data()),
+            caixa.data() + crypto_secretbox_NONCEBYTES, caixa.size() - crypto_secretbox_NONCEBYTES, caixa.data(),
             FChave.data())
         != 0)
         return std::nullopt;
-    return Texto;
+    return texto;
 }
 
-std::optional<std::string> AssinarEd25519(const std::vector<unsigned char>& Dados, const std::string& SegredoHex)
+std::optional<std::string> AssinarEd25519(const std::vector<unsigned char>& dados, const std::string& segredoHex)
 {
-    const auto Segredo = DeHex(SegredoHex);
-    if (Segredo.size() != crypto_sign_SECRETKEYBYTES)
+    const auto segredo = DeHex(segredoHex);
+    if (segredo.size() != crypto_sign_SECRETKEYBYTES)
         return std::nullopt;
-    unsigned char Assinatura[crypto_sign_BYTES];
-    crypto_sign_detached(Assinatura, nullptr, Dados.data(), Dados.size(), Segredo.data());
-    return Hex(Assinatura, sizeof Assinatura);
+    unsigned char assinatura[crypto_sign_BYTES];
+    crypto_sign_detached(assinatura, nullptr, dados.data(), dados.size(), segredo.data());
+    return Hex(assinatura, sizeof assinatura);
 }
 
 std::pair<std::string, std::string> NovoParEd25519()
 {
-    unsigned char Publica[crypto_sign_PUBLICKEYBYTES];
-    unsigned char Segredo[crypto_sign_SECRETKEYBYTES];
-    crypto_sign_keypair(Publica, Segredo);
-    auto Par = std::make_pair(Hex(Segredo, sizeof Segredo), Hex(Publica, sizeof Publica));
-    sodium_memzero(Segredo, sizeof Segredo);
-    return Par;
+    unsigned char publica[crypto_sign_PUBLICKEYBYTES];
+    unsigned char segredo[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_keypair(publica, segredo);
+    auto par = std::make_pair(Hex(segredo, sizeof segredo), Hex(publica, sizeof publica));
+    sodium_memzero(segredo, sizeof segredo);
+    return par;
 }

@@ -11,11 +11,11 @@
 void IniciarCripto();
 
 // URL-safe random text carrying Bytes of entropy.
-std::string TokenAleatorio(size_t Bytes = 32);
+std::string TokenAleatorio(size_t bytes = 32);
 // Six decimal digits drawn uniformly.
 std::string CodigoNumerico6();
-std::string Sha256Hex(const std::string& Dados);
-std::string Hex(const unsigned char* Dados, size_t Tamanho);
+std::string Sha256Hex(const std::string& dados);
+std::string Hex(const unsigned char* dados, size_t tamanho);
 
 // Argon2id cost; tests use the minimum so that they stay fast.
 struct TCustoSenha {
@@ -27,12 +27,12 @@ struct TCustoSenha {
 
 class TSenhas {
 public:
-    explicit TSenhas(TCustoSenha Custo)
-        : FCusto(Custo)
+    explicit TSenhas(TCustoSenha custo)
+        : FCusto(custo)
     {
     }
-    std::string Hash(const std::string& Senha) const;
-    bool Confere(const std::string& Hash, const std::string& Senha) const;
+    std::string Hash(const std::string& senha) const;
+    bool Confere(const std::string& hash, const std::string& senha) const;
     // A hash of a random secret nobody knows, made once at this cost: checking a password of an
     // unknown login against it takes as long as for a real login, so logins cannot be probed by time.
     const std::string& HashDeNinguem() const;
@@ -47,17 +47,17 @@ private:
 // kept outside the database.
 class TCofre {
 public:
-    explicit TCofre(std::vector<unsigned char> Chave);
+    explicit TCofre(std::vector<unsigned char> chave);
     // Reads the key file, creating it (mode 0600) with a fresh key when missing.
-    static std::optional<TCofre> DoArquivo(const std::string& Caminho, std::string& Erro);
-    std::string Selar(const std::string& Texto) const;
-    std::optional<std::string> Abrir(const std::string& Selado) const;
+    static std::optional<TCofre> DoArquivo(const std::string& caminho, std::string& erro);
+    std::string Selar(const std::string& texto) const;
+    std::optional<std::string> Abrir(const std::string& selado) const;
 
 private:
     std::vector<unsigned char> FChave;
 };
 
 // Detached Ed25519 signature of Dados, in hex; SegredoHex is the 64-byte secret key in hex.
-std::optional<std::string> AssinarEd25519(const std::vector<unsigned char>& Dados, const std::string& SegredoHex);
+std::optional<std::string> AssinarEd25519(const std::vector<unsigned char>& dados, const std::string& segredoHex);
 // Makes a key pair: {secret hex, public hex}.
 std::pair<std::string, std::string> NovoParEd25519();

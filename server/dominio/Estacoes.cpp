@@ -1,31 +1,31 @@
 #include "Estacoes.h"
 
-TResultado<TEstacao> EstacaoIdentificada(const std::optional<TEstacao>& Estacao)
+TResultado<TEstacao> EstacaoIdentificada(const std::optional<TEstacao>& estacao)
 {
-    if (!Estacao)
+    if (!estacao)
         return Invalido("Esta estação não se identificou. Reinicie o programa e tente de novo.", "sem_estacao");
-    return *Estacao;
+    return *estacao;
 }
 
 TResultado<TEstacao> AlterarEstacao(
-    TAmbiente& A, const std::optional<TEstacao>& Estacao, const TResultado<TAlteracaoEstacao>& Dados)
+    TAmbiente& a, const std::optional<TEstacao>& estacao, const TResultado<TAlteracaoEstacao>& dados)
 {
-    const auto Atual = EstacaoIdentificada(Estacao);
-    if (!Atual.Ok())
-        return Atual;
-    if (!Dados.Ok())
-        return Dados.Recusa();
-    const TAlteracaoEstacao& D = Dados.Valor();
-    if (D.Apelido && D.Apelido->size() > 60)
+    const auto atual = EstacaoIdentificada(estacao);
+    if (!atual.Ok())
+        return atual;
+    if (!dados.Ok())
+        return dados.Recusa();
+    const TAlteracaoEstacao& d = dados.Valor();
+    if (d.Apelido && d.Apelido->size() > 60)
         return Invalido("O apelido da estação pode ter até 60 caracteres.");
-    if (D.Impressora && D.Impressora->size() > 200)
+    if (d.Impressora && d.Impressora->size() > 200)
         return Invalido("O nome da impressora é longo demais.");
-    if (D.Papel && *D.Papel != "80" && *D.Papel != "58")
+    if (d.Papel && *d.Papel != "80" && *d.Papel != "58")
         return Invalido("O papel deve ser \"80\" ou \"58\".");
-    TEstacao E = Atual.Valor();
-    E.Apelido = D.Apelido.value_or(E.Apelido);
-    E.Impressora = D.Impressora.value_or(E.Impressora);
-    E.Papel = D.Papel.value_or(E.Papel);
-    A.Banco.Estacoes().Salvar(E);
-    return E;
+    TEstacao e = atual.Valor();
+    e.Apelido = d.Apelido.value_or(e.Apelido);
+    e.Impressora = d.Impressora.value_or(e.Impressora);
+    e.Papel = d.Papel.value_or(e.Papel);
+    a.Banco.Estacoes().Salvar(e);
+    return e;
 }

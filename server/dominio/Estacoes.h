@@ -7,7 +7,7 @@
 #include "Resultado.h"
 
 // The workstation the request came from; refused when it did not identify itself.
-TResultado<TEstacao> EstacaoIdentificada(const std::optional<TEstacao>& Estacao);
+TResultado<TEstacao> EstacaoIdentificada(const std::optional<TEstacao>& estacao);
 
 // Values left out keep the workstation's.
 struct TAlteracaoEstacao {
@@ -15,4 +15,4 @@ struct TAlteracaoEstacao {
 };
 // Dados is the body as read; a refusal there is reported once the workstation is known.
 TResultado<TEstacao> AlterarEstacao(
-    TAmbiente& A, const std::optional<TEstacao>& Estacao, const TResultado<TAlteracaoEstacao>& Dados);
+    TAmbiente& a, const std::optional<TEstacao>& estacao, const TResultado<TAlteracaoEstacao>& dados);

@@ -3,91 +3,91 @@
 #include <algorithm>
 
 namespace {
-bool TipoConhecido(const std::string& Tipo)
+bool TipoConhecido(const std::string& tipo)
 {
-    const auto& Tipos = TiposDeForma();
-    return std::any_of(Tipos.begin(), Tipos.end(), [&](const TTipoForma& T) { return Tipo == T.Tipo; });
+    const auto& tipos = TiposDeForma();
+    return std::any_of(tipos.begin(), tipos.end(), [&](const TTipoForma& t) { return tipo == t.Tipo; });
 }
 
-std::string SemEspacosNasPontas(const std::string& Texto)
+std::string SemEspacosNasPontas(const std::string& texto)
 {
-    const auto Inicio = Texto.find_first_not_of(' ');
-    return Inicio == std::string::npos ? "" : Texto.substr(Inicio, Texto.find_last_not_of(' ') - Inicio + 1);
+    const auto inicio = texto.find_first_not_of(' ');
+    return inicio == std::string::npos ? "" : texto.substr(inicio, texto.find_last_not_of(' ') - inicio + 1);
 }
 
 // F with the changes, or the first problem.
-TResultado<TFormaPagamento> Aplicar(TFormaPagamento F, const TAlteracaoForma& D)
+TResultado<TFormaPagamento> Aplicar(TFormaPagamento f, const TAlteracaoForma& d)
 {
-    if (D.Nome) {
-        F.Nome = SemEspacosNasPontas(*D.Nome);
-        if (F.Nome.empty())
+    if (d.Nome) {
+        f.Nome = SemEspacosNasPontas(*d.Nome);
+        if (f.Nome.empty())
             return Invalido("Informe o nome da forma de pagamento.");
     }
-    if (F.Nome.size() > 120)
+    if (f.Nome.size() > 120)
         return Invalido("O nome da forma de pagamento é longo demais.");
-    if (D.Tipo && !TipoConhecido(*D.Tipo))
+    if (d.Tipo && !TipoConhecido(*d.Tipo))
         return Invalido("Tipo de forma de pagamento desconhecido.");
-    if (D.Ordem && (*D.Ordem < 0 || *D.Ordem > 9999))
+    if (d.Ordem && (*d.Ordem < 0 || *d.Ordem > 9999))
         return Invalido("A ordem deve ser um número de 0 a 9999.");
-    F.Tipo = D.Tipo.value_or(F.Tipo);
-    F.Agrupa = D.Agrupa.value_or(F.Agrupa);
-    F.PermiteTroco = D.PermiteTroco.value_or(F.PermiteTroco);
-    F.Ordem = D.Ordem.value_or(F.Ordem);
-    F.Ativo = D.Ativo.value_or(F.Ativo);
+    f.Tipo = d.Tipo.value_or(f.Tipo);
+    f.Agrupa = d.Agrupa.value_or(f.Agrupa);
+    f.PermiteTroco = d.PermiteTroco.value_or(f.PermiteTroco);
+    f.Ordem = d.Ordem.value_or(f.Ordem);
+    f.Ativo = d.Ativo.value_or(f.Ativo);
     // Cash always gives change.
-    if (F.Tipo == "dinheiro")
-        F.PermiteTroco = true;
-    return F;
+    if (f.Tipo == "dinheiro")
+        f.PermiteTroco = true;
+    return f;
 }
 } // namespace
 
 const std::vector<TTipoForma>& TiposDeForma()
 {
-    static const std::vector<TTipoForma> Tipos = {
+    static const std::vector<TTipoForma> tipos = {
         {"dinheiro", "Dinheiro"},
         {"pix", "PIX"},
         {"debito", "Cartão de débito"},
         {"credito", "Cartão de crédito"},
         {"outros", "Outros"},
     };
-    return Tipos;
+    return tipos;
 }
 
-TResultado<std::vector<TFormaPagamento>> ListarFormas(TAmbiente& A, int64_t EmpresaId, bool Todas, const TUsuario& Quem)
+TResultado<std::vector<TFormaPagamento>> ListarFormas(TAmbiente& a, int64_t empresaId, bool todas, const TUsuario& quem)
 {
-    if (Todas && Quem.Perfil != "admin")
+    if (todas && quem.Perfil != "admin")
         return Proibido("Somente o administrador altera as formas de pagamento.");
-    return A.Banco.FormasPagamento().Listar(EmpresaId, Todas);
+    return a.Banco.FormasPagamento().Listar(empresaId, todas);
 }
 
-TResultado<TFormaPagamento> CriarForma(TAmbiente& A, int64_t EmpresaId, const TResultado<TAlteracaoForma>& Dados)
+TResultado<TFormaPagamento> CriarForma(TAmbiente& a, int64_t empresaId, const TResultado<TAlteracaoForma>& dados)
 {
-    if (!Dados.Ok())
-        return Dados.Recusa();
-    TFormaPagamento Nova;
-    Nova.EmpresaId = EmpresaId;
-    auto F = Aplicar(Nova, Dados.Valor());
-    if (!F.Ok())
-        return F;
-    TFormaPagamento Criada = F.Valor();
-    Criada.Id = A.Banco.FormasPagamento().Criar(Criada);
-    return Criada;
+    if (!dados.Ok())
+        return dados.Recusa();
+    TFormaPagamento nova;
+    nova.EmpresaId = empresaId;
+    auto f = Aplicar(nova, dados.Valor());
+    if (!f.Ok())
+        return f;
+    TFormaPagamento criada = f.Valor();
+    criada.Id = a.Banco.FormasPagamento().Criar(criada);
+    return criada;
 }
 
 TResultado<TFormaPagamento> AlterarForma(
-    TAmbiente& A, int64_t EmpresaId, int64_t FormaId, const TResultado<TAlteracaoForma>& Dados)
+    TAmbiente& a, int64_t empresaId, int64_t formaId, const TResultado<TAlteracaoForma>& dados)
 {
-    const auto Atual = A.Banco.FormasPagamento().PorId(EmpresaId, FormaId);
-    if (!Atual)
+    const auto atual = a.Banco.FormasPagamento().PorId(empresaId, formaId);
+    if (!atual)
         return TRecusa{TRecusa::TTipo::NaoEncontrado, "nao_encontrada", "Forma de pagamento não encontrada."};
-    if (!Dados.Ok())
-        return Dados.Recusa();
-    auto F = Aplicar(*Atual, Dados.Valor());
-    if (!F.Ok())
-        return F;
-    switch (A.Banco.FormasPagamento().Salvar(F.Valor())) {
+    if (!dados.Ok())
+        return dados.Recusa();
+    auto f = Aplicar(*atual, dados.Valor());
+    if (!f.Ok())
+        return f;
+    switch (a.Banco.FormasPagamento().Salvar(f.Valor())) {
     case TDesfecho::Feito:
-        return F;
+        return f;
     case TDesfecho::Conflito:
         return Conflito("ultima_forma_ativa",
             "Esta é a única forma de pagamento ativa. Cadastre ou reative outra antes de desativá-la: sem nenhuma, "

@@ -16,7 +16,7 @@ const std::vector<TTipoForma>& TiposDeForma();
 
 // Inactive methods too when Todas, which only an administrator may ask for.
 TResultado<std::vector<TFormaPagamento>> ListarFormas(
-    TAmbiente& A, int64_t EmpresaId, bool Todas, const TUsuario& Quem);
+    TAmbiente& a, int64_t empresaId, bool todas, const TUsuario& quem);
 
 // Values left out keep the method's.
 struct TAlteracaoForma {
@@ -25,7 +25,7 @@ struct TAlteracaoForma {
     std::optional<int64_t> Ordem;
     std::optional<bool> Ativo;
 };
-TResultado<TFormaPagamento> CriarForma(TAmbiente& A, int64_t EmpresaId, const TResultado<TAlteracaoForma>& Dados);
+TResultado<TFormaPagamento> CriarForma(TAmbiente& a, int64_t empresaId, const TResultado<TAlteracaoForma>& dados);
 // Dados is the body as read; a refusal there is reported once the method is found.
 TResultado<TFormaPagamento> AlterarForma(
-    TAmbiente& A, int64_t EmpresaId, int64_t FormaId, const TResultado<TAlteracaoForma>& Dados);
+    TAmbiente& a, int64_t empresaId, int64_t formaId, const TResultado<TAlteracaoForma>& dados);

@@ -5,25 +5,25 @@
 #include "Cripto.h"
 
 TResultado<TRespostaGuardada> ExecutarUmaVez(
-    IBanco& Banco, const TPedidoChaveado& Pedido, int64_t Agora, const std::function<TRespostaGuardada()>& Efeito)
+    IBanco& Banco, const TPedidoChaveado& pedido, int64_t Agora, const std::function<TRespostaGuardada()>& Efeito)
 {
-    const std::string HashCorpo = Sha256Hex(Pedido.Corpo);
+    const std::string HashCorpo = Sha256Hex(pedido.Corpo);
     std::optional<TResultado<TRespostaGuardada>> Saida;
     Banco.EmUmaTransacao([&] {
-        auto& Registros = Banco.Idempotencia();
-        if (const auto Anterior = Registros.Buscar(Pedido.EmpresaId, Pedido.Chamador, Pedido.Operacao, Pedido.Chave)) {
-            if (Anterior->HashCorpo != HashCorpo)
+        auto& registros = Banco.Idempotencia();
+        if (const auto anterior = registros.Buscar(pedido.EmpresaId, pedido.Chamador, pedido.Operacao, pedido.Chave)) {
+            if (anterior->HashCorpo != HashCorpo)
                 Saida = Invalido("Esta chave de idempotência já foi usada com outro conteúdo. Gere uma chave nova.",
                     "chave_reutilizada");
             else
-                Saida = TRespostaGuardada{Anterior->Status, Anterior->Resposta, true};
+                Saida = TRespostaGuardada{anterior->Status, anterior->Resposta, true};
             return;
         }
-        TRespostaGuardada Resposta = Efeito();
-        Registros.Podar(Agora - ValidadeIdempotencia);
-        Registros.Guardar(TRegistroIdempotencia{Pedido.EmpresaId, Pedido.Chamador, Pedido.Operacao, Pedido.Chave,
-            HashCorpo, Resposta.Status, Resposta.Corpo, Agora});
-        Saida = std::move(Resposta);
+        TRespostaGuardada resposta = Efeito();
+        registros.Podar(Agora - ValidadeIdempotencia);
+        registros.Guardar(TRegistroIdempotencia{pedido.EmpresaId, pedido.Chamador, pedido.Operacao, pedido.Chave,
+            HashCorpo, resposta.Status, resposta.Corpo, Agora});
+        Saida = std::move(resposta);
     });
     return std::move(*Saida);
 }

@@ -29,4 +29,4 @@ inline constexpr int64_t ValidadeIdempotencia = 24 * 3600;
 // Runs Efeito unless this key already has an outcome; a key reused with another body is refused.
 // An exception from Efeito undoes its writes and keeps nothing, so a retry runs again.
 TResultado<TRespostaGuardada> ExecutarUmaVez(
-    IBanco& Banco, const TPedidoChaveado& Pedido, int64_t Agora, const std::function<TRespostaGuardada()>& Efeito);
+    IBanco& banco, const TPedidoChaveado& pedido, int64_t agora, const std::function<TRespostaGuardada()>& efeito);

@@ -1,16 +1,16 @@
 #include "Limites.h"
 
-bool AlgumEsgotado(ITentativasLogin& Contagens, const std::vector<TLimite>& Limites, int64_t Agora, int64_t Janela)
+bool AlgumEsgotado(ITentativasLogin& contagens, const std::vector<TLimite>& limites, int64_t agora, int64_t janela)
 {
-    for (const auto& L : Limites)
-        if (Contagens.Contar(L.Chave, Agora - Janela) >= L.Maximo)
+    for (const auto& l : limites)
+        if (contagens.Contar(l.Chave, agora - janela) >= l.Maximo)
             return true;
     return false;
 }
 
-void Contar(ITentativasLogin& Contagens, const std::vector<TLimite>& Limites, int64_t Agora, int64_t Janela)
+void Contar(ITentativasLogin& contagens, const std::vector<TLimite>& limites, int64_t agora, int64_t janela)
 {
-    Contagens.Podar(Agora - Janela);
-    for (const auto& L : Limites)
-        Contagens.Registrar(L.Chave, Agora);
+    contagens.Podar(agora - janela);
+    for (const auto& l : limites)
+        contagens.Registrar(l.Chave, agora);
 }

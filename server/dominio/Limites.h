@@ -13,6 +13,6 @@ struct TLimite {
 };
 
 // True when any of them already reached its maximum within the window.
-bool AlgumEsgotado(ITentativasLogin& Contagens, const std::vector<TLimite>& Limites, int64_t Agora, int64_t Janela);
+bool AlgumEsgotado(ITentativasLogin& contagens, const std::vector<TLimite>& limites, int64_t agora, int64_t janela);
 // Counts one more call for each of them.
-void Contar(ITentativasLogin& Contagens, const std::vector<TLimite>& Limites, int64_t Agora, int64_t Janela);
+void Contar(ITentativasLogin& contagens, const std::vector<TLimite>& limites, int64_t agora, int64_t janela);

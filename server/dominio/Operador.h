@@ -2,7 +2,7 @@
 #include "Registros.h"
 
 // How a user is named on tickets and drawers: the name, else the login.
-inline std::string NomeDoOperador(const TUsuario& Usuario)
+inline std::string NomeDoOperador(const TUsuario& usuario)
 {
-    return Usuario.Nome.empty() ? Usuario.Login : Usuario.Nome;
+    return usuario.Nome.empty() ? usuario.Login : usuario.Nome;
 }

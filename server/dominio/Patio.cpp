@@ -8,11 +8,11 @@
 #include "Tempo.h"
 
 namespace {
-std::string Politica(const TConfigEmpresa& Cfg, const TTicket& T, bool Saida)
+std::string Politica(const TConfigEmpresa& cfg, const TTicket& t, bool saida)
 {
-    if (Saida)
-        return T.Mensalista ? Cfg.ImpMensalistaSaida : Cfg.ImpAvulsoSaida;
-    return T.Mensalista ? Cfg.ImpMensalistaEntrada : Cfg.ImpAvulsoEntrada;
+    if (saida)
+        return t.Mensalista ? cfg.ImpMensalistaSaida : cfg.ImpAvulsoSaida;
+    return t.Mensalista ? cfg.ImpMensalistaEntrada : cfg.ImpAvulsoEntrada;
 }
 
 TRecusa JaFechado()
@@ -21,59 +21,59 @@ TRecusa JaFechado()
 }
 
 // Spreads the change over the payments that allow it, last first; false when they cannot hold it.
-bool DescontarTroco(std::vector<TPagamento>& Pagamentos, const std::vector<bool>& PermiteTroco, int64_t Troco)
+bool DescontarTroco(std::vector<TPagamento>& pagamentos, const std::vector<bool>& permiteTroco, int64_t troco)
 {
-    for (size_t I = Pagamentos.size(); I-- > 0 && Troco > 0;) {
-        if (!PermiteTroco[I])
+    for (size_t i = pagamentos.size(); i-- > 0 && troco > 0;) {
+        if (!permiteTroco[i])
             continue;
-        const int64_t Parte = std::min(Troco, Pagamentos[I].Valor);
-        Pagamentos[I].Valor -= Parte;
-        Troco -= Parte;
+        const int64_t parte = std::min(troco, pagamentos[i].Valor);
+        pagamentos[i].Valor -= parte;
+        troco -= parte;
     }
-    return Troco == 0;
+    return troco == 0;
 }
 } // namespace
 
-std::string NormalizarPlaca(const std::string& Texto)
+std::string NormalizarPlaca(const std::string& texto)
 {
-    std::string Placa;
-    for (unsigned char C : Texto)
-        if (std::isalnum(C))
-            Placa += static_cast<char>(std::toupper(C));
-    return Placa;
+    std::string placa;
+    for (unsigned char c : texto)
+        if (std::isalnum(c))
+            placa += static_cast<char>(std::toupper(c));
+    return placa;
 }
 
-std::string Aparado(std::string Texto, size_t Maximo)
+std::string Aparado(std::string texto, size_t maximo)
 {
-    const auto Inicio = Texto.find_first_not_of(" \t\r\n");
-    if (Inicio == std::string::npos)
+    const auto inicio = texto.find_first_not_of(" \t\r\n");
+    if (inicio == std::string::npos)
         return {};
-    Texto = Texto.substr(Inicio, Texto.find_last_not_of(" \t\r\n") - Inicio + 1);
-    return Texto.substr(0, Maximo);
+    texto = texto.substr(inicio, texto.find_last_not_of(" \t\r\n") - inicio + 1);
+    return texto.substr(0, maximo);
 }
 
-TCalculo Calcular(TAmbiente& A, const TTicket& T, int64_t Ate)
+TCalculo Calcular(TAmbiente& a, const TTicket& t, int64_t ate)
 {
-    TCalculo C;
-    const auto Modalidade = T.Tipo == "servico" ? TModalidade::Servico
-        : T.Cortesia                            ? TModalidade::Cortesia
-        : T.Mensalista                          ? TModalidade::Mensalista
+    TCalculo c;
+    const auto modalidade = t.Tipo == "servico" ? TModalidade::Servico
+        : t.Cortesia                            ? TModalidade::Cortesia
+        : t.Mensalista                          ? TModalidade::Mensalista
                                                 : TModalidade::Avulso;
-    const int64_t Fim = T.Saida.value_or(Ate);
-    C.Cobranca = Cobrar(A.Banco.Tarifas().Semana(T.EmpresaId), ParaLocal(T.Entrada), ParaLocal(Fim), Modalidade);
-    if (T.Status != "aberto") {
-        C.Desconto = T.Desconto;
-        C.Total = T.ValorTotal;
-        return C;
+    const int64_t fim = t.Saida.value_or(ate);
+    c.Cobranca = Cobrar(a.Banco.Tarifas().Semana(t.EmpresaId), ParaLocal(t.Entrada), ParaLocal(fim), modalidade);
+    if (t.Status != "aberto") {
+        c.Desconto = t.Desconto;
+        c.Total = t.ValorTotal;
+        return c;
     }
-    C.Desconto = T.Desconto + (T.EstadiaFixada ? C.Cobranca.Valor - *T.EstadiaFixada : 0);
-    C.Total = C.Cobranca.Valor - C.Desconto + T.ValorProdutos + T.ValorServicos;
-    return C;
+    c.Desconto = t.Desconto + (t.EstadiaFixada ? c.Cobranca.Valor - *t.EstadiaFixada : 0);
+    c.Total = c.Cobranca.Valor - c.Desconto + t.ValorProdutos + t.ValorServicos;
+    return c;
 }
 
-TTicketCalculado Detalhar(TAmbiente& A, const TTicket& T)
+TTicketCalculado Detalhar(TAmbiente& a, const TTicket& t)
 {
-    return {T, Calcular(A, T, A.Relogio.Agora())};
+    return {t, Calcular(a, t, a.Relogio.Agora())};
 }
 
 std::string NovoLinkPublico()
@@ -82,124 +82,124 @@ std::string NovoLinkPublico()
     return TokenAleatorio(18);
 }
 
-std::string EnderecoPublico(IAjustes& Ajustes)
+std::string EnderecoPublico(IAjustes& ajustes)
 {
-    std::string Endereco = Ajustes.Ler("url_publica").value_or("");
-    while (!Endereco.empty() && Endereco.back() == '/')
-        Endereco.pop_back();
-    return Endereco;
+    std::string endereco = ajustes.Ler("url_publica").value_or("");
+    while (!endereco.empty() && endereco.back() == '/')
+        endereco.pop_back();
+    return endereco;
 }
 
-std::string LinkPublico(const std::string& Endereco, const TTicket& T)
+std::string LinkPublico(const std::string& endereco, const TTicket& t)
 {
-    return Endereco.empty() ? std::string() : Endereco + "/t/" + T.Link;
+    return endereco.empty() ? std::string() : endereco + "/t/" + t.Link;
 }
 
-TResultado<TEntradaFeita> Entrar(TAmbiente& A, const TNovaEntrada& Nova)
+TResultado<TEntradaFeita> Entrar(TAmbiente& a, const TNovaEntrada& nova)
 {
-    TTicket T;
-    T.EmpresaId = Nova.EmpresaId;
-    T.Placa = NormalizarPlaca(Nova.Placa);
-    if (T.Placa.size() < 5 || T.Placa.size() > 10)
+    TTicket t;
+    t.EmpresaId = nova.EmpresaId;
+    t.Placa = NormalizarPlaca(nova.Placa);
+    if (t.Placa.size() < 5 || t.Placa.size() > 10)
         return Invalido("Placa inválida.");
-    if (Nova.Tipo && *Nova.Tipo != "servico" && *Nova.Tipo != "avulso")
+    if (nova.Tipo && *nova.Tipo != "servico" && *nova.Tipo != "avulso")
         return Invalido("Tipo de ticket desconhecido.");
-    T.Marca = Aparado(Nova.Marca, 60);
-    T.Modelo = Aparado(Nova.Modelo, 60);
-    T.Cor = Aparado(Nova.Cor, 40);
-    T.Tipo = Nova.Tipo.value_or("avulso");
-    T.Entrada = A.Relogio.Agora();
-    T.Estacao = Nova.Estacao;
-    T.OperadorEntrada = NomeDoOperador(Nova.Operador);
-    T.Link = NovoLinkPublico();
-    if (RegistrarEntrada(A, T) == TDesfecho::Conflito)
+    t.Marca = Aparado(nova.Marca, 60);
+    t.Modelo = Aparado(nova.Modelo, 60);
+    t.Cor = Aparado(nova.Cor, 40);
+    t.Tipo = nova.Tipo.value_or("avulso");
+    t.Entrada = a.Relogio.Agora();
+    t.Estacao = nova.Estacao;
+    t.OperadorEntrada = NomeDoOperador(nova.Operador);
+    t.Link = NovoLinkPublico();
+    if (RegistrarEntrada(a, t) == TDesfecho::Conflito)
         return Conflito("ja_no_patio", "Este veículo já está no pátio.");
-    const auto Empresa = A.Banco.Empresas().PorId(T.EmpresaId);
-    return TEntradaFeita{T, Politica(Empresa->Cfg, T, false)};
+    const auto empresa = a.Banco.Empresas().PorId(t.EmpresaId);
+    return TEntradaFeita{t, Politica(empresa->Cfg, t, false)};
 }
 
-TResultado<TTicketFechado> Fechar(TAmbiente& A, const TPedidoFechamento& Pedido)
+TResultado<TTicketFechado> Fechar(TAmbiente& a, const TPedidoFechamento& pedido)
 {
-    const auto T = A.Banco.Tickets().PorId(Pedido.EmpresaId, Pedido.TicketId);
-    if (!T)
+    const auto t = a.Banco.Tickets().PorId(pedido.EmpresaId, pedido.TicketId);
+    if (!t)
         return NaoEncontrado("Ticket não encontrado.");
-    if (T->Status != "aberto")
+    if (t->Status != "aberto")
         return JaFechado();
-    const auto Empresa = A.Banco.Empresas().PorId(T->EmpresaId);
-    if (Empresa->Cfg.ExigirCaixaAberto && !A.Banco.Caixas().Aberto(T->EmpresaId, Pedido.Estacao))
+    const auto empresa = a.Banco.Empresas().PorId(t->EmpresaId);
+    if (empresa->Cfg.ExigirCaixaAberto && !a.Banco.Caixas().Aberto(t->EmpresaId, pedido.Estacao))
         return Conflito("caixa_fechado", "Abra o caixa antes de registrar a saída.");
-    if (!Pedido.Dados.Ok())
-        return Pedido.Dados.Recusa();
-    if (Pedido.Dados->Pagamentos.size() > MaxPagamentosPorFechamento)
+    if (!pedido.Dados.Ok())
+        return pedido.Dados.Recusa();
+    if (pedido.Dados->Pagamentos.size() > MaxPagamentosPorFechamento)
         return Invalido(
             "Um fechamento aceita no máximo " + std::to_string(MaxPagamentosPorFechamento) + " pagamentos.");
 
-    TFechamento F;
-    F.EmpresaId = T->EmpresaId;
-    F.TicketId = T->Id;
-    F.Saida = A.Relogio.Agora();
-    F.Estacao = Pedido.Estacao;
-    F.Operador = NomeDoOperador(Pedido.Operador);
-    const std::string Documento = Aparado(Pedido.Dados->Documento, 20);
-    F.Documento = Documento.empty() ? T->Documento : Documento;
-    const TCalculo Calculo = Calcular(A, *T, F.Saida);
-    F.ValorEstacionamento = Calculo.Cobranca.Valor;
-    F.Desconto = Calculo.Desconto;
-    F.ValorTotal = Calculo.Total;
-    F.ValorProdutos = T->ValorProdutos;
-    F.ValorServicos = T->ValorServicos;
+    TFechamento f;
+    f.EmpresaId = t->EmpresaId;
+    f.TicketId = t->Id;
+    f.Saida = a.Relogio.Agora();
+    f.Estacao = pedido.Estacao;
+    f.Operador = NomeDoOperador(pedido.Operador);
+    const std::string documento = Aparado(pedido.Dados->Documento, 20);
+    f.Documento = documento.empty() ? t->Documento : documento;
+    const TCalculo calculo = Calcular(a, *t, f.Saida);
+    f.ValorEstacionamento = calculo.Cobranca.Valor;
+    f.Desconto = calculo.Desconto;
+    f.ValorTotal = calculo.Total;
+    f.ValorProdutos = t->ValorProdutos;
+    f.ValorServicos = t->ValorServicos;
 
-    std::vector<bool> PermiteTroco;
-    int64_t Pago = 0;
-    for (const auto& Informado : Pedido.Dados->Pagamentos) {
-        if (Informado.FormaId <= 0 || Informado.Valor <= 0)
+    std::vector<bool> permiteTroco;
+    int64_t pago = 0;
+    for (const auto& informado : pedido.Dados->Pagamentos) {
+        if (informado.FormaId <= 0 || informado.Valor <= 0)
             return Invalido("Pagamento inválido.");
-        const auto Forma = A.Banco.FormasPagamento().PorId(T->EmpresaId, Informado.FormaId);
-        if (!Forma || !Forma->Ativo)
+        const auto forma = a.Banco.FormasPagamento().PorId(t->EmpresaId, informado.FormaId);
+        if (!forma || !forma->Ativo)
             return Invalido("Forma de pagamento não encontrada.", "forma_invalida");
-        TPagamento Pg;
-        Pg.FormaId = Forma->Id;
-        Pg.Forma = Forma->Nome;
-        Pg.Tipo = Forma->Tipo;
-        Pg.Valor = Pg.Recebido = Informado.Valor;
-        F.Pagamentos.push_back(Pg);
-        PermiteTroco.push_back(Forma->PermiteTroco);
-        Pago += Informado.Valor;
+        TPagamento pg;
+        pg.FormaId = forma->Id;
+        pg.Forma = forma->Nome;
+        pg.Tipo = forma->Tipo;
+        pg.Valor = pg.Recebido = informado.Valor;
+        f.Pagamentos.push_back(pg);
+        permiteTroco.push_back(forma->PermiteTroco);
+        pago += informado.Valor;
     }
-    if (Pago < F.ValorTotal)
-        return Invalido("Os pagamentos não cobrem o total de " + Moeda(F.ValorTotal) + ".", "pagamento_insuficiente");
-    const int64_t Troco = Pago - F.ValorTotal;
-    if (!DescontarTroco(F.Pagamentos, PermiteTroco, Troco))
+    if (pago < f.ValorTotal)
+        return Invalido("Os pagamentos não cobrem o total de " + Moeda(f.ValorTotal) + ".", "pagamento_insuficiente");
+    const int64_t troco = pago - f.ValorTotal;
+    if (!DescontarTroco(f.Pagamentos, permiteTroco, troco))
         return Invalido("Troco só pode ser dado em forma de pagamento que permite troco.", "troco_invalido");
-    if (A.Banco.Tickets().Fechar(F) == TDesfecho::Conflito) {
+    if (a.Banco.Tickets().Fechar(f) == TDesfecho::Conflito) {
         // Still open: an item came in after the charge was read, and these payments do not include it.
-        const auto Agora = A.Banco.Tickets().PorId(T->EmpresaId, T->Id);
-        if (Agora && Agora->Status == "aberto")
+        const auto agora = a.Banco.Tickets().PorId(t->EmpresaId, t->Id);
+        if (agora && agora->Status == "aberto")
             return Conflito(
                 "itens_alterados", "Os itens do ticket mudaram durante a saída. Confira o valor e confirme de novo.");
         return JaFechado();
     }
-    const auto Fechado = A.Banco.Tickets().PorId(T->EmpresaId, T->Id);
-    return TTicketFechado{Detalhar(A, *Fechado), Troco, Politica(Empresa->Cfg, *Fechado, true)};
+    const auto fechado = a.Banco.Tickets().PorId(t->EmpresaId, t->Id);
+    return TTicketFechado{Detalhar(a, *fechado), troco, Politica(empresa->Cfg, *fechado, true)};
 }
 
-std::vector<TTicket> BuscarNoPatio(TAmbiente& A, int64_t EmpresaId, const std::string& Termo)
+std::vector<TTicket> BuscarNoPatio(TAmbiente& a, int64_t empresaId, const std::string& termo)
 {
-    const std::string Texto = Aparado(Termo, 20);
-    if (Texto.empty())
+    const std::string texto = Aparado(termo, 20);
+    if (texto.empty())
         return {};
-    const std::string Placa = NormalizarPlaca(Texto);
-    return A.Banco.Tickets().Buscar(EmpresaId, Placa.empty() ? Texto : Placa, 200);
+    const std::string placa = NormalizarPlaca(texto);
+    return a.Banco.Tickets().Buscar(empresaId, placa.empty() ? texto : placa, 200);
 }
 
 TResultado<std::vector<TTicket>> FechadosNoPeriodo(
-    TAmbiente& A, int64_t EmpresaId, const std::string& De, const std::string& Ate)
+    TAmbiente& a, int64_t empresaId, const std::string& de, const std::string& ate)
 {
-    const auto Inicio = InicioDoDia(De);
-    const auto Fim = InicioDoDia(Ate);
-    if (!Inicio || !Fim || *Fim < *Inicio)
+    const auto inicio = InicioDoDia(de);
+    const auto fim = InicioDoDia(ate);
+    if (!inicio || !fim || *fim < *inicio)
         return Invalido("Informe um período válido.", "periodo_invalido");
-    if (*Fim - *Inicio > 366 * 86400)
+    if (*fim - *inicio > 366 * 86400)
         return Invalido("O período pode ter no máximo um ano.", "periodo_invalido");
-    return A.Banco.Tickets().Fechados(EmpresaId, *Inicio, *Fim + 86400);
+    return a.Banco.Tickets().Fechados(empresaId, *inicio, *fim + 86400);
 }

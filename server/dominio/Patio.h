@@ -10,9 +10,9 @@
 #include "Resultado.h"
 
 // Plates are kept in capitals without separators ("ABC-1D23" is "ABC1D23").
-std::string NormalizarPlaca(const std::string& Texto);
+std::string NormalizarPlaca(const std::string& texto);
 // Without surrounding blanks, cut at Maximo bytes.
-std::string Aparado(std::string Texto, size_t Maximo);
+std::string Aparado(std::string texto, size_t maximo);
 
 struct TCalculo {
     TCobranca Cobranca;
@@ -22,20 +22,20 @@ struct TCalculo {
     int64_t Total = 0; // parking - Desconto + products + services
 };
 // Open tickets are charged up to Ate; closed ones keep what was charged.
-TCalculo Calcular(TAmbiente& A, const TTicket& T, int64_t Ate);
+TCalculo Calcular(TAmbiente& a, const TTicket& t, int64_t ate);
 
 // A ticket with what it is charged now.
 struct TTicketCalculado {
     TTicket Ticket;
     TCalculo Calculo;
 };
-TTicketCalculado Detalhar(TAmbiente& A, const TTicket& T);
+TTicketCalculado Detalhar(TAmbiente& a, const TTicket& t);
 
 // Open tickets whose plate (or, failing that, whatever was typed) matches the term; none for a blank term.
-std::vector<TTicket> BuscarNoPatio(TAmbiente& A, int64_t EmpresaId, const std::string& Termo);
+std::vector<TTicket> BuscarNoPatio(TAmbiente& a, int64_t empresaId, const std::string& termo);
 // Tickets closed from day De to day Ate ("yyyy-mm-dd", both included), a year at most.
 TResultado<std::vector<TTicket>> FechadosNoPeriodo(
-    TAmbiente& A, int64_t EmpresaId, const std::string& De, const std::string& Ate);
+    TAmbiente& a, int64_t empresaId, const std::string& de, const std::string& ate);
 
 struct TNovaEntrada {
     int64_t EmpresaId = 0;
@@ -52,10 +52,10 @@ struct TEntradaFeita {
 std::string NovoLinkPublico();
 // Where people reach the public pages from outside: the operator's setting url_publica, never the
 // address a request came to (it goes on printed QR codes). Empty when not set.
-std::string EnderecoPublico(IAjustes& Ajustes);
+std::string EnderecoPublico(IAjustes& ajustes);
 // The ticket's public page under that address; empty without one, so no QR code is printed.
-std::string LinkPublico(const std::string& Endereco, const TTicket& T);
-TResultado<TEntradaFeita> Entrar(TAmbiente& A, const TNovaEntrada& Nova);
+std::string LinkPublico(const std::string& endereco, const TTicket& t);
+TResultado<TEntradaFeita> Entrar(TAmbiente& a, const TNovaEntrada& nova);
 
 // One payment as it arrived; 0 stands for a missing or unreadable id or amount.
 struct TPagamentoInformado {
@@ -82,4 +82,4 @@ struct TTicketFechado {
 };
 // Charges the ticket now, spreads the change over the methods that allow it and books
 // the payments into the workstation's open drawer.
-TResultado<TTicketFechado> Fechar(TAmbiente& A, const TPedidoFechamento& Pedido);
+TResultado<TTicketFechado> Fechar(TAmbiente& a, const TPedidoFechamento& pedido);

@@ -11,13 +11,13 @@
 
 // A quantity or a stock count sent as a JSON number of units, in thousandths (2.5 is 2500);
 // empty when it is not a finite number within a million units either way.
-std::optional<int64_t> LerMilesimos(const nlohmann::json& Valor);
-double EmUnidades(int64_t Milesimos);
+std::optional<int64_t> LerMilesimos(const nlohmann::json& valor);
+double EmUnidades(int64_t milesimos);
 // "2", "2,5", "0,125": up to three decimals with the decimal comma.
-std::string QuantidadeTexto(int64_t Milesimos);
+std::string QuantidadeTexto(int64_t milesimos);
 
 // Inactive entries too when Todos, which only an administrator may ask for.
-TResultado<std::vector<TProduto>> ListarProdutos(TAmbiente& A, int64_t EmpresaId, bool Todos, const TUsuario& Quem);
+TResultado<std::vector<TProduto>> ListarProdutos(TAmbiente& a, int64_t empresaId, bool todos, const TUsuario& quem);
 
 // Values left out keep the entry's; the stock above all, which sales move meanwhile.
 struct TDadosProduto {
@@ -25,7 +25,7 @@ struct TDadosProduto {
     std::optional<int64_t> Preco, Estoque, EstoqueMinimo;
     std::optional<bool> ControlaEstoque, ValorVariavel, Ativo;
 };
-TResultado<TProduto> CriarProduto(TAmbiente& A, int64_t EmpresaId, const TResultado<TDadosProduto>& Dados);
+TResultado<TProduto> CriarProduto(TAmbiente& a, int64_t empresaId, const TResultado<TDadosProduto>& dados);
 // Dados is the body as read; a refusal there is reported once the entry is found.
 TResultado<TProduto> AlterarProduto(
-    TAmbiente& A, int64_t EmpresaId, int64_t ProdutoId, const TResultado<TDadosProduto>& Dados);
+    TAmbiente& a, int64_t empresaId, int64_t produtoId, const TResultado<TDadosProduto>& dados);

@@ -28,19 +28,19 @@ struct TChaveCelular {
 class ICelulares {
 public:
     virtual ~ICelulares() = default;
-    virtual std::optional<TChaveCelular> Chave(int64_t EmpresaId) = 0;
-    virtual std::optional<TChaveCelular> ChavePorHash(const std::string& Hash) = 0;
+    virtual std::optional<TChaveCelular> Chave(int64_t empresaId) = 0;
+    virtual std::optional<TChaveCelular> ChavePorHash(const std::string& hash) = 0;
     // Replaces the company's key and cancels the requests still waiting, both or neither.
-    virtual void TrocarChave(const TChaveCelular& Chave, int64_t Agora) = 0;
+    virtual void TrocarChave(const TChaveCelular& chave, int64_t agora) = 0;
     // Only the first call for a company without a key stores it; false when another was there.
-    virtual bool CriarChave(const TChaveCelular& Chave) = 0;
-    virtual int64_t Pedir(const TCelular& Celular) = 0;
-    virtual int64_t Pendentes(int64_t EmpresaId) = 0;
+    virtual bool CriarChave(const TChaveCelular& chave) = 0;
+    virtual int64_t Pedir(const TCelular& celular) = 0;
+    virtual int64_t Pendentes(int64_t empresaId) = 0;
     // Every phone of the company but the cancelled requests, oldest first.
-    virtual std::vector<TCelular> Listar(int64_t EmpresaId) = 0;
-    virtual std::optional<TCelular> PorId(int64_t EmpresaId, int64_t Id) = 0;
-    virtual std::optional<TCelular> PorToken(const std::string& TokenHash) = 0;
+    virtual std::vector<TCelular> Listar(int64_t empresaId) = 0;
+    virtual std::optional<TCelular> PorId(int64_t empresaId, int64_t id) = 0;
+    virtual std::optional<TCelular> PorToken(const std::string& tokenHash) = 0;
     // Moves the phone from StatusAntes to its new status; false when it was no longer StatusAntes.
-    virtual bool Decidir(const TCelular& Celular, const std::string& StatusAntes) = 0;
-    virtual void MarcarUso(int64_t Id, int64_t Agora) = 0;
+    virtual bool Decidir(const TCelular& celular, const std::string& statusAntes) = 0;
+    virtual void MarcarUso(int64_t id, int64_t agora) = 0;
 };

@@ -11,32 +11,32 @@ struct TRecusa {
     std::string Codigo, Mensagem;
 };
 
-inline TRecusa NaoEncontrado(const std::string& Mensagem, const std::string& Codigo = "nao_encontrado")
+inline TRecusa NaoEncontrado(const std::string& mensagem, const std::string& codigo = "nao_encontrado")
 {
-    return {TRecusa::TTipo::NaoEncontrado, Codigo, Mensagem};
+    return {TRecusa::TTipo::NaoEncontrado, codigo, mensagem};
 }
-inline TRecusa Conflito(const std::string& Codigo, const std::string& Mensagem)
+inline TRecusa Conflito(const std::string& codigo, const std::string& mensagem)
 {
-    return {TRecusa::TTipo::Conflito, Codigo, Mensagem};
+    return {TRecusa::TTipo::Conflito, codigo, mensagem};
 }
-inline TRecusa Invalido(const std::string& Mensagem, const std::string& Codigo = "dados_invalidos")
+inline TRecusa Invalido(const std::string& mensagem, const std::string& codigo = "dados_invalidos")
 {
-    return {TRecusa::TTipo::Invalido, Codigo, Mensagem};
+    return {TRecusa::TTipo::Invalido, codigo, mensagem};
 }
 
-inline TRecusa Proibido(const std::string& Mensagem)
+inline TRecusa Proibido(const std::string& mensagem)
 {
-    return {TRecusa::TTipo::Proibido, "sem_permissao", Mensagem};
+    return {TRecusa::TTipo::Proibido, "sem_permissao", mensagem};
 }
 
 template <typename T> class TResultado {
 public:
-    TResultado(T Valor)
-        : FDado(std::move(Valor))
+    TResultado(T valor)
+        : FDado(std::move(valor))
     {
     }
-    TResultado(TRecusa Recusa)
-        : FDado(std::move(Recusa))
+    TResultado(TRecusa recusa)
+        : FDado(std::move(recusa))
     {
     }
     bool Ok() const { return std::holds_alternative<T>(FDado); }

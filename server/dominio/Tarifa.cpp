@@ -4,62 +4,62 @@
 
 int TTarifa::HorasAtivas() const
 {
-    int N = 1;
-    while (N < 6 && HoraAtiva[N])
-        ++N;
-    return N;
+    int n = 1;
+    while (n < 6 && HoraAtiva[n])
+        ++n;
+    return n;
 }
 
-int64_t TTarifa::ValorDaHora(int64_t N) const
+int64_t TTarifa::ValorDaHora(int64_t n) const
 {
-    const int Ultima = HorasAtivas();
-    return Horas[static_cast<size_t>(N < Ultima ? N : Ultima) - 1];
+    const int ultima = HorasAtivas();
+    return Horas[static_cast<size_t>(n < ultima ? n : ultima) - 1];
 }
 
-const char* NomeDia(int Dia)
+const char* NomeDia(int dia)
 {
-    static const char* const Nomes[]
+    static const char* const nomes[]
         = {"Domingo", "Segunda-feira", "Terça-feira", "Quarta-feira", "Quinta-feira", "Sexta-feira", "Sábado"};
-    return Nomes[((Dia % 7) + 7) % 7];
+    return nomes[((dia % 7) + 7) % 7];
 }
 
-const char* NomeDiaCurto(int Dia)
+const char* NomeDiaCurto(int dia)
 {
-    static const char* const Nomes[] = {"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sáb"};
-    return Nomes[((Dia % 7) + 7) % 7];
+    static const char* const nomes[] = {"Dom", "Seg", "Ter", "Qua", "Qui", "Sex", "Sáb"};
+    return nomes[((dia % 7) + 7) % 7];
 }
 
-int LerHora(const std::string& Texto)
+int LerHora(const std::string& texto)
 {
-    int H = 0, M = 0;
-    char Resto = 0;
-    if (Texto.size() != 5 || std::sscanf(Texto.c_str(), "%2d:%2d%c", &H, &M, &Resto) != 2)
+    int h = 0, m = 0;
+    char resto = 0;
+    if (texto.size() != 5 || std::sscanf(texto.c_str(), "%2d:%2d%c", &h, &m, &resto) != 2)
         return -1;
-    if (H < 0 || H > 23 || M < 0 || M > 59)
+    if (h < 0 || h > 23 || m < 0 || m > 59)
         return -1;
-    return H * 60 + M;
+    return h * 60 + m;
 }
 
-std::string EscreverHora(int Minutos)
+std::string EscreverHora(int minutos)
 {
-    char Texto[8];
-    std::snprintf(Texto, sizeof Texto, "%02d:%02d", (Minutos / 60) % 24, Minutos % 60);
-    return Texto;
+    char texto[8];
+    std::snprintf(texto, sizeof texto, "%02d:%02d", (minutos / 60) % 24, minutos % 60);
+    return texto;
 }
 
 #include <cmath>
 
-double EmReais(int64_t Centavos)
+double EmReais(int64_t centavos)
 {
-    return static_cast<double>(Centavos) / 100.0;
+    return static_cast<double>(centavos) / 100.0;
 }
 
-std::optional<int64_t> LerCentavos(const nlohmann::json& Valor)
+std::optional<int64_t> LerCentavos(const nlohmann::json& valor)
 {
-    if (!Valor.is_number())
+    if (!valor.is_number())
         return std::nullopt;
-    const double Reais = Valor.get<double>();
-    if (!std::isfinite(Reais) || Reais < 0 || Reais > 10'000'000)
+    const double reais = valor.get<double>();
+    if (!std::isfinite(reais) || reais < 0 || reais > 10'000'000)
         return std::nullopt;
-    return std::llround(Reais * 100.0);
+    return std::llround(reais * 100.0);
 }

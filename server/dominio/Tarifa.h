@@ -26,18 +26,18 @@ struct TTarifa {
     // Bands are used contiguously from the first; the first is always in use.
     int HorasAtivas() const;
     // What the n-th hour of a stay adds (n from 1); hours past the last band repeat it.
-    int64_t ValorDaHora(int64_t N) const;
+    int64_t ValorDaHora(int64_t n) const;
 };
 
-const char* NomeDia(int Dia);
-const char* NomeDiaCurto(int Dia);
+const char* NomeDia(int dia);
+const char* NomeDiaCurto(int dia);
 // "hh:mm" <-> minutes after midnight; -1 when the text is not a time of day.
-int LerHora(const std::string& Texto);
-std::string EscreverHora(int Minutos);
+int LerHora(const std::string& texto);
+std::string EscreverHora(int minutos);
 
 #include <nlohmann/json.hpp>
 #include <optional>
 
 // Centavos <-> reais as the wire carries them.
-double EmReais(int64_t Centavos);
-std::optional<int64_t> LerCentavos(const nlohmann::json& Valor);
+double EmReais(int64_t centavos);
+std::optional<int64_t> LerCentavos(const nlohmann::json& valor);

@@ -3,141 +3,141 @@
 #include <cstdio>
 
 namespace {
-std::string Chave(const char* Modelo, int N)
+std::string Chave(const char* modelo, int n)
 {
-    char Texto[24];
-    std::snprintf(Texto, sizeof Texto, Modelo, N);
-    return Texto;
+    char texto[24];
+    std::snprintf(texto, sizeof texto, modelo, n);
+    return texto;
 }
 
 // A fixed week (2 March 2025 is a Sunday) so that a simulation never depends on today.
-int64_t DiaDeReferencia(int Dia)
+int64_t DiaDeReferencia(int dia)
 {
-    return SegundosLocais(2025, 3, 2 + Dia, 0, 0);
+    return SegundosLocais(2025, 3, 2 + dia, 0, 0);
 }
 
-bool DiaDaSemanaValido(int64_t Dia)
+bool DiaDaSemanaValido(int64_t dia)
 {
-    return Dia >= 0 && Dia <= 6;
+    return dia >= 0 && dia <= 6;
 }
 } // namespace
 
-std::optional<std::string> AplicarTarifa(const nlohmann::json& Corpo, TTarifa& T)
+std::optional<std::string> AplicarTarifa(const nlohmann::json& corpo, TTarifa& t)
 {
-    const auto Invalido = [](const std::string& K) { return "O campo \"" + K + "\" tem um valor inválido."; };
-    const auto Tem = [&](const std::string& K) { return Corpo.contains(K) && !Corpo[K].is_null(); };
-    const auto Dinheiro = [&](const std::string& K, int64_t& Destino) -> bool {
-        if (!Tem(K))
+    const auto invalido = [](const std::string& k) { return "O campo \"" + k + "\" tem um valor inválido."; };
+    const auto Tem = [&](const std::string& k) { return corpo.contains(k) && !corpo[k].is_null(); };
+    const auto dinheiro = [&](const std::string& k, int64_t& destino) -> bool {
+        if (!Tem(k))
             return true;
-        const auto V = LerCentavos(Corpo[K]);
-        if (V)
-            Destino = *V;
-        return V.has_value();
+        const auto v = LerCentavos(corpo[k]);
+        if (v)
+            destino = *v;
+        return v.has_value();
     };
-    const auto Flag = [&](const std::string& K, bool& Destino) -> bool {
-        if (!Tem(K))
+    const auto flag = [&](const std::string& k, bool& destino) -> bool {
+        if (!Tem(k))
             return true;
-        if (!Corpo[K].is_boolean())
+        if (!corpo[k].is_boolean())
             return false;
-        Destino = Corpo[K].get<bool>();
+        destino = corpo[k].get<bool>();
         return true;
     };
-    const auto Minutos = [&](const std::string& K, int64_t& Destino) -> bool {
-        if (!Tem(K))
+    const auto minutos = [&](const std::string& k, int64_t& destino) -> bool {
+        if (!Tem(k))
             return true;
-        if (!Corpo[K].is_number_integer() || Corpo[K].get<int64_t>() < 0 || Corpo[K].get<int64_t>() > 1440)
+        if (!corpo[k].is_number_integer() || corpo[k].get<int64_t>() < 0 || corpo[k].get<int64_t>() > 1440)
             return false;
-        Destino = Corpo[K].get<int64_t>();
+        destino = corpo[k].get<int64_t>();
         return true;
     };
-    const auto Hora = [&](const std::string& K, int& Destino) -> bool {
-        if (!Tem(K))
+    const auto hora = [&](const std::string& k, int& destino) -> bool {
+        if (!Tem(k))
             return true;
-        const int V = Corpo[K].is_string() ? LerHora(Corpo[K].get<std::string>()) : -1;
-        if (V >= 0)
-            Destino = V;
-        return V >= 0;
+        const int v = corpo[k].is_string() ? LerHora(corpo[k].get<std::string>()) : -1;
+        if (v >= 0)
+            destino = v;
+        return v >= 0;
     };
-    if (!Minutos("tolerancia", T.Tolerancia))
-        return Invalido("tolerancia");
-    if (!Minutos("tolerancia_horas", T.GracaHoras))
-        return Invalido("tolerancia_horas");
-    for (const char* K : {"valor_30min", "diaria", "valor_noturno"}) {
-        int64_t& Destino = std::string(K) == "valor_30min" ? T.Valor30
-            : std::string(K) == "diaria"                   ? T.Diaria
-                                                           : T.Noturno;
-        if (!Dinheiro(K, Destino))
-            return Invalido(K);
+    if (!minutos("tolerancia", t.Tolerancia))
+        return invalido("tolerancia");
+    if (!minutos("tolerancia_horas", t.GracaHoras))
+        return invalido("tolerancia_horas");
+    for (const char* k : {"valor_30min", "diaria", "valor_noturno"}) {
+        int64_t& destino = std::string(k) == "valor_30min" ? t.Valor30
+            : std::string(k) == "diaria"                   ? t.Diaria
+                                                           : t.Noturno;
+        if (!dinheiro(k, destino))
+            return invalido(k);
     }
-    for (int N = 1; N <= 6; ++N) {
-        if (!Dinheiro(Chave("valor_%dh", N), T.Horas[static_cast<size_t>(N - 1)]))
-            return Invalido(Chave("valor_%dh", N));
-        bool Ativa = T.HoraAtiva[static_cast<size_t>(N - 1)];
-        if (!Flag(Chave("hora_%d_ativa", N), Ativa))
-            return Invalido(Chave("hora_%d_ativa", N));
-        T.HoraAtiva[static_cast<size_t>(N - 1)] = N == 1 || Ativa;
+    for (int n = 1; n <= 6; ++n) {
+        if (!dinheiro(Chave("valor_%dh", n), t.Horas[static_cast<size_t>(n - 1)]))
+            return invalido(Chave("valor_%dh", n));
+        bool ativa = t.HoraAtiva[static_cast<size_t>(n - 1)];
+        if (!flag(Chave("hora_%d_ativa", n), ativa))
+            return invalido(Chave("hora_%d_ativa", n));
+        t.HoraAtiva[static_cast<size_t>(n - 1)] = n == 1 || ativa;
     }
-    const std::pair<const char*, bool*> Flags[]
-        = {{"tolerancia_ativa", &T.ToleranciaAtiva}, {"valor_30min_ativo", &T.Valor30Ativo},
-            {"funciona_24h", &T.Funciona24h}, {"diaria_ativa", &T.DiariaAtiva}, {"noturno_ativo", &T.NoturnoAtivo}};
-    for (const auto& [K, Destino] : Flags)
-        if (!Flag(K, *Destino))
-            return Invalido(K);
+    const std::pair<const char*, bool*> flags[]
+        = {{"tolerancia_ativa", &t.ToleranciaAtiva}, {"valor_30min_ativo", &t.Valor30Ativo},
+            {"funciona_24h", &t.Funciona24h}, {"diaria_ativa", &t.DiariaAtiva}, {"noturno_ativo", &t.NoturnoAtivo}};
+    for (const auto& [K, Destino] : flags)
+        if (!flag(K, *Destino))
+            return invalido(K);
     // A lot that never closes has no opening hours: whatever the hidden boxes still hold is ignored.
-    const std::pair<const char*, int*> Horarios[]
-        = {{"hora_abertura", &T.Abertura}, {"hora_fechamento", &T.Fechamento}, {"hora_fim_noturno", &T.FimNoturno}};
-    for (const auto& [K, Destino] : Horarios) {
-        const bool DeAbertura = Destino != &T.FimNoturno;
-        if (!(DeAbertura && T.Funciona24h) && !Hora(K, *Destino))
-            return Invalido(K);
+    const std::pair<const char*, int*> horarios[]
+        = {{"hora_abertura", &t.Abertura}, {"hora_fechamento", &t.Fechamento}, {"hora_fim_noturno", &t.FimNoturno}};
+    for (const auto& [K, Destino] : horarios) {
+        const bool deAbertura = Destino != &t.FimNoturno;
+        if (!(deAbertura && t.Funciona24h) && !hora(K, *Destino))
+            return invalido(K);
     }
     if (Tem("mensagem_entrada")) {
-        if (!Corpo["mensagem_entrada"].is_string() || Corpo["mensagem_entrada"].get<std::string>().size() > 500)
-            return Invalido("mensagem_entrada");
-        T.Mensagem = Corpo["mensagem_entrada"].get<std::string>();
+        if (!corpo["mensagem_entrada"].is_string() || corpo["mensagem_entrada"].get<std::string>().size() > 500)
+            return invalido("mensagem_entrada");
+        t.Mensagem = corpo["mensagem_entrada"].get<std::string>();
     }
-    if (!T.Funciona24h && T.Fechamento <= T.Abertura)
+    if (!t.Funciona24h && t.Fechamento <= t.Abertura)
         return "O horário de fechamento deve ser depois da abertura.";
     return std::nullopt;
 }
 
-TResultado<TTarifa> AlterarTarifa(TAmbiente& A, int64_t EmpresaId, int Dia, const nlohmann::json& Alteracoes)
+TResultado<TTarifa> AlterarTarifa(TAmbiente& a, int64_t empresaId, int dia, const nlohmann::json& alteracoes)
 {
-    TTarifa T = A.Banco.Tarifas().Semana(EmpresaId)[static_cast<size_t>(Dia)];
-    if (auto Problema = AplicarTarifa(Alteracoes, T))
-        return Invalido(*Problema);
-    A.Banco.Tarifas().Salvar(EmpresaId, {T});
-    return T;
+    TTarifa t = a.Banco.Tarifas().Semana(empresaId)[static_cast<size_t>(dia)];
+    if (auto problema = AplicarTarifa(alteracoes, t))
+        return Invalido(*problema);
+    a.Banco.Tarifas().Salvar(empresaId, {t});
+    return t;
 }
 
 TResultado<std::array<TTarifa, 7>> CopiarTarifa(
-    TAmbiente& A, int64_t EmpresaId, int Origem, const std::vector<int64_t>& Para)
+    TAmbiente& a, int64_t empresaId, int origem, const std::vector<int64_t>& para)
 {
     // A week has seven days: a longer list is no copy anyone meant.
-    if (Para.empty() || Para.size() > 7)
+    if (para.empty() || para.size() > 7)
         return Invalido("Escolha os dias de destino.");
-    const TTarifa Modelo = A.Banco.Tarifas().Semana(EmpresaId)[static_cast<size_t>(Origem)];
-    std::vector<TTarifa> Copias;
-    for (const int64_t Dia : Para) {
-        if (!DiaDaSemanaValido(Dia))
+    const TTarifa modelo = a.Banco.Tarifas().Semana(empresaId)[static_cast<size_t>(origem)];
+    std::vector<TTarifa> copias;
+    for (const int64_t dia : para) {
+        if (!DiaDaSemanaValido(dia))
             return Invalido("Dia da semana inválido.");
-        TTarifa T = Modelo;
-        T.Dia = static_cast<int>(Dia);
-        Copias.push_back(T);
+        TTarifa t = modelo;
+        t.Dia = static_cast<int>(dia);
+        copias.push_back(t);
     }
-    A.Banco.Tarifas().Salvar(EmpresaId, Copias);
-    return A.Banco.Tarifas().Semana(EmpresaId);
+    a.Banco.Tarifas().Salvar(empresaId, copias);
+    return a.Banco.Tarifas().Semana(empresaId);
 }
 
-TResultado<TSimulacao> Simular(TAmbiente& A, int64_t EmpresaId, const TPedidoSimulacao& Pedido)
+TResultado<TSimulacao> Simular(TAmbiente& a, int64_t empresaId, const TPedidoSimulacao& pedido)
 {
-    const int Hora = Pedido.Hora ? LerHora(*Pedido.Hora) : 8 * 60;
-    if (!Pedido.Dia || !DiaDaSemanaValido(*Pedido.Dia) || !Pedido.Minutos || *Pedido.Minutos < 0
-        || *Pedido.Minutos > 60 * 24 * 31 || Hora < 0)
+    const int hora = pedido.Hora ? LerHora(*pedido.Hora) : 8 * 60;
+    if (!pedido.Dia || !DiaDaSemanaValido(*pedido.Dia) || !pedido.Minutos || *pedido.Minutos < 0
+        || *pedido.Minutos > 60 * 24 * 31 || hora < 0)
         return Invalido("Informe o dia, a hora e a permanência.");
-    TSimulacao S;
-    S.Entrada = DiaDeReferencia(static_cast<int>(*Pedido.Dia)) + Hora * 60;
-    S.Saida = S.Entrada + *Pedido.Minutos * 60;
-    S.Cobranca = Cobrar(A.Banco.Tarifas().Semana(EmpresaId), S.Entrada, S.Saida, TModalidade::Avulso);
-    return S;
+    TSimulacao s;
+    s.Entrada = DiaDeReferencia(static_cast<int>(*pedido.Dia)) + hora * 60;
+    s.Saida = s.Entrada + *pedido.Minutos * 60;
+    s.Cobranca = Cobrar(a.Banco.Tarifas().Semana(empresaId), s.Entrada, s.Saida, TModalidade::Avulso);
+    return s;
 }

@@ -4,77 +4,77 @@
 #include <ctime>
 
 namespace {
-std::tm Local(int64_t Utc)
+std::tm Local(int64_t utc)
 {
-    const std::time_t T = static_cast<std::time_t>(Utc);
-    std::tm Partes{};
-    localtime_r(&T, &Partes);
-    return Partes;
+    const std::time_t t = static_cast<std::time_t>(utc);
+    std::tm partes{};
+    localtime_r(&t, &partes);
+    return partes;
 }
 
-std::string Formatar(int64_t Utc, const char* Formato)
+std::string Formatar(int64_t utc, const char* formato)
 {
-    const std::tm Partes = Local(Utc);
-    char Texto[40];
-    std::strftime(Texto, sizeof Texto, Formato, &Partes);
-    return Texto;
+    const std::tm partes = Local(utc);
+    char texto[40];
+    std::strftime(texto, sizeof texto, formato, &partes);
+    return texto;
 }
 } // namespace
 
-int64_t ParaLocal(int64_t Utc)
+int64_t ParaLocal(int64_t utc)
 {
-    return Utc + Local(Utc).tm_gmtoff;
+    return utc + Local(utc).tm_gmtoff;
 }
 
-std::string Iso(int64_t Utc)
+std::string Iso(int64_t utc)
 {
-    const int Desvio = static_cast<int>(Local(Utc).tm_gmtoff);
-    const int Absoluto = Desvio < 0 ? -Desvio : Desvio;
-    char Fuso[16];
+    const int desvio = static_cast<int>(Local(utc).tm_gmtoff);
+    const int absoluto = desvio < 0 ? -desvio : desvio;
+    char fuso[16];
     std::snprintf(
-        Fuso, sizeof Fuso, "%c%02d:%02d", Desvio < 0 ? '-' : '+', Absoluto / 3600 % 100, Absoluto % 3600 / 60);
-    return Formatar(Utc, "%Y-%m-%dT%H:%M:%S") + Fuso;
+        fuso, sizeof fuso, "%c%02d:%02d", desvio < 0 ? '-' : '+', absoluto / 3600 % 100, absoluto % 3600 / 60);
+    return Formatar(utc, "%Y-%m-%dT%H:%M:%S") + fuso;
 }
 
-std::string DataBr(int64_t Utc)
+std::string DataBr(int64_t utc)
 {
-    return Formatar(Utc, "%d/%m/%Y");
+    return Formatar(utc, "%d/%m/%Y");
 }
 
-std::string HoraBr(int64_t Utc)
+std::string HoraBr(int64_t utc)
 {
-    return Formatar(Utc, "%H:%M");
+    return Formatar(utc, "%H:%M");
 }
 
-std::string Moeda(int64_t Centavos)
+std::string Moeda(int64_t centavos)
 {
-    const bool Negativo = Centavos < 0;
-    const unsigned long long Valor
-        = Negativo ? 0ULL - static_cast<unsigned long long>(Centavos) : static_cast<unsigned long long>(Centavos);
-    const std::string Digitos = std::to_string(Valor / 100);
-    std::string Inteiros;
-    for (size_t I = 0; I < Digitos.size(); ++I) {
-        if (I > 0 && (Digitos.size() - I) % 3 == 0)
-            Inteiros += '.';
-        Inteiros += Digitos[I];
+    const bool negativo = centavos < 0;
+    const unsigned long long valor
+        = negativo ? 0ULL - static_cast<unsigned long long>(centavos) : static_cast<unsigned long long>(centavos);
+    const std::string digitos = std::to_string(valor / 100);
+    std::string inteiros;
+    for (size_t i = 0; i < digitos.size(); ++i) {
+        if (i > 0 && (digitos.size() - i) % 3 == 0)
+            inteiros += '.';
+        inteiros += digitos[i];
     }
-    char Fracao[4];
-    std::snprintf(Fracao, sizeof Fracao, "%02llu", Valor % 100);
-    return std::string(Negativo ? "-" : "") + "R$ " + Inteiros + "," + Fracao;
+    char fracao[4];
+    std::snprintf(fracao, sizeof fracao, "%02llu", valor % 100);
+    return std::string(negativo ? "-" : "") + "R$ " + inteiros + "," + fracao;
 }
 
-std::optional<int64_t> InicioDoDia(const std::string& Data)
+std::optional<int64_t> InicioDoDia(const std::string& data)
 {
-    int A = 0, M = 0, D = 0;
-    char Resto = 0;
-    if (Data.size() != 10 || std::sscanf(Data.c_str(), "%4d-%2d-%2d%c", &A, &M, &D, &Resto) != 3)
+    int a = 0, m = 0, d = 0;
+    char resto = 0;
+    if (data.size() != 10 || std::sscanf(data.c_str(), "%4d-%2d-%2d%c", &a, &m, &d, &resto) != 3)
         return std::nullopt;
-    if (M < 1 || M > 12 || D < 1 || D > 31 || A < 2000 || A > 2200)
+    if (m < 1 || m > 12 || d < 1 || d > 31 || a < 2000 || a > 2200)
         return std::nullopt;
-    std::tm Partes{};
-    Partes.tm_year = A - 1900;
-    Partes.tm_mon = M - 1;
-    Partes.tm_mday = D;
-    Partes.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&Partes));
+    std::tm partes{};
+    partes.tm_year = a - 1900;
+    partes.tm_mon = m - 1;
+    partes.tm_mday = d;
+    partes.tm_isdst = -1;
+    return static_cast<int64_t>(std::mktime(&partes));
 }

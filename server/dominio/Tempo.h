@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-int64_t ParaLocal(int64_t Utc);
-std::string Iso(int64_t Utc);
-std::string DataBr(int64_t Utc);
-std::string HoraBr(int64_t Utc);
-std::string Moeda(int64_t Centavos); // "R$ 1.234,56"
+int64_t ParaLocal(int64_t utc);
+std::string Iso(int64_t utc);
+std::string DataBr(int64_t utc);
+std::string HoraBr(int64_t utc);
+std::string Moeda(int64_t centavos); // "R$ 1.234,56"
 // Local midnight of a "yyyy-mm-dd" day, as UTC seconds.
-std::optional<int64_t> InicioDoDia(const std::string& Data);
+std::optional<int64_t> InicioDoDia(const std::string& data);

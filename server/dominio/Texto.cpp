@@ -1,12 +1,12 @@
 #include "Texto.h"
 
-bool TemControle(const std::string& Texto)
+bool TemControle(const std::string& texto)
 {
-    for (size_t I = 0; I < Texto.size(); ++I) {
-        const auto C = static_cast<unsigned char>(Texto[I]);
-        if (C < 0x20 || C == 0x7F)
+    for (size_t i = 0; i < texto.size(); ++i) {
+        const auto c = static_cast<unsigned char>(texto[i]);
+        if (c < 0x20 || c == 0x7F)
             return true;
-        if (C == 0xC2 && I + 1 < Texto.size() && static_cast<unsigned char>(Texto[I + 1]) <= 0x9F)
+        if (c == 0xC2 && i + 1 < texto.size() && static_cast<unsigned char>(texto[i + 1]) <= 0x9F)
             return true;
     }
     return false;

@@ -11,36 +11,36 @@ const std::vector<std::string> CoresComuns = {"Branco", "Preto", "Prata", "Cinza
     "Verde", "Amarelo", "Dourado", "Laranja", "Vinho"};
 } // namespace
 
-TConsultaPlaca ConsultarPlaca(TAmbiente& A, int64_t EmpresaId, const std::string& Texto)
+TConsultaPlaca ConsultarPlaca(TAmbiente& a, int64_t empresaId, const std::string& texto)
 {
-    TConsultaPlaca C;
-    C.Placa = NormalizarPlaca(Texto);
-    if (const auto T = A.Banco.Tickets().UltimoDaPlaca(EmpresaId, C.Placa)) {
-        C.Origem = "cadastro";
-        C.Marca = T->Marca;
-        C.Modelo = T->Modelo;
-        C.Cor = T->Cor;
-        if (T->Status == "aberto")
-            C.NoPatio = *T;
+    TConsultaPlaca c;
+    c.Placa = NormalizarPlaca(texto);
+    if (const auto t = a.Banco.Tickets().UltimoDaPlaca(empresaId, c.Placa)) {
+        c.Origem = "cadastro";
+        c.Marca = t->Marca;
+        c.Modelo = t->Modelo;
+        c.Cor = t->Cor;
+        if (t->Status == "aberto")
+            c.NoPatio = *t;
     }
-    C.Mensalista = MensalistaNaPortaria(A, EmpresaId, C.Placa);
+    c.Mensalista = MensalistaNaPortaria(a, empresaId, c.Placa);
     // A monthly customer's car never seen in the yard is known from its contract.
-    if (C.Origem.empty() && C.Mensalista)
-        for (const auto& veiculo : C.Mensalista->Contrato.Veiculos)
-            if (veiculo.Placa == C.Placa) {
-                C.Origem = "cadastro";
-                C.Modelo = veiculo.Modelo;
-                C.Cor = veiculo.Cor;
+    if (c.Origem.empty() && c.Mensalista)
+        for (const auto& veiculo : c.Mensalista->Contrato.Veiculos)
+            if (veiculo.Placa == c.Placa) {
+                c.Origem = "cadastro";
+                c.Modelo = veiculo.Modelo;
+                c.Cor = veiculo.Cor;
             }
-    return C;
+    return c;
 }
 
-std::vector<std::string> Sugestoes(TAmbiente& A, int64_t EmpresaId, TAtributoVeiculo Atributo)
+std::vector<std::string> Sugestoes(TAmbiente& a, int64_t empresaId, TAtributoVeiculo atributo)
 {
-    const bool Modelo = Atributo == TAtributoVeiculo::Modelo;
-    std::vector<std::string> Lista = A.Banco.Tickets().Sugestoes(EmpresaId, Modelo ? "modelo" : "cor");
-    for (const auto& Item : Modelo ? ModelosComuns : CoresComuns)
-        if (std::find(Lista.begin(), Lista.end(), Item) == Lista.end())
-            Lista.push_back(Item);
-    return Lista;
+    const bool modelo = atributo == TAtributoVeiculo::Modelo;
+    std::vector<std::string> lista = a.Banco.Tickets().Sugestoes(empresaId, modelo ? "modelo" : "cor");
+    for (const auto& item : modelo ? ModelosComuns : CoresComuns)
+        if (std::find(lista.begin(), lista.end(), item) == lista.end())
+            lista.push_back(item);
+    return lista;
 }

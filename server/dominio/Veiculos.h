@@ -15,8 +15,8 @@ struct TConsultaPlaca {
     std::optional<TTicket> NoPatio; // its open ticket, when the vehicle is in the yard
     std::optional<TMensalistaNaPortaria> Mensalista; // the active contract holding the plate
 };
-TConsultaPlaca ConsultarPlaca(TAmbiente& A, int64_t EmpresaId, const std::string& Texto);
+TConsultaPlaca ConsultarPlaca(TAmbiente& a, int64_t empresaId, const std::string& texto);
 
 enum class TAtributoVeiculo { Modelo, Cor };
 // The company's own values, most used first, then the common ones it has not used yet.
-std::vector<std::string> Sugestoes(TAmbiente& A, int64_t EmpresaId, TAtributoVeiculo Atributo);
+std::vector<std::string> Sugestoes(TAmbiente& a, int64_t empresaId, TAtributoVeiculo atributo);

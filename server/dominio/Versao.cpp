@@ -6,36 +6,36 @@
 #include <vector>
 
 namespace {
-std::vector<long long> Partes(const std::string& Texto)
+std::vector<long long> Partes(const std::string& texto)
 {
-    std::vector<long long> Numeros;
-    std::stringstream Fluxo(Texto);
-    std::string Parte;
-    while (std::getline(Fluxo, Parte, '.')) {
+    std::vector<long long> numeros;
+    std::stringstream fluxo(texto);
+    std::string parte;
+    while (std::getline(fluxo, parte, '.')) {
         try {
-            Numeros.push_back(Parte.empty() ? 0 : std::stoll(Parte));
+            numeros.push_back(parte.empty() ? 0 : std::stoll(parte));
         } catch (const std::exception&) {
-            Numeros.push_back(0);
+            numeros.push_back(0);
         }
     }
-    return Numeros;
+    return numeros;
 }
 } // namespace
 
-int CompararVersoes(const std::string& A, const std::string& B)
+int CompararVersoes(const std::string& a, const std::string& b)
 {
-    const auto Pa = Partes(A), Pb = Partes(B);
-    for (size_t I = 0; I < std::max(Pa.size(), Pb.size()); ++I) {
-        const long long Na = I < Pa.size() ? Pa[I] : 0;
-        const long long Nb = I < Pb.size() ? Pb[I] : 0;
-        if (Na != Nb)
-            return Na < Nb ? -1 : 1;
+    const auto pa = Partes(a), pb = Partes(b);
+    for (size_t i = 0; i < std::max(pa.size(), pb.size()); ++i) {
+        const long long na = i < pa.size() ? pa[i] : 0;
+        const long long nb = i < pb.size() ? pb[i] : 0;
+        if (na != nb)
+            return na < nb ? -1 : 1;
     }
     return 0;
 }
 
-bool VersaoValida(const std::string& Texto)
+bool VersaoValida(const std::string& texto)
 {
-    static const std::regex Formato(R"(\d{1,9}(\.\d{1,9}){0,3})");
-    return std::regex_match(Texto, Formato);
+    static const std::regex formato(R"(\d{1,9}(\.\d{1,9}){0,3})");
+    return std::regex_match(texto, formato);
 }

@@ -2,50 +2,50 @@
 
 #include "Texto.h"
 
-const nlohmann::json* TCampos::Valor(const char* Chave, bool Obrigatorio)
+const nlohmann::json* TCampos::Valor(const char* chave, bool obrigatorio)
 {
-    const auto It = FCorpo.find(Chave);
-    if (It == FCorpo.end() || It->is_null()) {
-        if (Obrigatorio && FProblema.empty())
-            FProblema = std::string("Informe o campo \"") + Chave + "\".";
+    const auto it = FCorpo.find(chave);
+    if (it == FCorpo.end() || it->is_null()) {
+        if (obrigatorio && FProblema.empty())
+            FProblema = std::string("Informe o campo \"") + chave + "\".";
         return nullptr;
     }
-    return &*It;
+    return &*it;
 }
 
-void TCampos::Invalido(const char* Chave)
+void TCampos::Invalido(const char* chave)
 {
     if (FProblema.empty())
-        FProblema = std::string("O campo \"") + Chave + "\" tem um valor inválido.";
+        FProblema = std::string("O campo \"") + chave + "\" tem um valor inválido.";
 }
 
-void TCampos::Recusar(const std::string& Mensagem)
+void TCampos::Recusar(const std::string& mensagem)
 {
     if (FProblema.empty())
-        FProblema = Mensagem;
+        FProblema = mensagem;
 }
 
 template <typename T>
-std::optional<T> TCampos::Ler(const char* Chave, bool Obrigatorio, bool (nlohmann::json::*DoTipo)() const noexcept)
+std::optional<T> TCampos::Ler(const char* chave, bool obrigatorio, bool (nlohmann::json::*doTipo)() const noexcept)
 {
-    const auto* V = Valor(Chave, Obrigatorio);
-    if (!V)
+    const auto* v = Valor(chave, obrigatorio);
+    if (!v)
         return std::nullopt;
-    if (!(V->*DoTipo)()) {
-        Invalido(Chave);
+    if (!(v->*doTipo)()) {
+        Invalido(chave);
         return std::nullopt;
     }
-    return V->get<T>();
+    return v->get<T>();
 }
 
-std::optional<std::string> TCampos::Texto(const char* Chave, bool Obrigatorio)
+std::optional<std::string> TCampos::Texto(const char* chave, bool obrigatorio)
 {
-    auto Valor = Ler<std::string>(Chave, Obrigatorio, &nlohmann::json::is_string);
-    if (Valor && TemControle(*Valor)) {
-        Recusar(std::string("O campo \"") + Chave + "\" tem caracteres de controle.");
+    auto valor = Ler<std::string>(chave, obrigatorio, &nlohmann::json::is_string);
+    if (valor && TemControle(*valor)) {
+        Recusar(std::string("O campo \"") + chave + "\" tem caracteres de controle.");
         return std::nullopt;
     }
-    return Valor;
+    return valor;
 }
 
 std::optional<std::string> TCampos::TextoBase64(const char* chave, bool obrigatorio)
@@ -53,14 +53,14 @@ std::optional<std::string> TCampos::TextoBase64(const char* chave, bool obrigato
     return Ler<std::string>(chave, obrigatorio, &nlohmann::json::is_string);
 }
 
-std::optional<int64_t> TCampos::Inteiro(const char* Chave, bool Obrigatorio)
+std::optional<int64_t> TCampos::Inteiro(const char* chave, bool obrigatorio)
 {
-    return Ler<int64_t>(Chave, Obrigatorio, &nlohmann::json::is_number_integer);
+    return Ler<int64_t>(chave, obrigatorio, &nlohmann::json::is_number_integer);
 }
 
-std::optional<bool> TCampos::Booleano(const char* Chave, bool Obrigatorio)
+std::optional<bool> TCampos::Booleano(const char* chave, bool obrigatorio)
 {
-    return Ler<bool>(Chave, Obrigatorio, &nlohmann::json::is_boolean);
+    return Ler<bool>(chave, obrigatorio, &nlohmann::json::is_boolean);
 }
 
 TRecusa TCampos::Recusa() const

@@ -17,23 +17,23 @@ namespace {
 const size_t BlocoLeitura = 16 * 1024;
 const char FimDoCabecalho[] = "\r\n\r\n";
 
-void EnderecoDe(const sockaddr_storage& Endereco, std::string& Ip, int& Porta)
+void EnderecoDe(const sockaddr_storage& endereco, std::string& ip, int& porta)
 {
-    char Texto[NI_MAXHOST] = {};
-    char Servico[NI_MAXSERV] = {};
-    const auto Tamanho = static_cast<socklen_t>(sizeof(Endereco));
-    if (getnameinfo(reinterpret_cast<const sockaddr*>(&Endereco), Tamanho, Texto, sizeof(Texto), Servico,
-            sizeof(Servico), NI_NUMERICHOST | NI_NUMERICSERV)
+    char texto[NI_MAXHOST] = {};
+    char servico[NI_MAXSERV] = {};
+    const auto tamanho = static_cast<socklen_t>(sizeof(endereco));
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&endereco), tamanho, texto, sizeof(texto), servico,
+            sizeof(servico), NI_NUMERICHOST | NI_NUMERICSERV)
         == 0) {
-        Ip = Texto;
-        Porta = std::atoi(Servico);
+        ip = texto;
+        porta = std::atoi(servico);
     }
 }
 } // namespace
 
-TConexao::TConexao(socket_t Socket, const TLimitesConexao& Limites)
-    : FSocket(Socket)
-    , FLimites(Limites)
+TConexao::TConexao(socket_t socket, const TLimitesConexao& limites)
+    : FSocket(socket)
+    , FLimites(limites)
 {
     AguardarPedido();
 }
@@ -58,50 +58,50 @@ TConexao::TCabecalho TConexao::Receber()
             return TCabecalho::Completo;
         if (FEntrada.size() - FLidos > FLimites.CabecalhoMaximo)
             return TCabecalho::Encerrar;
-        char Bloco[BlocoLeitura];
-        const auto Recebidos = ::recv(FSocket, Bloco, sizeof(Bloco), MSG_DONTWAIT);
-        if (Recebidos > 0) {
-            FEntrada.append(Bloco, static_cast<size_t>(Recebidos));
+        char bloco[BlocoLeitura];
+        const auto recebidos = ::recv(FSocket, bloco, sizeof(bloco), MSG_DONTWAIT);
+        if (recebidos > 0) {
+            FEntrada.append(bloco, static_cast<size_t>(recebidos));
             continue;
         }
-        if (Recebidos < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        if (recebidos < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             return TCabecalho::Incompleto;
         return TCabecalho::Encerrar; // the caller closed or the connection broke
     }
 }
 
-bool TConexao::Vencida(TRelogio::time_point Agora) const
+bool TConexao::Vencida(TRelogio::time_point agora) const
 {
-    const auto Esperou = Agora - FInicioEspera;
+    const auto esperou = agora - FInicioEspera;
     if (FEntrada.size() == FLidos)
-        return Esperou > FLimites.Ocioso;
-    return Esperou > FLimites.PrazoCabecalho;
+        return esperou > FLimites.Ocioso;
+    return esperou > FLimites.PrazoCabecalho;
 }
 
 void TConexao::IniciarPedido()
 {
-    const auto Fim = FEntrada.find(FimDoCabecalho, FLidos);
-    const size_t Cabecalho = Fim == std::string::npos ? 0 : Fim + std::strlen(FimDoCabecalho) - FLidos;
-    FRestamParaOPedido = Cabecalho + FLimites.CorpoMaximo;
+    const auto fim = FEntrada.find(FimDoCabecalho, FLidos);
+    const size_t cabecalho = fim == std::string::npos ? 0 : fim + std::strlen(FimDoCabecalho) - FLidos;
+    FRestamParaOPedido = cabecalho + FLimites.CorpoMaximo;
     FPrazoPedido = TRelogio::now() + FLimites.PrazoPedido;
     ++FAtendidos;
 }
 
-bool TConexao::AguardarSocket(short Eventos) const
+bool TConexao::AguardarSocket(short eventos) const
 {
     // Reads also keep to the request's deadline; a long download only needs each write to move.
-    int64_t Espera = FLimites.LeituraEscrita.count();
-    if (Eventos == POLLIN)
-        Espera = std::min<int64_t>(
-            Espera, std::chrono::duration_cast<std::chrono::milliseconds>(FPrazoPedido - TRelogio::now()).count());
-    if (Espera <= 0)
+    int64_t espera = FLimites.LeituraEscrita.count();
+    if (eventos == POLLIN)
+        espera = std::min<int64_t>(
+            espera, std::chrono::duration_cast<std::chrono::milliseconds>(FPrazoPedido - TRelogio::now()).count());
+    if (espera <= 0)
         return false;
-    pollfd Alvo{FSocket, Eventos, 0};
-    int Pronto;
+    pollfd alvo{FSocket, eventos, 0};
+    int pronto;
     do
-        Pronto = ::poll(&Alvo, 1, static_cast<int>(Espera));
-    while (Pronto < 0 && errno == EINTR);
-    return Pronto > 0;
+        pronto = ::poll(&alvo, 1, static_cast<int>(espera));
+    while (pronto < 0 && errno == EINTR);
+    return pronto > 0;
 }
 
 bool TConexao::is_readable() const
@@ -114,7 +114,7 @@ bool TConexao::is_writable() const
     return !FRecusada && AguardarSocket(POLLOUT);
 }
 
-ssize_t TConexao::read(char* Destino, size_t Tamanho)
+ssize_t TConexao::read(char* destino, size_t tamanho)
 {
     if (FRecusada)
         return -1;
@@ -128,66 +128,66 @@ ssize_t TConexao::read(char* Destino, size_t Tamanho)
         if (!AguardarSocket(POLLIN))
             return -1;
         FEntrada.resize(BlocoLeitura);
-        ssize_t Recebidos;
+        ssize_t recebidos;
         do
-            Recebidos = ::recv(FSocket, FEntrada.data(), FEntrada.size(), 0);
-        while (Recebidos < 0 && errno == EINTR);
-        FEntrada.resize(static_cast<size_t>(std::max<ssize_t>(Recebidos, 0)));
-        if (Recebidos <= 0)
-            return Recebidos;
+            recebidos = ::recv(FSocket, FEntrada.data(), FEntrada.size(), 0);
+        while (recebidos < 0 && errno == EINTR);
+        FEntrada.resize(static_cast<size_t>(std::max<ssize_t>(recebidos, 0)));
+        if (recebidos <= 0)
+            return recebidos;
     }
-    const size_t Entregues = std::min({Tamanho, FEntrada.size() - FLidos, FRestamParaOPedido});
-    std::memcpy(Destino, FEntrada.data() + FLidos, Entregues);
-    FLidos += Entregues;
-    FRestamParaOPedido -= Entregues;
-    return static_cast<ssize_t>(Entregues);
+    const size_t entregues = std::min({tamanho, FEntrada.size() - FLidos, FRestamParaOPedido});
+    std::memcpy(destino, FEntrada.data() + FLidos, entregues);
+    FLidos += entregues;
+    FRestamParaOPedido -= entregues;
+    return static_cast<ssize_t>(entregues);
 }
 
-ssize_t TConexao::write(const char* Origem, size_t Tamanho)
+ssize_t TConexao::write(const char* origem, size_t tamanho)
 {
     // After the refusal the library's own answer to the broken read goes nowhere.
     if (FRecusada)
-        return static_cast<ssize_t>(Tamanho);
-    size_t Enviados = 0;
-    while (Enviados < Tamanho) {
+        return static_cast<ssize_t>(tamanho);
+    size_t enviados = 0;
+    while (enviados < tamanho) {
         if (!AguardarSocket(POLLOUT))
             return -1;
-        const auto N = ::send(FSocket, Origem + Enviados, Tamanho - Enviados, MSG_NOSIGNAL);
-        if (N < 0 && errno == EINTR)
+        const auto n = ::send(FSocket, origem + enviados, tamanho - enviados, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
             continue;
-        if (N <= 0)
+        if (n <= 0)
             return -1;
-        Enviados += static_cast<size_t>(N);
+        enviados += static_cast<size_t>(n);
     }
-    return static_cast<ssize_t>(Tamanho);
+    return static_cast<ssize_t>(tamanho);
 }
 
-void TConexao::get_remote_ip_and_port(std::string& Ip, int& Porta) const
+void TConexao::get_remote_ip_and_port(std::string& ip, int& porta) const
 {
-    sockaddr_storage Endereco{};
-    socklen_t Tamanho = sizeof(Endereco);
-    if (::getpeername(FSocket, reinterpret_cast<sockaddr*>(&Endereco), &Tamanho) == 0)
-        EnderecoDe(Endereco, Ip, Porta);
+    sockaddr_storage endereco{};
+    socklen_t tamanho = sizeof(endereco);
+    if (::getpeername(FSocket, reinterpret_cast<sockaddr*>(&endereco), &tamanho) == 0)
+        EnderecoDe(endereco, ip, porta);
 }
 
-void TConexao::get_local_ip_and_port(std::string& Ip, int& Porta) const
+void TConexao::get_local_ip_and_port(std::string& ip, int& porta) const
 {
-    sockaddr_storage Endereco{};
-    socklen_t Tamanho = sizeof(Endereco);
-    if (::getsockname(FSocket, reinterpret_cast<sockaddr*>(&Endereco), &Tamanho) == 0)
-        EnderecoDe(Endereco, Ip, Porta);
+    sockaddr_storage endereco{};
+    socklen_t tamanho = sizeof(endereco);
+    if (::getsockname(FSocket, reinterpret_cast<sockaddr*>(&endereco), &tamanho) == 0)
+        EnderecoDe(endereco, ip, porta);
 }
 
 void TConexao::RecusarCorpo()
 {
     // The same envelope the router gives a declared length over the limit; the rest of the
     // body is never read, so the connection cannot carry another request.
-    const std::string Corpo = EscreverJson(Envelope("corpo_grande", "A requisição é grande demais."));
-    const std::string Resposta = "HTTP/1.1 413 Payload Too Large\r\n"
+    const std::string corpo = EscreverJson(Envelope("corpo_grande", "A requisição é grande demais."));
+    const std::string resposta = "HTTP/1.1 413 Payload Too Large\r\n"
                                  "Content-Type: application/json; charset=utf-8\r\n"
                                  "Content-Length: "
-        + std::to_string(Corpo.size()) + "\r\nConnection: close\r\n\r\n" + Corpo;
-    write(Resposta.data(), Resposta.size());
+        + std::to_string(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo;
+    write(resposta.data(), resposta.size());
     FRecusada = true;
     FFecharDepois = true;
     EncerrarComCalma();
@@ -198,17 +198,17 @@ void TConexao::EncerrarComCalma()
     // Closing with unread input would reset the connection and could destroy the answer before
     // the caller reads it: stop sending, then discard a little input, briefly.
     ::shutdown(FSocket, SHUT_WR);
-    const auto Limite = TRelogio::now() + std::chrono::seconds(1);
-    size_t Descartados = 0;
-    char Bloco[BlocoLeitura];
-    while (Descartados < 256 * 1024) {
-        const auto Falta = std::chrono::duration_cast<std::chrono::milliseconds>(Limite - TRelogio::now()).count();
-        pollfd Alvo{FSocket, POLLIN, 0};
-        if (Falta <= 0 || ::poll(&Alvo, 1, static_cast<int>(Falta)) <= 0)
+    const auto limite = TRelogio::now() + std::chrono::seconds(1);
+    size_t descartados = 0;
+    char bloco[BlocoLeitura];
+    while (descartados < 256 * 1024) {
+        const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - TRelogio::now()).count();
+        pollfd alvo{FSocket, POLLIN, 0};
+        if (falta <= 0 || ::poll(&alvo, 1, static_cast<int>(falta)) <= 0)
             break;
-        const auto Recebidos = ::recv(FSocket, Bloco, sizeof(Bloco), MSG_DONTWAIT);
-        if (Recebidos <= 0)
+        const auto recebidos = ::recv(FSocket, bloco, sizeof(bloco), MSG_DONTWAIT);
+        if (recebidos <= 0)
             break;
-        Descartados += static_cast<size_t>(Recebidos);
+        descartados += static_cast<size_t>(recebidos);
     }
 }

@@ -22,7 +22,7 @@ public:
     using TRelogio = std::chrono::steady_clock;
     enum class TCabecalho { Incompleto, Completo, Encerrar };
 
-    TConexao(socket_t Socket, const TLimitesConexao& Limites);
+    TConexao(socket_t socket, const TLimitesConexao& limites);
     ~TConexao() override;
     TConexao(const TConexao&) = delete;
     TConexao& operator=(const TConexao&) = delete;
@@ -32,7 +32,7 @@ public:
     // Takes what has arrived without blocking: Completo once the whole head is in, Encerrar when
     // the caller left, sent too much head or missed a deadline.
     TCabecalho Receber();
-    bool Vencida(TRelogio::time_point Agora) const;
+    bool Vencida(TRelogio::time_point agora) const;
     // Starts reading the request whose head is in: the body limit and deadline apply from here.
     void IniciarPedido();
     // After this request the connection closes: its body was refused, or left unread.
@@ -42,14 +42,14 @@ public:
 
     bool is_readable() const override;
     bool is_writable() const override;
-    ssize_t read(char* Destino, size_t Tamanho) override;
-    ssize_t write(const char* Origem, size_t Tamanho) override;
-    void get_remote_ip_and_port(std::string& Ip, int& Porta) const override;
-    void get_local_ip_and_port(std::string& Ip, int& Porta) const override;
+    ssize_t read(char* destino, size_t tamanho) override;
+    ssize_t write(const char* origem, size_t tamanho) override;
+    void get_remote_ip_and_port(std::string& ip, int& porta) const override;
+    void get_local_ip_and_port(std::string& ip, int& porta) const override;
     socket_t socket() const override { return FSocket; }
 
 private:
-    bool AguardarSocket(short Eventos) const;
+    bool AguardarSocket(short eventos) const;
     void RecusarCorpo();
     void EncerrarComCalma();
 

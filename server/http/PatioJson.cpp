@@ -2,56 +2,56 @@
 
 #include "Tempo.h"
 
-nlohmann::json TicketJson(const TTicket& T, const std::string& Link)
+nlohmann::json TicketJson(const TTicket& t, const std::string& link)
 {
-    return {{"id", T.Id}, {"numero", std::to_string(T.Numero)}, {"placa", T.Placa}, {"marca", T.Marca},
-        {"modelo", T.Modelo}, {"cor", T.Cor}, {"status", T.Status}, {"tipo_ticket", T.Tipo},
-        {"is_mensalista", T.Mensalista}, {"is_cortesia", T.Cortesia}, {"entrada", Iso(T.Entrada)},
-        {"saida", T.Saida ? nlohmann::json(Iso(*T.Saida)) : nlohmann::json()}, {"cpf_cliente", T.Documento},
-        {"valor_total", EmReais(T.ValorTotal)}, {"formas", T.Formas}, {"link_publico", Link}};
+    return {{"id", t.Id}, {"numero", std::to_string(t.Numero)}, {"placa", t.Placa}, {"marca", t.Marca},
+        {"modelo", t.Modelo}, {"cor", t.Cor}, {"status", t.Status}, {"tipo_ticket", t.Tipo},
+        {"is_mensalista", t.Mensalista}, {"is_cortesia", t.Cortesia}, {"entrada", Iso(t.Entrada)},
+        {"saida", t.Saida ? nlohmann::json(Iso(*t.Saida)) : nlohmann::json()}, {"cpf_cliente", t.Documento},
+        {"valor_total", EmReais(t.ValorTotal)}, {"formas", t.Formas}, {"link_publico", link}};
 }
 
-nlohmann::json CalculoJson(const TTicket& T, const TCalculo& C)
+nlohmann::json CalculoJson(const TTicket& t, const TCalculo& c)
 {
-    nlohmann::json Trechos = nlohmann::json::array();
-    for (const auto& Tr : C.Cobranca.Trechos)
-        Trechos.push_back({{"descricao", Tr.Descricao}, {"valor", EmReais(Tr.Valor)}});
-    const int64_t Estadia = T.Status == "aberto" ? C.Cobranca.Valor : T.ValorEstacionamento;
-    return {{"permanencia", {{"minutos", C.Cobranca.Minutos}, {"texto", DuracaoTexto(C.Cobranca.Minutos)}}},
-        {"tarifa_aplicada", {{"dia_semana", C.Cobranca.DiaTarifa}, {"nome_dia", NomeDia(C.Cobranca.DiaTarifa)}}},
-        {"trechos", Trechos}, {"valor_estacionamento", EmReais(Estadia)}, {"desconto", EmReais(C.Desconto)},
-        {"valor_produtos", EmReais(T.ValorProdutos)}, {"valor_servicos", EmReais(T.ValorServicos)},
-        {"valor_total", EmReais(C.Total)}};
+    nlohmann::json trechos = nlohmann::json::array();
+    for (const auto& tr : c.Cobranca.Trechos)
+        trechos.push_back({{"descricao", tr.Descricao}, {"valor", EmReais(tr.Valor)}});
+    const int64_t estadia = t.Status == "aberto" ? c.Cobranca.Valor : t.ValorEstacionamento;
+    return {{"permanencia", {{"minutos", c.Cobranca.Minutos}, {"texto", DuracaoTexto(c.Cobranca.Minutos)}}},
+        {"tarifa_aplicada", {{"dia_semana", c.Cobranca.DiaTarifa}, {"nome_dia", NomeDia(c.Cobranca.DiaTarifa)}}},
+        {"trechos", trechos}, {"valor_estacionamento", EmReais(estadia)}, {"desconto", EmReais(c.Desconto)},
+        {"valor_produtos", EmReais(t.ValorProdutos)}, {"valor_servicos", EmReais(t.ValorServicos)},
+        {"valor_total", EmReais(c.Total)}};
 }
 
-nlohmann::json DetalheJson(const std::string& Endereco, const TTicketCalculado& D)
+nlohmann::json DetalheJson(const std::string& endereco, const TTicketCalculado& d)
 {
-    return {{"ticket", TicketJson(D.Ticket, LinkPublico(Endereco, D.Ticket))},
-        {"calculo", CalculoJson(D.Ticket, D.Calculo)}};
+    return {{"ticket", TicketJson(d.Ticket, LinkPublico(endereco, d.Ticket))},
+        {"calculo", CalculoJson(d.Ticket, d.Calculo)}};
 }
 
-nlohmann::json CaixaJson(const TSituacaoCaixa& S)
+nlohmann::json CaixaJson(const TSituacaoCaixa& s)
 {
-    const TCaixa& X = S.Caixa;
-    const TResumoCaixa& R = S.Resumo;
-    nlohmann::json Formas = nlohmann::json::array();
-    for (const auto& [Forma, Total] : R.PorForma)
-        Formas.push_back({{"forma", Forma}, {"total", EmReais(Total)}});
-    nlohmann::json Movimentos = nlohmann::json::array();
-    for (const auto& M : S.Movimentos)
-        Movimentos.push_back({{"id", M.Id}, {"tipo", M.Tipo}, {"descricao", M.Descricao}, {"valor", EmReais(M.Valor)},
-            {"criado_em", Iso(M.Quando)}});
-    const auto Opcional
-        = [](const std::optional<int64_t>& V) { return V ? nlohmann::json(EmReais(*V)) : nlohmann::json(); };
-    return {{"id", X.Id}, {"status", X.Status}, {"estacao", X.Estacao}, {"aberto_por", X.AbertoPor},
-        {"aberto_em", Iso(X.AbertoEm)}, {"valor_abertura", EmReais(X.Abertura)},
+    const TCaixa& x = s.Caixa;
+    const TResumoCaixa& r = s.Resumo;
+    nlohmann::json formas = nlohmann::json::array();
+    for (const auto& [Forma, Total] : r.PorForma)
+        formas.push_back({{"forma", Forma}, {"total", EmReais(Total)}});
+    nlohmann::json movimentos = nlohmann::json::array();
+    for (const auto& m : s.Movimentos)
+        movimentos.push_back({{"id", m.Id}, {"tipo", m.Tipo}, {"descricao", m.Descricao}, {"valor", EmReais(m.Valor)},
+            {"criado_em", Iso(m.Quando)}});
+    const auto opcional
+        = [](const std::optional<int64_t>& v) { return v ? nlohmann::json(EmReais(*v)) : nlohmann::json(); };
+    return {{"id", x.Id}, {"status", x.Status}, {"estacao", x.Estacao}, {"aberto_por", x.AbertoPor},
+        {"aberto_em", Iso(x.AbertoEm)}, {"valor_abertura", EmReais(x.Abertura)},
         {"resumo",
-            {{"entradas", EmReais(R.Entradas)}, {"suprimentos", EmReais(R.Suprimentos)},
-                {"sangrias", EmReais(R.Sangrias)}, {"saidas", EmReais(R.Saidas)},
-                {"esperado_dinheiro", EmReais(R.EsperadoDinheiro)}, {"por_forma", Formas},
-                {"produtos", EmReais(R.Produtos)}, {"servicos", EmReais(R.Servicos)}}},
-        {"movimentos", Movimentos}, {"valor_informado", Opcional(X.Informado)},
-        {"valor_calculado", Opcional(X.Calculado)}, {"diferenca", Opcional(X.Diferenca)}, {"fechado_por", X.FechadoPor},
-        {"fechado_em", X.FechadoEm ? nlohmann::json(Iso(*X.FechadoEm)) : nlohmann::json()},
-        {"observacao", X.Observacao}};
+            {{"entradas", EmReais(r.Entradas)}, {"suprimentos", EmReais(r.Suprimentos)},
+                {"sangrias", EmReais(r.Sangrias)}, {"saidas", EmReais(r.Saidas)},
+                {"esperado_dinheiro", EmReais(r.EsperadoDinheiro)}, {"por_forma", formas},
+                {"produtos", EmReais(r.Produtos)}, {"servicos", EmReais(r.Servicos)}}},
+        {"movimentos", movimentos}, {"valor_informado", opcional(x.Informado)},
+        {"valor_calculado", opcional(x.Calculado)}, {"diferenca", opcional(x.Diferenca)}, {"fechado_por", x.FechadoPor},
+        {"fechado_em", x.FechadoEm ? nlohmann::json(Iso(*x.FechadoEm)) : nlohmann::json()},
+        {"observacao", x.Observacao}};
 }

@@ -7,8 +7,8 @@
 #include "Caixa.h"
 #include "Patio.h"
 
-nlohmann::json TicketJson(const TTicket& T, const std::string& Link);
-nlohmann::json CalculoJson(const TTicket& T, const TCalculo& C);
+nlohmann::json TicketJson(const TTicket& t, const std::string& link);
+nlohmann::json CalculoJson(const TTicket& t, const TCalculo& c);
 // {"ticket", "calculo"}: a ticket's detail; Endereco is the public pages' address (EnderecoPublico).
-nlohmann::json DetalheJson(const std::string& Endereco, const TTicketCalculado& D);
-nlohmann::json CaixaJson(const TSituacaoCaixa& S);
+nlohmann::json DetalheJson(const std::string& endereco, const TTicketCalculado& d);
+nlohmann::json CaixaJson(const TSituacaoCaixa& s);

@@ -12,8 +12,8 @@ namespace {
 const int IntervaloMs = 100;
 } // namespace
 
-TPorteiro::TPorteiro(TEntregar Entregar)
-    : FEntregar(std::move(Entregar))
+TPorteiro::TPorteiro(TEntregar entregar)
+    : FEntregar(std::move(entregar))
 {
     if (::pipe2(FAviso, O_NONBLOCK | O_CLOEXEC) != 0)
         throw std::runtime_error("não foi possível criar o aviso do porteiro");
@@ -27,14 +27,14 @@ TPorteiro::~TPorteiro()
     ::close(FAviso[1]);
 }
 
-void TPorteiro::Aguardar(std::shared_ptr<TConexao> Conexao)
+void TPorteiro::Aguardar(std::shared_ptr<TConexao> conexao)
 {
-    Conexao->AguardarPedido();
+    conexao->AguardarPedido();
     {
-        std::lock_guard Trava(FTrava);
+        std::lock_guard trava(FTrava);
         if (FParado)
             return;
-        FNovas.push_back(std::move(Conexao));
+        FNovas.push_back(std::move(conexao));
     }
     Acordar();
 }
@@ -42,7 +42,7 @@ void TPorteiro::Aguardar(std::shared_ptr<TConexao> Conexao)
 void TPorteiro::Parar()
 {
     {
-        std::lock_guard Trava(FTrava);
+        std::lock_guard trava(FTrava);
         if (FParado)
             return;
         FParado = true;
@@ -54,50 +54,50 @@ void TPorteiro::Parar()
 
 void TPorteiro::Acordar()
 {
-    const char Sinal = 1;
-    [[maybe_unused]] const auto Escritos = ::write(FAviso[1], &Sinal, 1); // a full pipe wakes it all the same
+    const char sinal = 1;
+    [[maybe_unused]] const auto escritos = ::write(FAviso[1], &sinal, 1); // a full pipe wakes it all the same
 }
 
 void TPorteiro::Vigiar()
 {
-    std::vector<std::shared_ptr<TConexao>> Esperando;
-    std::vector<pollfd> Alvos;
+    std::vector<std::shared_ptr<TConexao>> esperando;
+    std::vector<pollfd> alvos;
     for (;;) {
-        size_t Novas = 0;
+        size_t novas = 0;
         {
-            std::lock_guard Trava(FTrava);
+            std::lock_guard trava(FTrava);
             if (FParado)
                 return;
-            Novas = FNovas.size();
-            for (auto& Conexao : FNovas)
-                Esperando.push_back(std::move(Conexao));
+            novas = FNovas.size();
+            for (auto& conexao : FNovas)
+                esperando.push_back(std::move(conexao));
             FNovas.clear();
         }
-        Alvos.assign(1, pollfd{FAviso[0], POLLIN, 0});
-        for (const auto& Conexao : Esperando)
-            Alvos.push_back(pollfd{Conexao->socket(), POLLIN, 0});
+        alvos.assign(1, pollfd{FAviso[0], POLLIN, 0});
+        for (const auto& conexao : esperando)
+            alvos.push_back(pollfd{conexao->socket(), POLLIN, 0});
         // A kept-alive connection may bring its next head already read: look at new ones at once.
-        const int Pronto = Novas > 0 ? 0 : ::poll(Alvos.data(), Alvos.size(), IntervaloMs);
-        if (Pronto < 0 && errno != EINTR)
+        const int pronto = novas > 0 ? 0 : ::poll(alvos.data(), alvos.size(), IntervaloMs);
+        if (pronto < 0 && errno != EINTR)
             continue;
-        char Descarte[64];
-        while (::read(FAviso[0], Descarte, sizeof(Descarte)) > 0) { }
-        const auto Agora = TConexao::TRelogio::now();
-        size_t Mantidas = 0;
-        for (size_t I = 0; I < Esperando.size(); ++I) {
-            auto& Conexao = Esperando[I];
-            const bool Nova = I + Novas >= Esperando.size();
-            auto Estado = TConexao::TCabecalho::Incompleto;
-            if (Nova || Alvos[I + 1].revents != 0)
-                Estado = Conexao->Receber();
-            if (Estado == TConexao::TCabecalho::Completo)
-                FEntregar(std::move(Conexao));
-            else if (Estado == TConexao::TCabecalho::Incompleto && !Conexao->Vencida(Agora)) {
-                if (Mantidas != I)
-                    Esperando[Mantidas] = std::move(Conexao);
-                ++Mantidas;
+        char descarte[64];
+        while (::read(FAviso[0], descarte, sizeof(descarte)) > 0) { }
+        const auto agora = TConexao::TRelogio::now();
+        size_t mantidas = 0;
+        for (size_t i = 0; i < esperando.size(); ++i) {
+            auto& conexao = esperando[i];
+            const bool nova = i + novas >= esperando.size();
+            auto estado = TConexao::TCabecalho::Incompleto;
+            if (nova || alvos[i + 1].revents != 0)
+                estado = conexao->Receber();
+            if (estado == TConexao::TCabecalho::Completo)
+                FEntregar(std::move(conexao));
+            else if (estado == TConexao::TCabecalho::Incompleto && !conexao->Vencida(agora)) {
+                if (mantidas != i)
+                    esperando[mantidas] = std::move(conexao);
+                ++mantidas;
             }
         }
-        Esperando.resize(Mantidas);
+        esperando.resize(mantidas);
     }
 }

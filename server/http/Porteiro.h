@@ -14,13 +14,13 @@ class TPorteiro {
 public:
     using TEntregar = std::function<void(std::shared_ptr<TConexao>)>;
     // Entregar receives each connection whose head is in, on the porter's thread.
-    explicit TPorteiro(TEntregar Entregar);
+    explicit TPorteiro(TEntregar entregar);
     ~TPorteiro();
     TPorteiro(const TPorteiro&) = delete;
     TPorteiro& operator=(const TPorteiro&) = delete;
 
     // Waits for the connection's next request; after Parar the connection is just closed.
-    void Aguardar(std::shared_ptr<TConexao> Conexao);
+    void Aguardar(std::shared_ptr<TConexao> conexao);
     // Closes every waiting connection and ends the thread.
     void Parar();
 

@@ -1,51 +1,51 @@
 #include "Resposta.h"
 
-TResposta Ok(nlohmann::json Dados, int Status)
+TResposta Ok(nlohmann::json dados, int status)
 {
-    TResposta Resposta;
-    Resposta.Status = Status;
-    Resposta.Corpo = nlohmann::json{{"ok", true}, {"data", std::move(Dados)}};
-    return Resposta;
+    TResposta resposta;
+    resposta.Status = status;
+    resposta.Corpo = nlohmann::json{{"ok", true}, {"data", std::move(dados)}};
+    return resposta;
 }
 
-nlohmann::json Envelope(const std::string& Codigo, const std::string& Mensagem)
+nlohmann::json Envelope(const std::string& codigo, const std::string& mensagem)
 {
-    return nlohmann::json{{"ok", false}, {"erro", {{"codigo", Codigo}, {"mensagem", Mensagem}}}};
+    return nlohmann::json{{"ok", false}, {"erro", {{"codigo", codigo}, {"mensagem", mensagem}}}};
 }
 
-TResposta Falha(int Status, const std::string& Codigo, const std::string& Mensagem)
+TResposta Falha(int status, const std::string& codigo, const std::string& mensagem)
 {
-    TResposta Resposta;
-    Resposta.Status = Status;
-    Resposta.Corpo = Envelope(Codigo, Mensagem);
-    return Resposta;
+    TResposta resposta;
+    resposta.Status = status;
+    resposta.Corpo = Envelope(codigo, mensagem);
+    return resposta;
 }
 
 TResposta Conteudo(std::string bytes, std::string tipoConteudo)
 {
-    TResposta Resposta;
-    Resposta.TipoConteudo = std::move(tipoConteudo);
-    Resposta.Bytes = std::move(bytes);
-    return Resposta;
+    TResposta resposta;
+    resposta.TipoConteudo = std::move(tipoConteudo);
+    resposta.Bytes = std::move(bytes);
+    return resposta;
 }
 
-TResposta Falha(const TRecusa& Recusa)
+TResposta Falha(const TRecusa& recusa)
 {
-    switch (Recusa.Tipo) {
+    switch (recusa.Tipo) {
     case TRecusa::TTipo::NaoEncontrado:
-        return Falha(404, Recusa.Codigo, Recusa.Mensagem);
+        return Falha(404, recusa.Codigo, recusa.Mensagem);
     case TRecusa::TTipo::Conflito:
-        return Falha(409, Recusa.Codigo, Recusa.Mensagem);
+        return Falha(409, recusa.Codigo, recusa.Mensagem);
     case TRecusa::TTipo::Proibido:
-        return Falha(403, Recusa.Codigo, Recusa.Mensagem);
+        return Falha(403, recusa.Codigo, recusa.Mensagem);
     case TRecusa::TTipo::Invalido:
         break;
     }
-    return Falha(422, Recusa.Codigo, Recusa.Mensagem);
+    return Falha(422, recusa.Codigo, recusa.Mensagem);
 }
 
-std::string EscreverJson(const nlohmann::json& Valor)
+std::string EscreverJson(const nlohmann::json& valor)
 {
     // Stored text that is not valid UTF-8 must not break the reply.
-    return Valor.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return valor.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -14,17 +14,17 @@ struct TResposta {
     std::string Bytes;
 };
 
-TResposta Ok(nlohmann::json Dados, int Status = 200);
-TResposta Falha(int Status, const std::string& Codigo, const std::string& Mensagem);
+TResposta Ok(nlohmann::json dados, int status = 200);
+TResposta Falha(int status, const std::string& codigo, const std::string& mensagem);
 // A 200 whose body is the bytes themselves (an image), with their content type.
 TResposta Conteudo(std::string bytes, std::string tipoConteudo);
 // A domain refusal: not found 404, conflict 409, not allowed 403, invalid data 422.
-TResposta Falha(const TRecusa& Recusa);
+TResposta Falha(const TRecusa& recusa);
 // The value turned into the reply's data by Converter, or the refusal.
 template <typename T, typename TConversor>
-TResposta Responder(const TResultado<T>& Resultado, TConversor&& Converter, int Status = 200)
+TResposta Responder(const TResultado<T>& resultado, TConversor&& converter, int status = 200)
 {
-    return Resultado.Ok() ? Ok(Converter(Resultado.Valor()), Status) : Falha(Resultado.Recusa());
+    return resultado.Ok() ? Ok(converter(resultado.Valor()), status) : Falha(resultado.Recusa());
 }
-nlohmann::json Envelope(const std::string& Codigo, const std::string& Mensagem);
-std::string EscreverJson(const nlohmann::json& Valor);
+nlohmann::json Envelope(const std::string& codigo, const std::string& mensagem);
+std::string EscreverJson(const nlohmann::json& valor);

@@ -4,20 +4,20 @@
 
 inline const std::string Api = "/api/v1";
 
-void RegistrarRotasSaude(TRoteador& Rotas);
-void RegistrarRotasAuth(TRoteador& Rotas);
-void RegistrarRotasEstacao(TRoteador& Rotas);
-void RegistrarRotasConfiguracoes(TRoteador& Rotas);
-void RegistrarRotasFormasPagamento(TRoteador& Rotas);
-void RegistrarRotasTarifas(TRoteador& Rotas);
-void RegistrarRotasPatio(TRoteador& Rotas);
-void RegistrarRotasCaixa(TRoteador& Rotas);
-void RegistrarRotasComprovantes(TRoteador& Rotas);
-void RegistrarRotasConsultas(TRoteador& Rotas);
-void RegistrarRotasMensalistas(TRoteador& Rotas);
-void RegistrarRotasRelatorios(TRoteador& Rotas);
+void RegistrarRotasSaude(TRoteador& rotas);
+void RegistrarRotasAuth(TRoteador& rotas);
+void RegistrarRotasEstacao(TRoteador& rotas);
+void RegistrarRotasConfiguracoes(TRoteador& rotas);
+void RegistrarRotasFormasPagamento(TRoteador& rotas);
+void RegistrarRotasTarifas(TRoteador& rotas);
+void RegistrarRotasPatio(TRoteador& rotas);
+void RegistrarRotasCaixa(TRoteador& rotas);
+void RegistrarRotasComprovantes(TRoteador& rotas);
+void RegistrarRotasConsultas(TRoteador& rotas);
+void RegistrarRotasMensalistas(TRoteador& rotas);
+void RegistrarRotasRelatorios(TRoteador& rotas);
 void RegistrarRotasCelular(TRoteador& rotas);
 void RegistrarRotasBanco(TRoteador& rotas);
-void RegistrarRotasUsuarios(TRoteador& Rotas);
-void RegistrarRotasProdutos(TRoteador& Rotas);
-void RegistrarRotasItens(TRoteador& Rotas);
+void RegistrarRotasUsuarios(TRoteador& rotas);
+void RegistrarRotasProdutos(TRoteador& rotas);
+void RegistrarRotasItens(TRoteador& rotas);

@@ -15,279 +15,279 @@ TResposta CredenciaisInvalidas()
     return Falha(401, "credenciais", "Usuário ou senha inválidos.");
 }
 
-size_t Caracteres(const std::string& Texto)
+size_t Caracteres(const std::string& texto)
 {
     return static_cast<size_t>(
-        std::count_if(Texto.begin(), Texto.end(), [](unsigned char C) { return (C & 0xC0) != 0x80; }));
+        std::count_if(texto.begin(), texto.end(), [](unsigned char c) { return (c & 0xC0) != 0x80; }));
 }
 
-std::optional<TResposta> RecusarSenhaNova(const std::string& Nova, const std::string& Atual)
+std::optional<TResposta> RecusarSenhaNova(const std::string& nova, const std::string& atual)
 {
-    if (Caracteres(Nova) < SenhaMinima)
+    if (Caracteres(nova) < SenhaMinima)
         return Falha(422, "senha_fraca", "A nova senha deve ter ao menos 4 caracteres.");
-    if (Nova.size() > SenhaMaxima)
+    if (nova.size() > SenhaMaxima)
         return Falha(422, "senha_longa", "A nova senha é longa demais.");
-    if (Nova == Atual)
+    if (nova == atual)
         return Falha(422, "senha_igual", "A nova senha precisa ser diferente da senha atual.");
     return std::nullopt;
 }
 
-std::string Minusculas(std::string Texto)
+std::string Minusculas(std::string texto)
 {
-    std::transform(Texto.begin(), Texto.end(), Texto.begin(), [](unsigned char C) { return std::tolower(C); });
-    return Texto;
+    std::transform(texto.begin(), texto.end(), texto.begin(), [](unsigned char c) { return std::tolower(c); });
+    return texto;
 }
 
 // What a per-login count is kept under: the key's company, "-" without one.
-std::string EmpresaDoPedido(const TPedido& P)
+std::string EmpresaDoPedido(const TPedido& p)
 {
-    return P.EmpresaDaChave ? std::to_string(P.EmpresaDaChave->Id) : std::string("-");
+    return p.EmpresaDaChave ? std::to_string(p.EmpresaDaChave->Id) : std::string("-");
 }
 
 // The key's company user of that login, else a support user of that login.
-std::optional<TUsuario> BuscarUsuario(TAmbiente& A, const TPedido& P, const std::string& Login)
+std::optional<TUsuario> BuscarUsuario(TAmbiente& a, const TPedido& p, const std::string& login)
 {
-    if (P.EmpresaDaChave)
-        if (auto U = A.Banco.Usuarios().PorLogin(P.EmpresaDaChave->Id, Login))
-            return U;
-    return A.Banco.Usuarios().PorLogin(std::nullopt, Login);
+    if (p.EmpresaDaChave)
+        if (auto u = a.Banco.Usuarios().PorLogin(p.EmpresaDaChave->Id, login))
+            return u;
+    return a.Banco.Usuarios().PorLogin(std::nullopt, login);
 }
 
-std::string MascararEmail(const std::string& Email)
+std::string MascararEmail(const std::string& email)
 {
-    const auto Arroba = Email.find('@');
-    if (Arroba == std::string::npos)
-        return Email.empty() ? "" : "***";
-    return Email.substr(0, std::min<size_t>(2, Arroba)) + "***" + Email.substr(Arroba);
+    const auto arroba = email.find('@');
+    if (arroba == std::string::npos)
+        return email.empty() ? "" : "***";
+    return email.substr(0, std::min<size_t>(2, arroba)) + "***" + email.substr(arroba);
 }
 
 // A support user enters the key's company, or the first company when the workstation has none.
-std::optional<TEmpresa> EmpresaDoLogin(TAmbiente& A, const TPedido& P, const TUsuario& U)
+std::optional<TEmpresa> EmpresaDoLogin(TAmbiente& a, const TPedido& p, const TUsuario& u)
 {
-    if (!U.Suporte)
-        return P.EmpresaDaChave;
-    if (P.EmpresaDaChave)
-        return P.EmpresaDaChave;
-    const auto Todas = A.Banco.Empresas().Listar();
-    if (Todas.empty())
+    if (!u.Suporte)
+        return p.EmpresaDaChave;
+    if (p.EmpresaDaChave)
+        return p.EmpresaDaChave;
+    const auto todas = a.Banco.Empresas().Listar();
+    if (todas.empty())
         return std::nullopt;
-    return Todas.front();
+    return todas.front();
 }
 
 // A failed sign-in counts against the login and against the address it came from.
-std::vector<TLimite> LimitesDoLogin(TAmbiente& A, const TPedido& P, const std::string& Login)
+std::vector<TLimite> LimitesDoLogin(TAmbiente& a, const TPedido& p, const std::string& login)
 {
-    return {{EmpresaDoPedido(P) + ":" + Minusculas(Login), A.Prazos.FalhasLogin},
-        {"endereco:" + P.Req.remote_addr, A.Prazos.FalhasPorEndereco}};
+    return {{EmpresaDoPedido(p) + ":" + Minusculas(login), a.Prazos.FalhasLogin},
+        {"endereco:" + p.Req.remote_addr, a.Prazos.FalhasPorEndereco}};
 }
 
-TResposta Entrar(TAmbiente& A, TPedido& P)
+TResposta Entrar(TAmbiente& a, TPedido& p)
 {
-    TCampos C(P.Corpo);
-    const auto Login = C.Texto("login");
-    const auto Senha = C.Texto("senha");
-    if (!C.Ok())
-        return C.Falha();
-    const int64_t Agora = A.Relogio.Agora();
-    const auto Limites = LimitesDoLogin(A, P, *Login);
-    if (AlgumEsgotado(A.Banco.TentativasLogin(), Limites, Agora, A.Prazos.JanelaFalhas))
+    TCampos c(p.Corpo);
+    const auto login = c.Texto("login");
+    const auto senha = c.Texto("senha");
+    if (!c.Ok())
+        return c.Falha();
+    const int64_t agora = a.Relogio.Agora();
+    const auto limites = LimitesDoLogin(a, p, *login);
+    if (AlgumEsgotado(a.Banco.TentativasLogin(), limites, agora, a.Prazos.JanelaFalhas))
         return Falha(429, "muitas_tentativas", "Muitas tentativas sem sucesso. Aguarde 15 minutos e tente de novo.");
-    const auto U = BuscarUsuario(A, P, *Login);
+    const auto u = BuscarUsuario(a, p, *login);
     // Always one full check, so an unknown or inactive login costs what a wrong password does.
-    const bool SenhaConfere = A.Senhas.Confere(U ? U->SenhaHash : A.Senhas.HashDeNinguem(), *Senha);
-    if (!U || !U->Ativo || !SenhaConfere) {
-        Contar(A.Banco.TentativasLogin(), Limites, Agora, A.Prazos.JanelaFalhas);
+    const bool senhaConfere = a.Senhas.Confere(u ? u->SenhaHash : a.Senhas.HashDeNinguem(), *senha);
+    if (!u || !u->Ativo || !senhaConfere) {
+        Contar(a.Banco.TentativasLogin(), limites, agora, a.Prazos.JanelaFalhas);
         return CredenciaisInvalidas();
     }
-    const auto Empresa = EmpresaDoLogin(A, P, *U);
-    if (!Empresa)
+    const auto empresa = EmpresaDoLogin(a, p, *u);
+    if (!empresa)
         return Falha(409, "sem_empresa", "Nenhuma empresa cadastrada no servidor.");
-    A.Banco.TentativasLogin().Limpar(Limites.front().Chave);
-    return Ok(EmitirSessao(A, *U, *Empresa, P.Estacao));
+    a.Banco.TentativasLogin().Limpar(limites.front().Chave);
+    return Ok(EmitirSessao(a, *u, *empresa, p.Estacao));
 }
 
-TResposta Renovar(TAmbiente& A, TPedido& P)
+TResposta Renovar(TAmbiente& a, TPedido& p)
 {
-    TCampos C(P.Corpo);
-    const auto Refresh = C.Texto("refresh_token");
-    if (!C.Ok())
-        return C.Falha();
-    const int64_t Agora = A.Relogio.Agora();
-    const std::string Access = TokenAleatorio();
-    const std::string NovoRefresh = TokenAleatorio();
-    TSessao Novos;
-    Novos.AccessHash = Sha256Hex(Access);
-    Novos.RefreshHash = Sha256Hex(NovoRefresh);
-    Novos.AccessExpira = Agora + A.Prazos.Access;
-    Novos.RefreshExpira = Agora + A.Prazos.Refresh;
-    const auto S = A.Banco.Sessoes().Rotacionar(Sha256Hex(*Refresh), Agora, Novos);
-    const auto U = S ? A.Banco.Usuarios().PorId(S->UsuarioId) : std::nullopt;
-    if (!S || !U || !U->Ativo)
+    TCampos c(p.Corpo);
+    const auto refresh = c.Texto("refresh_token");
+    if (!c.Ok())
+        return c.Falha();
+    const int64_t agora = a.Relogio.Agora();
+    const std::string access = TokenAleatorio();
+    const std::string novoRefresh = TokenAleatorio();
+    TSessao novos;
+    novos.AccessHash = Sha256Hex(access);
+    novos.RefreshHash = Sha256Hex(novoRefresh);
+    novos.AccessExpira = agora + a.Prazos.Access;
+    novos.RefreshExpira = agora + a.Prazos.Refresh;
+    const auto s = a.Banco.Sessoes().Rotacionar(Sha256Hex(*refresh), agora, novos);
+    const auto u = s ? a.Banco.Usuarios().PorId(s->UsuarioId) : std::nullopt;
+    if (!s || !u || !u->Ativo)
         return Falha(401, "sessao_expirada", "Sua sessão expirou. Entre novamente.");
-    A.Banco.Usuarios().RegistrarAcesso(U->Id, Agora);
-    return Ok({{"access_token", Access}, {"refresh_token", NovoRefresh}, {"expira_em", S->AccessExpira - Agora}});
+    a.Banco.Usuarios().RegistrarAcesso(u->Id, agora);
+    return Ok({{"access_token", access}, {"refresh_token", novoRefresh}, {"expira_em", s->AccessExpira - agora}});
 }
 
-TResposta PedirRetomada(TAmbiente& A, TPedido& P)
+TResposta PedirRetomada(TAmbiente& a, TPedido& p)
 {
-    if (P.Usuario->Suporte)
+    if (p.Usuario->Suporte)
         return Falha(403, "sem_permissao", "O acesso de suporte não usa retomada.");
-    const std::string Codigo = TokenAleatorio();
-    A.Banco.Codigos().CriarRetomada(Sha256Hex(Codigo),
-        TRetomada{P.Usuario->Id, P.Sessao->EmpresaId, P.Estacao, A.Relogio.Agora() + A.Prazos.Retomada});
-    return Ok({{"codigo", Codigo}, {"validade_min", A.Prazos.Retomada / 60}});
+    const std::string codigo = TokenAleatorio();
+    a.Banco.Codigos().CriarRetomada(Sha256Hex(codigo),
+        TRetomada{p.Usuario->Id, p.Sessao->EmpresaId, p.Estacao, a.Relogio.Agora() + a.Prazos.Retomada});
+    return Ok({{"codigo", codigo}, {"validade_min", a.Prazos.Retomada / 60}});
 }
 
-TResposta Retomar(TAmbiente& A, TPedido& P)
+TResposta Retomar(TAmbiente& a, TPedido& p)
 {
-    TCampos C(P.Corpo);
-    const auto Codigo = C.Texto("codigo");
-    if (!C.Ok())
-        return C.Falha();
-    const auto Invalida
+    TCampos c(p.Corpo);
+    const auto codigo = c.Texto("codigo");
+    if (!c.Ok())
+        return c.Falha();
+    const auto invalida
         = Falha(401, "retomada_invalida", "Código de retomada inválido ou expirado. Entre com sua senha.");
-    const auto R = A.Banco.Codigos().ConsumirRetomada(Sha256Hex(*Codigo), A.Relogio.Agora());
-    if (!R)
-        return Invalida;
+    const auto r = a.Banco.Codigos().ConsumirRetomada(Sha256Hex(*codigo), a.Relogio.Agora());
+    if (!r)
+        return invalida;
     // The code only signs in again on the workstation (and company) that asked for it.
-    if (R->Estacao != P.Estacao || (P.EmpresaDaChave && P.EmpresaDaChave->Id != R->EmpresaId))
-        return Invalida;
-    const auto U = A.Banco.Usuarios().PorId(R->UsuarioId);
-    const auto E = A.Banco.Empresas().PorId(R->EmpresaId);
-    if (!U || !U->Ativo || !E || E->Status != "ativa")
-        return Invalida;
-    return Ok(EmitirSessao(A, *U, *E, P.Estacao));
+    if (r->Estacao != p.Estacao || (p.EmpresaDaChave && p.EmpresaDaChave->Id != r->EmpresaId))
+        return invalida;
+    const auto u = a.Banco.Usuarios().PorId(r->UsuarioId);
+    const auto e = a.Banco.Empresas().PorId(r->EmpresaId);
+    if (!u || !u->Ativo || !e || e->Status != "ativa")
+        return invalida;
+    return Ok(EmitirSessao(a, *u, *e, p.Estacao));
 }
 
-TResposta TrocarSenha(TAmbiente& A, TPedido& P)
+TResposta TrocarSenha(TAmbiente& a, TPedido& p)
 {
-    TCampos C(P.Corpo);
-    const auto Atual = C.Texto("senha_atual");
-    const auto Nova = C.Texto("senha_nova");
-    if (!C.Ok())
-        return C.Falha();
-    if (!A.Senhas.Confere(P.Usuario->SenhaHash, *Atual))
+    TCampos c(p.Corpo);
+    const auto atual = c.Texto("senha_atual");
+    const auto nova = c.Texto("senha_nova");
+    if (!c.Ok())
+        return c.Falha();
+    if (!a.Senhas.Confere(p.Usuario->SenhaHash, *atual))
         return Falha(422, "senha_incorreta", "A senha atual não confere.");
-    if (auto Recusa = RecusarSenhaNova(*Nova, *Atual))
-        return *Recusa;
-    A.Banco.Usuarios().DefinirSenha(P.Usuario->Id, A.Senhas.Hash(*Nova), false);
-    A.Banco.Sessoes().RevogarDoUsuario(P.Usuario->Id, P.Sessao->Id);
+    if (auto recusa = RecusarSenhaNova(*nova, *atual))
+        return *recusa;
+    a.Banco.Usuarios().DefinirSenha(p.Usuario->Id, a.Senhas.Hash(*nova), false);
+    a.Banco.Sessoes().RevogarDoUsuario(p.Usuario->Id, p.Sessao->Id);
     return Ok(nlohmann::json::object());
 }
 
-TResposta PedirCodigo(TAmbiente& A, TPedido& P)
+TResposta PedirCodigo(TAmbiente& a, TPedido& p)
 {
-    TCampos C(P.Corpo);
-    const auto Login = C.Texto("login");
-    if (!C.Ok())
-        return C.Falha();
-    const int64_t Agora = A.Relogio.Agora();
+    TCampos c(p.Corpo);
+    const auto login = c.Texto("login");
+    if (!c.Ok())
+        return c.Falha();
+    const int64_t agora = a.Relogio.Agora();
     // Every request counts, whether or not the login exists: each may queue an e-mail.
-    const std::vector<TLimite> Limites{
-        {"esqueci:" + EmpresaDoPedido(P) + ":" + Minusculas(*Login), A.Prazos.PedidosCodigo},
-        {"esqueci-endereco:" + P.Req.remote_addr, A.Prazos.PedidosCodigoPorEndereco}};
-    if (AlgumEsgotado(A.Banco.TentativasLogin(), Limites, Agora, A.Prazos.JanelaFalhas))
+    const std::vector<TLimite> limites{
+        {"esqueci:" + EmpresaDoPedido(p) + ":" + Minusculas(*login), a.Prazos.PedidosCodigo},
+        {"esqueci-endereco:" + p.Req.remote_addr, a.Prazos.PedidosCodigoPorEndereco}};
+    if (AlgumEsgotado(a.Banco.TentativasLogin(), limites, agora, a.Prazos.JanelaFalhas))
         return Falha(429, "muitas_tentativas", "Muitos pedidos de código. Aguarde 15 minutos e tente de novo.");
-    Contar(A.Banco.TentativasLogin(), Limites, Agora, A.Prazos.JanelaFalhas);
+    Contar(a.Banco.TentativasLogin(), limites, agora, a.Prazos.JanelaFalhas);
     // The code goes to the company's address when it has one, else to the user's own; the reply
     // names only the company's, so that it is the same whether or not the login exists.
-    const std::string DaEmpresa = P.EmpresaDaChave ? P.EmpresaDaChave->Cfg.Email : "";
-    const auto U = BuscarUsuario(A, P, *Login);
-    const std::string Codigo = CodigoNumerico6();
+    const std::string daEmpresa = p.EmpresaDaChave ? p.EmpresaDaChave->Cfg.Email : "";
+    const auto u = BuscarUsuario(a, p, *login);
+    const std::string codigo = CodigoNumerico6();
     // Hashed either way, so an unknown login answers in the same time.
-    const std::string HashCodigo = A.Senhas.Hash(Codigo);
-    if (U && U->Ativo) {
-        const std::string Destino = DaEmpresa.empty() ? U->Email : DaEmpresa;
-        A.Banco.Codigos().CriarCodigoSenha(TCodigoSenha{0, U->Id, HashCodigo, Agora + A.Prazos.CodigoSenha, 0});
-        if (!Destino.empty()) {
-            TEmail Email;
-            Email.EmpresaId = U->EmpresaId;
-            Email.Destino = Destino;
-            Email.Assunto = "Código para redefinir a senha";
-            Email.Corpo = "Olá, " + U->Nome + ".\r\n\r\nSeu código para redefinir a senha do usuário " + U->Login
-                + " é " + Codigo.substr(0, 3) + "-" + Codigo.substr(3) + ".\r\nEle vale "
-                + std::to_string(A.Prazos.CodigoSenha / 60)
+    const std::string hashCodigo = a.Senhas.Hash(codigo);
+    if (u && u->Ativo) {
+        const std::string destino = daEmpresa.empty() ? u->Email : daEmpresa;
+        a.Banco.Codigos().CriarCodigoSenha(TCodigoSenha{0, u->Id, hashCodigo, agora + a.Prazos.CodigoSenha, 0});
+        if (!destino.empty()) {
+            TEmail email;
+            email.EmpresaId = u->EmpresaId;
+            email.Destino = destino;
+            email.Assunto = "Código para redefinir a senha";
+            email.Corpo = "Olá, " + u->Nome + ".\r\n\r\nSeu código para redefinir a senha do usuário " + u->Login
+                + " é " + codigo.substr(0, 3) + "-" + codigo.substr(3) + ".\r\nEle vale "
+                + std::to_string(a.Prazos.CodigoSenha / 60)
                 + " minutos e só pode ser usado uma vez.\r\n\r\nSe você não pediu, ignore esta mensagem.";
-            Email.CriadoEm = Agora;
-            A.Banco.Correio().Enfileirar(Email);
+            email.CriadoEm = agora;
+            a.Banco.Correio().Enfileirar(email);
         }
     }
-    return Ok({{"email", DaEmpresa.empty() ? std::string("o e-mail cadastrado") : MascararEmail(DaEmpresa)},
-        {"validade_min", A.Prazos.CodigoSenha / 60}});
+    return Ok({{"email", daEmpresa.empty() ? std::string("o e-mail cadastrado") : MascararEmail(daEmpresa)},
+        {"validade_min", a.Prazos.CodigoSenha / 60}});
 }
 
-TResposta Redefinir(TAmbiente& A, TPedido& P)
+TResposta Redefinir(TAmbiente& a, TPedido& p)
 {
-    TCampos C(P.Corpo);
-    const auto Login = C.Texto("login");
-    const auto Codigo = C.Texto("codigo");
-    const auto Nova = C.Texto("senha_nova");
-    if (!C.Ok())
-        return C.Falha();
-    if (auto Recusa = RecusarSenhaNova(*Nova, ""))
-        return *Recusa;
-    const auto Invalido = Falha(422, "codigo_invalido", "Código inválido ou expirado. Peça um novo código.");
-    const auto U = BuscarUsuario(A, P, *Login);
-    if (!U || !U->Ativo)
-        return Invalido;
-    auto& Codigos = A.Banco.Codigos();
-    const auto Ativo = Codigos.CodigoSenhaAtivo(U->Id, A.Relogio.Agora());
-    if (!Ativo || Ativo->Tentativas >= A.Prazos.TentativasCodigo)
-        return Invalido;
-    if (!A.Senhas.Confere(Ativo->CodigoHash, *Codigo)) {
-        Codigos.ContarTentativa(Ativo->Id);
-        if (Ativo->Tentativas + 1 >= A.Prazos.TentativasCodigo) {
-            Codigos.ConsumirCodigoSenha(Ativo->Id);
+    TCampos c(p.Corpo);
+    const auto login = c.Texto("login");
+    const auto codigo = c.Texto("codigo");
+    const auto nova = c.Texto("senha_nova");
+    if (!c.Ok())
+        return c.Falha();
+    if (auto recusa = RecusarSenhaNova(*nova, ""))
+        return *recusa;
+    const auto invalido = Falha(422, "codigo_invalido", "Código inválido ou expirado. Peça um novo código.");
+    const auto u = BuscarUsuario(a, p, *login);
+    if (!u || !u->Ativo)
+        return invalido;
+    auto& codigos = a.Banco.Codigos();
+    const auto ativo = codigos.CodigoSenhaAtivo(u->Id, a.Relogio.Agora());
+    if (!ativo || ativo->Tentativas >= a.Prazos.TentativasCodigo)
+        return invalido;
+    if (!a.Senhas.Confere(ativo->CodigoHash, *codigo)) {
+        codigos.ContarTentativa(ativo->Id);
+        if (ativo->Tentativas + 1 >= a.Prazos.TentativasCodigo) {
+            codigos.ConsumirCodigoSenha(ativo->Id);
             return Falha(422, "codigo_esgotado", "Código errado muitas vezes. Peça um novo código.");
         }
         return Falha(422, "codigo_incorreto", "Código incorreto. Confira e tente de novo.");
     }
-    if (!Codigos.ConsumirCodigoSenha(Ativo->Id))
-        return Invalido;
-    A.Banco.Usuarios().DefinirSenha(U->Id, A.Senhas.Hash(*Nova), false);
-    A.Banco.Sessoes().RevogarDoUsuario(U->Id, std::nullopt);
+    if (!codigos.ConsumirCodigoSenha(ativo->Id))
+        return invalido;
+    a.Banco.Usuarios().DefinirSenha(u->Id, a.Senhas.Hash(*nova), false);
+    a.Banco.Sessoes().RevogarDoUsuario(u->Id, std::nullopt);
     return Ok(nlohmann::json::object());
 }
 
-TResposta SuporteEmpresas(TAmbiente& A, TPedido& P)
+TResposta SuporteEmpresas(TAmbiente& a, TPedido& p)
 {
-    nlohmann::json Lista = nlohmann::json::array();
-    for (const auto& E : A.Banco.Empresas().Listar())
-        Lista.push_back({{"id", E.Id}, {"nome_fantasia", E.Cfg.NomeFantasia}, {"cnpj", E.Cfg.CpfCnpj},
-            {"cidade", E.Cfg.Cidade}, {"status", E.Status}});
-    return Ok({{"atual", P.Sessao->EmpresaId}, {"empresas", Lista}});
+    nlohmann::json lista = nlohmann::json::array();
+    for (const auto& e : a.Banco.Empresas().Listar())
+        lista.push_back({{"id", e.Id}, {"nome_fantasia", e.Cfg.NomeFantasia}, {"cnpj", e.Cfg.CpfCnpj},
+            {"cidade", e.Cfg.Cidade}, {"status", e.Status}});
+    return Ok({{"atual", p.Sessao->EmpresaId}, {"empresas", lista}});
 }
 
-TResposta SuporteTrocar(TAmbiente& A, TPedido& P)
+TResposta SuporteTrocar(TAmbiente& a, TPedido& p)
 {
-    TCampos C(P.Corpo);
-    const auto Id = C.Inteiro("empresa_id");
-    if (!C.Ok())
-        return C.Falha();
-    const auto E = A.Banco.Empresas().PorId(*Id);
-    if (!E)
+    TCampos c(p.Corpo);
+    const auto id = c.Inteiro("empresa_id");
+    if (!c.Ok())
+        return c.Falha();
+    const auto e = a.Banco.Empresas().PorId(*id);
+    if (!e)
         return Falha(404, "nao_encontrada", "Empresa não encontrada.");
-    A.Banco.Sessoes().Revogar(P.Sessao->Id);
-    return Ok(EmitirSessao(A, *P.Usuario, *E, P.Estacao));
+    a.Banco.Sessoes().Revogar(p.Sessao->Id);
+    return Ok(EmitirSessao(a, *p.Usuario, *e, p.Estacao));
 }
 } // namespace
 
-void RegistrarRotasAuth(TRoteador& Rotas)
+void RegistrarRotasAuth(TRoteador& rotas)
 {
-    TAmbiente& A = Rotas.Ambiente();
-    auto Com
-        = [&A](TResposta (*Funcao)(TAmbiente&, TPedido&)) { return [&A, Funcao](TPedido& P) { return Funcao(A, P); }; };
-    Rotas.Post(Api + "/auth/login", TAcesso::Livre, Com(Entrar));
-    Rotas.Post(Api + "/auth/refresh", TAcesso::Livre, Com(Renovar));
-    Rotas.Post(Api + "/auth/logout", TAcesso::SessaoPendente, [&A](TPedido& P) {
-        A.Banco.Sessoes().Revogar(P.Sessao->Id);
+    TAmbiente& a = rotas.Ambiente();
+    auto com
+        = [&a](TResposta (*funcao)(TAmbiente&, TPedido&)) { return [&a, funcao](TPedido& p) { return funcao(a, p); }; };
+    rotas.Post(Api + "/auth/login", TAcesso::Livre, com(Entrar));
+    rotas.Post(Api + "/auth/refresh", TAcesso::Livre, com(Renovar));
+    rotas.Post(Api + "/auth/logout", TAcesso::SessaoPendente, [&a](TPedido& p) {
+        a.Banco.Sessoes().Revogar(p.Sessao->Id);
         return Ok(nlohmann::json::object());
     });
-    Rotas.Post(Api + "/auth/retomada", TAcesso::Sessao, Com(PedirRetomada));
-    Rotas.Post(Api + "/auth/retomar", TAcesso::Livre, Com(Retomar));
-    Rotas.Post(Api + "/auth/senha", TAcesso::SessaoPendente, Com(TrocarSenha));
-    Rotas.Post(Api + "/auth/esqueci", TAcesso::Livre, Com(PedirCodigo));
-    Rotas.Post(Api + "/auth/redefinir", TAcesso::Livre, Com(Redefinir));
-    Rotas.Post(Api + "/auth/suporte/empresas", TAcesso::Suporte, Com(SuporteEmpresas));
-    Rotas.Post(Api + "/auth/suporte/trocar", TAcesso::Suporte, Com(SuporteTrocar));
+    rotas.Post(Api + "/auth/retomada", TAcesso::Sessao, com(PedirRetomada));
+    rotas.Post(Api + "/auth/retomar", TAcesso::Livre, com(Retomar));
+    rotas.Post(Api + "/auth/senha", TAcesso::SessaoPendente, com(TrocarSenha));
+    rotas.Post(Api + "/auth/esqueci", TAcesso::Livre, com(PedirCodigo));
+    rotas.Post(Api + "/auth/redefinir", TAcesso::Livre, com(Redefinir));
+    rotas.Post(Api + "/auth/suporte/empresas", TAcesso::Suporte, com(SuporteEmpresas));
+    rotas.Post(Api + "/auth/suporte/trocar", TAcesso::Suporte, com(SuporteTrocar));
 }

@@ -3,77 +3,77 @@
 #include "Rotas.h"
 
 namespace {
-std::optional<int64_t> Dinheiro(const TPedido& P, const char* Chave)
+std::optional<int64_t> Dinheiro(const TPedido& p, const char* chave)
 {
-    return P.Corpo.contains(Chave) ? LerCentavos(P.Corpo[Chave]) : std::nullopt;
+    return p.Corpo.contains(chave) ? LerCentavos(p.Corpo[chave]) : std::nullopt;
 }
 
-TResposta ComCaixa(const TResultado<TSituacaoCaixa>& Resultado, int Status = 200)
+TResposta ComCaixa(const TResultado<TSituacaoCaixa>& resultado, int status = 200)
 {
-    return Responder(Resultado, CaixaJson, Status);
+    return Responder(resultado, CaixaJson, status);
 }
 
-TResposta Movimentar(TAmbiente& A, TPedido& P, const char* Tipo)
+TResposta Movimentar(TAmbiente& a, TPedido& p, const char* tipo)
 {
-    TCampos C(P.Corpo);
-    const std::string Descricao = C.Texto("descricao", false).value_or("");
-    if (!C.Ok())
-        return C.Falha();
+    TCampos c(p.Corpo);
+    const std::string descricao = c.Texto("descricao", false).value_or("");
+    if (!c.Ok())
+        return c.Falha();
     return ComCaixa(
-        ::Movimentar(A, P.Sessao->EmpresaId, std::stoll(P.Parametro(1)), Tipo, Dinheiro(P, "valor"), Descricao));
+        ::Movimentar(a, p.Sessao->EmpresaId, std::stoll(p.Parametro(1)), tipo, Dinheiro(p, "valor"), descricao));
 }
 
 // The closing's body: the cash counted and a note.
-TResultado<TContagem> LerContagem(const TPedido& P)
+TResultado<TContagem> LerContagem(const TPedido& p)
 {
-    const auto Informado = Dinheiro(P, "valor_informado");
-    if (!Informado || *Informado < 0)
+    const auto informado = Dinheiro(p, "valor_informado");
+    if (!informado || *informado < 0)
         return Invalido("Informe o valor contado em dinheiro.");
-    TCampos C(P.Corpo);
-    const std::string Observacao = C.Texto("observacao", false).value_or("");
-    if (!C.Ok())
-        return C.Recusa();
-    return TContagem{*Informado, Observacao};
+    TCampos c(p.Corpo);
+    const std::string observacao = c.Texto("observacao", false).value_or("");
+    if (!c.Ok())
+        return c.Recusa();
+    return TContagem{*informado, observacao};
 }
 } // namespace
 
-void RegistrarRotasCaixa(TRoteador& Rotas)
+void RegistrarRotasCaixa(TRoteador& rotas)
 {
-    TAmbiente& A = Rotas.Ambiente();
-    const std::string Id = R"((\d{1,18}))";
+    TAmbiente& a = rotas.Ambiente();
+    const std::string id = R"((\d{1,18}))";
 
-    Rotas.Get(Api + "/caixa/atual", TAcesso::Sessao, [&A](TPedido& P) {
-        const auto S = CaixaAtual(A, P.Sessao->EmpresaId, P.Estacao);
-        return Ok(S ? CaixaJson(*S) : nlohmann::json());
+    rotas.Get(Api + "/caixa/atual", TAcesso::Sessao, [&a](TPedido& p) {
+        const auto s = CaixaAtual(a, p.Sessao->EmpresaId, p.Estacao);
+        return Ok(s ? CaixaJson(*s) : nlohmann::json());
     });
 
-    Rotas.Post(Api + "/caixa/abrir", TAcesso::Sessao, [&A](TPedido& P) {
-        return ComCaixa(AbrirCaixa(A, P.Sessao->EmpresaId, P.Estacao, *P.Usuario, Dinheiro(P, "valor_abertura")), 201);
+    rotas.Post(Api + "/caixa/abrir", TAcesso::Sessao, [&a](TPedido& p) {
+        return ComCaixa(AbrirCaixa(a, p.Sessao->EmpresaId, p.Estacao, *p.Usuario, Dinheiro(p, "valor_abertura")), 201);
     });
 
-    Rotas.Post(
-        Api + "/caixa/" + Id + "/sangria", TAcesso::Sessao, [&A](TPedido& P) { return Movimentar(A, P, "sangria"); });
-    Rotas.Post(Api + "/caixa/" + Id + "/suprimento", TAcesso::Sessao,
-        [&A](TPedido& P) { return Movimentar(A, P, "suprimento"); });
+    rotas.Post(
+        Api + "/caixa/" + id + "/sangria", TAcesso::Sessao, [&a](TPedido& p) { return Movimentar(a, p, "sangria"); });
+    rotas.Post(Api + "/caixa/" + id + "/suprimento", TAcesso::Sessao,
+        [&a](TPedido& p) { return Movimentar(a, p, "suprimento"); });
 
-    Rotas.Post(Api + "/caixa/" + Id + "/fechar", TAcesso::Sessao, [&A](TPedido& P) {
-        const auto Fechado
-            = FecharCaixa(A, P.Sessao->EmpresaId, std::stoll(P.Parametro(1)), *P.Usuario, LerContagem(P));
-        return Responder(Fechado, [](const TCaixaFechado& F) {
-            nlohmann::json Dados = CaixaJson(F.Situacao);
-            Dados["imprimir"] = F.Imprimir;
-            return Dados;
+    rotas.Post(Api + "/caixa/" + id + "/fechar", TAcesso::Sessao, [&a](TPedido& p) {
+        const auto fechado
+            = FecharCaixa(a, p.Sessao->EmpresaId, std::stoll(p.Parametro(1)), *p.Usuario, LerContagem(p));
+        return Responder(fechado, [](const TCaixaFechado& f) {
+            nlohmann::json dados = CaixaJson(f.Situacao);
+            dados["imprimir"] = f.Imprimir;
+            return dados;
         });
     });
 
-    Rotas.Get(Api + "/caixa", TAcesso::Admin, [&A](TPedido& P) {
-        nlohmann::json Lista = nlohmann::json::array();
-        for (const auto& S : CaixasNoPeriodo(
-                 A, P.Sessao->EmpresaId, P.Req.get_param_value("data_inicio"), P.Req.get_param_value("data_fim")))
-            Lista.push_back(CaixaJson(S));
-        return Ok(Lista);
+    rotas.Get(Api + "/caixa", TAcesso::Admin, [&a](TPedido& p) {
+        nlohmann::json lista = nlohmann::json::array();
+        for (const auto& s : CaixasNoPeriodo(
+                 a, p.Sessao->EmpresaId, p.Req.get_param_value("data_inicio"), p.Req.get_param_value("data_fim")))
+            lista.push_back(CaixaJson(s));
+        return Ok(lista);
     });
 
-    Rotas.Get(Api + "/caixa/" + Id, TAcesso::Sessao,
-        [&A](TPedido& P) { return ComCaixa(CaixaPorId(A, P.Sessao->EmpresaId, std::stoll(P.Parametro(1)))); });
+    rotas.Get(Api + "/caixa/" + id, TAcesso::Sessao,
+        [&a](TPedido& p) { return ComCaixa(CaixaPorId(a, p.Sessao->EmpresaId, std::stoll(p.Parametro(1)))); });
 }

@@ -5,149 +5,149 @@
 #include "Tempo.h"
 
 namespace {
-nlohmann::json Base(TPedido& P, const TCabecalhoComprovante& C, const char* Tipo)
+nlohmann::json Base(TPedido& p, const TCabecalhoComprovante& c, const char* tipo)
 {
-    return {{"tipo", Tipo}, {"papel", C.Papel}, {"impressora", C.Impressora},
-        {"reimpressao", P.Req.get_param_value("reimpressao") == "1"},
-        {"emitido_em", DataBr(C.EmitidoEm) + " " + HoraBr(C.EmitidoEm)},
+    return {{"tipo", tipo}, {"papel", c.Papel}, {"impressora", c.Impressora},
+        {"reimpressao", p.Req.get_param_value("reimpressao") == "1"},
+        {"emitido_em", DataBr(c.EmitidoEm) + " " + HoraBr(c.EmitidoEm)},
         {"estabelecimento",
-            {{"nome", C.Nome}, {"endereco", C.Endereco}, {"telefone", C.Telefone}, {"cnpj", C.Documento}}},
-        {"flags", {{"logo", C.Logo}, {"codigo_barras", C.CodigoBarras}, {"qr_code", C.QrCode}}},
-        {"logo_base64", C.LogoBase64}};
+            {{"nome", c.Nome}, {"endereco", c.Endereco}, {"telefone", c.Telefone}, {"cnpj", c.Documento}}},
+        {"flags", {{"logo", c.Logo}, {"codigo_barras", c.CodigoBarras}, {"qr_code", c.QrCode}}},
+        {"logo_base64", c.LogoBase64}};
 }
 
-std::string Linha(const std::string& Esquerda, const std::string& Direita)
+std::string Linha(const std::string& esquerda, const std::string& direita)
 {
     // Receipts print in a monospaced font 42 columns wide; count characters, not bytes.
-    size_t Largura = 0;
-    for (unsigned char C : Esquerda + Direita)
-        Largura += (C & 0xC0) != 0x80;
-    return Esquerda + std::string(Largura < 42 ? 42 - Largura : 1, ' ') + Direita;
+    size_t largura = 0;
+    for (unsigned char c : esquerda + direita)
+        largura += (c & 0xC0) != 0x80;
+    return esquerda + std::string(largura < 42 ? 42 - largura : 1, ' ') + direita;
 }
 
 // One line per item, no trailing line break.
-template <typename TLista, typename TLinha> std::string Linhas(const TLista& Itens, TLinha&& LinhaDe)
+template <typename TLista, typename TLinha> std::string Linhas(const TLista& itens, TLinha&& linhaDe)
 {
-    std::string Texto;
-    for (const auto& Item : Itens)
-        Texto += (Texto.empty() ? "" : "\n") + LinhaDe(Item);
-    return Texto;
+    std::string texto;
+    for (const auto& item : itens)
+        texto += (texto.empty() ? "" : "\n") + linhaDe(item);
+    return texto;
 }
 
 // Endereco: the public pages' address, for the QR code's link.
-nlohmann::json ComprovanteTicketJson(TPedido& P, const std::string& Endereco, const TComprovanteTicket& C)
+nlohmann::json ComprovanteTicketJson(TPedido& p, const std::string& endereco, const TComprovanteTicket& c)
 {
-    const TTicket& T = C.Detalhe.Ticket;
-    nlohmann::json D = Base(P, C.Cabecalho, C.Saida ? "saida" : "entrada");
-    D["mensagem"] = C.Mensagem;
-    D["ticket"] = {{"numero", std::to_string(T.Numero)}, {"placa", T.Placa}, {"modelo", T.Modelo}, {"cor", T.Cor},
-        {"entrada_data", DataBr(T.Entrada)}, {"entrada_hora", HoraBr(T.Entrada)},
-        {"saida_data", T.Saida ? DataBr(*T.Saida) : ""}, {"saida_hora", T.Saida ? HoraBr(*T.Saida) : ""},
-        {"permanencia", DuracaoTexto(C.Detalhe.Calculo.Cobranca.Minutos)}, {"operador", C.Operador},
-        {"mensalista", T.Mensalista}, {"link_publico", LinkPublico(Endereco, T)}};
-    if (C.Saida) {
-        std::vector<TTrecho> Cobrado = C.Detalhe.Calculo.Cobranca.Trechos;
+    const TTicket& t = c.Detalhe.Ticket;
+    nlohmann::json d = Base(p, c.Cabecalho, c.Saida ? "saida" : "entrada");
+    d["mensagem"] = c.Mensagem;
+    d["ticket"] = {{"numero", std::to_string(t.Numero)}, {"placa", t.Placa}, {"modelo", t.Modelo}, {"cor", t.Cor},
+        {"entrada_data", DataBr(t.Entrada)}, {"entrada_hora", HoraBr(t.Entrada)},
+        {"saida_data", t.Saida ? DataBr(*t.Saida) : ""}, {"saida_hora", t.Saida ? HoraBr(*t.Saida) : ""},
+        {"permanencia", DuracaoTexto(c.Detalhe.Calculo.Cobranca.Minutos)}, {"operador", c.Operador},
+        {"mensalista", t.Mensalista}, {"link_publico", LinkPublico(endereco, t)}};
+    if (c.Saida) {
+        std::vector<TTrecho> cobrado = c.Detalhe.Calculo.Cobranca.Trechos;
         // A value correction is a line of its own, so that the lines add up to the total.
-        if (C.Detalhe.Calculo.Desconto != 0)
-            Cobrado.push_back({"Ajuste de valor", -C.Detalhe.Calculo.Desconto});
-        const std::string Trechos
-            = Linhas(Cobrado, [](const TTrecho& Tr) { return Linha(Tr.Descricao, Moeda(Tr.Valor)); });
+        if (c.Detalhe.Calculo.Desconto != 0)
+            cobrado.push_back({"Ajuste de valor", -c.Detalhe.Calculo.Desconto});
+        const std::string trechos
+            = Linhas(cobrado, [](const TTrecho& tr) { return Linha(tr.Descricao, Moeda(tr.Valor)); });
         // The products and services sold follow the parking's lines.
-        const std::string Vendidos = Linhas(C.Itens, [](const TItemTicket& I) {
-            return Linha(QuantidadeTexto(I.Quantidade) + " x " + I.Descricao, Moeda(I.ValorTotal));
+        const std::string vendidos = Linhas(c.Itens, [](const TItemTicket& i) {
+            return Linha(QuantidadeTexto(i.Quantidade) + " x " + i.Descricao, Moeda(i.ValorTotal));
         });
-        D["itens_texto"] = Trechos.empty() || Vendidos.empty() ? Trechos + Vendidos : Trechos + "\n" + Vendidos;
-        D["pagamentos_texto"] = Linhas(C.Pagamentos,
-            [](const TPagamento& Pg) { return Linha(Pg.Forma + (Pg.Ajuste ? " (ajuste)" : ""), Moeda(Pg.Recebido)); });
-        D["valores"] = {{"total", Moeda(T.ValorTotal)}, {"troco", C.Troco > 0 ? Moeda(C.Troco) : ""}};
-        D["cpf"] = T.Documento;
+        d["itens_texto"] = trechos.empty() || vendidos.empty() ? trechos + vendidos : trechos + "\n" + vendidos;
+        d["pagamentos_texto"] = Linhas(c.Pagamentos,
+            [](const TPagamento& pg) { return Linha(pg.Forma + (pg.Ajuste ? " (ajuste)" : ""), Moeda(pg.Recebido)); });
+        d["valores"] = {{"total", Moeda(t.ValorTotal)}, {"troco", c.Troco > 0 ? Moeda(c.Troco) : ""}};
+        d["cpf"] = t.Documento;
     }
-    return D;
+    return d;
 }
 
-nlohmann::json ComprovanteCaixaJson(TPedido& P, const TComprovanteCaixa& C)
+nlohmann::json ComprovanteCaixaJson(TPedido& p, const TComprovanteCaixa& c)
 {
-    const TCaixa& X = C.Caixa;
-    const TResumoCaixa& R = C.Resumo;
-    nlohmann::json D = Base(P, C.Cabecalho, "fechamento");
-    D["caixa"] = {{"numero", std::to_string(X.Id)}, {"situacao", X.Status == "aberto" ? "ABERTO" : "FECHADO"},
-        {"aberto_em", DataBr(X.AbertoEm) + " " + HoraBr(X.AbertoEm)}, {"aberto_por", X.AbertoPor},
-        {"fechado_em", X.FechadoEm ? DataBr(*X.FechadoEm) + " " + HoraBr(*X.FechadoEm) : ""},
-        {"fechado_por", X.FechadoPor}, {"observacao", X.Observacao}};
-    D["formas_texto"] = Linhas(R.PorForma, [](const auto& F) { return Linha(F.first, Moeda(F.second)); });
-    D["movimentos_texto"] = Linhas(C.Movimentos, [](const TMovimento& M) {
-        return Linha(HoraBr(M.Quando) + " " + M.Tipo + (M.Descricao.empty() ? "" : " " + M.Descricao), Moeda(M.Valor));
+    const TCaixa& x = c.Caixa;
+    const TResumoCaixa& r = c.Resumo;
+    nlohmann::json d = Base(p, c.Cabecalho, "fechamento");
+    d["caixa"] = {{"numero", std::to_string(x.Id)}, {"situacao", x.Status == "aberto" ? "ABERTO" : "FECHADO"},
+        {"aberto_em", DataBr(x.AbertoEm) + " " + HoraBr(x.AbertoEm)}, {"aberto_por", x.AbertoPor},
+        {"fechado_em", x.FechadoEm ? DataBr(*x.FechadoEm) + " " + HoraBr(*x.FechadoEm) : ""},
+        {"fechado_por", x.FechadoPor}, {"observacao", x.Observacao}};
+    d["formas_texto"] = Linhas(r.PorForma, [](const auto& f) { return Linha(f.first, Moeda(f.second)); });
+    d["movimentos_texto"] = Linhas(c.Movimentos, [](const TMovimento& m) {
+        return Linha(HoraBr(m.Quando) + " " + m.Tipo + (m.Descricao.empty() ? "" : " " + m.Descricao), Moeda(m.Valor));
     });
-    D["tickets_rotulo"] = C.Detalhado ? "TICKETS" : "";
-    D["tickets_texto"] = Linhas(C.Tickets, [](const TTicket& T) {
-        return Linha("#" + std::to_string(T.Numero) + " " + T.Placa + (T.Saida ? " " + HoraBr(*T.Saida) : ""),
-            Moeda(T.ValorTotal));
+    d["tickets_rotulo"] = c.Detalhado ? "TICKETS" : "";
+    d["tickets_texto"] = Linhas(c.Tickets, [](const TTicket& t) {
+        return Linha("#" + std::to_string(t.Numero) + " " + t.Placa + (t.Saida ? " " + HoraBr(*t.Saida) : ""),
+            Moeda(t.ValorTotal));
     });
-    D["valores"] = {{"abertura", Moeda(X.Abertura)}, {"entradas", Moeda(R.Entradas)},
-        {"suprimentos", Moeda(R.Suprimentos)}, {"sangrias", Moeda(R.Sangrias)}, {"esperado", Moeda(C.Esperado)},
-        {"produtos", Moeda(R.Produtos)}, {"servicos", Moeda(R.Servicos)},
-        {"informado", X.Informado ? Moeda(*X.Informado) : ""}, {"diferenca", X.Diferenca ? Moeda(*X.Diferenca) : ""}};
-    return D;
+    d["valores"] = {{"abertura", Moeda(x.Abertura)}, {"entradas", Moeda(r.Entradas)},
+        {"suprimentos", Moeda(r.Suprimentos)}, {"sangrias", Moeda(r.Sangrias)}, {"esperado", Moeda(c.Esperado)},
+        {"produtos", Moeda(r.Produtos)}, {"servicos", Moeda(r.Servicos)},
+        {"informado", x.Informado ? Moeda(*x.Informado) : ""}, {"diferenca", x.Diferenca ? Moeda(*x.Diferenca) : ""}};
+    return d;
 }
 
-std::string Escapar(const std::string& Texto)
+std::string Escapar(const std::string& texto)
 {
-    std::string Saida;
-    for (char C : Texto) {
-        switch (C) {
+    std::string saida;
+    for (char c : texto) {
+        switch (c) {
         case '<':
-            Saida += "&lt;";
+            saida += "&lt;";
             break;
         case '>':
-            Saida += "&gt;";
+            saida += "&gt;";
             break;
         case '&':
-            Saida += "&amp;";
+            saida += "&amp;";
             break;
         case '"':
-            Saida += "&quot;";
+            saida += "&quot;";
             break;
         default:
-            Saida += C;
+            saida += c;
         }
     }
-    return Saida;
+    return saida;
 }
 
 // Plate, entry, time so far and the charge now, nothing else.
-std::string PaginaPublica(const TTicketCalculado& D)
+std::string PaginaPublica(const TTicketCalculado& d)
 {
-    const TTicket& T = D.Ticket;
-    const std::string Situacao = T.Status == "aberto" ? "Valor até agora" : "Valor pago";
+    const TTicket& t = d.Ticket;
+    const std::string situacao = t.Status == "aberto" ? "Valor até agora" : "Valor pago";
     return "<!doctype html><html lang=pt-BR><meta charset=utf-8>"
            "<meta name=viewport content=\"width=device-width,initial-scale=1\"><title>Ticket</title>"
            "<style>body{font-family:sans-serif;margin:2em;font-size:1.2em}b{font-size:1.6em}</style>"
            "<p>Placa<br><b>"
-        + Escapar(T.Placa) + "</b></p><p>Entrada<br>" + DataBr(T.Entrada) + " " + HoraBr(T.Entrada)
-        + "</p><p>Permanência<br>" + DuracaoTexto(D.Calculo.Cobranca.Minutos) + "</p><p>" + Situacao + "<br><b>"
-        + Moeda(D.Calculo.Total) + "</b></p></html>";
+        + Escapar(t.Placa) + "</b></p><p>Entrada<br>" + DataBr(t.Entrada) + " " + HoraBr(t.Entrada)
+        + "</p><p>Permanência<br>" + DuracaoTexto(d.Calculo.Cobranca.Minutos) + "</p><p>" + situacao + "<br><b>"
+        + Moeda(d.Calculo.Total) + "</b></p></html>";
 }
 } // namespace
 
-void RegistrarRotasComprovantes(TRoteador& Rotas)
+void RegistrarRotasComprovantes(TRoteador& rotas)
 {
-    TAmbiente& A = Rotas.Ambiente();
-    Rotas.Get(Api + R"(/patio/(\d{1,18})/impressao)", TAcesso::Sessao, [&A](TPedido& P) {
-        return Responder(ComprovanteDoTicket(A, P.Sessao->EmpresaId, std::stoll(P.Parametro(1)),
-                             P.Req.get_param_value("tipo"), P.EstacaoAtual),
-            [&A, &P](const TComprovanteTicket& C) {
-                return ComprovanteTicketJson(P, EnderecoPublico(A.Banco.Ajustes()), C);
+    TAmbiente& a = rotas.Ambiente();
+    rotas.Get(Api + R"(/patio/(\d{1,18})/impressao)", TAcesso::Sessao, [&a](TPedido& p) {
+        return Responder(ComprovanteDoTicket(a, p.Sessao->EmpresaId, std::stoll(p.Parametro(1)),
+                             p.Req.get_param_value("tipo"), p.EstacaoAtual),
+            [&a, &p](const TComprovanteTicket& c) {
+                return ComprovanteTicketJson(p, EnderecoPublico(a.Banco.Ajustes()), c);
             });
     });
-    Rotas.Get(Api + R"(/caixa/(\d{1,18})/impressao)", TAcesso::Sessao, [&A](TPedido& P) {
-        return Responder(ComprovanteDoCaixa(A, P.Sessao->EmpresaId, std::stoll(P.Parametro(1)),
-                             P.Req.get_param_value("detalhado") == "1", P.EstacaoAtual),
-            [&P](const TComprovanteCaixa& C) { return ComprovanteCaixaJson(P, C); });
+    rotas.Get(Api + R"(/caixa/(\d{1,18})/impressao)", TAcesso::Sessao, [&a](TPedido& p) {
+        return Responder(ComprovanteDoCaixa(a, p.Sessao->EmpresaId, std::stoll(p.Parametro(1)),
+                             p.Req.get_param_value("detalhado") == "1", p.EstacaoAtual),
+            [&p](const TComprovanteCaixa& c) { return ComprovanteCaixaJson(p, c); });
     });
 
     // The page behind the receipt's QR code.
-    Rotas.Pagina(R"(/t/([A-Za-z0-9_-]{16,64}))", [&A](const httplib::Request& Req) -> std::optional<std::string> {
-        const auto D = TicketDoLink(A, Req.matches[1].str());
-        return D ? std::optional(PaginaPublica(*D)) : std::nullopt;
+    rotas.Pagina(R"(/t/([A-Za-z0-9_-]{16,64}))", [&a](const httplib::Request& req) -> std::optional<std::string> {
+        const auto d = TicketDoLink(a, req.matches[1].str());
+        return d ? std::optional(PaginaPublica(*d)) : std::nullopt;
     });
 }

@@ -4,18 +4,18 @@
 #include "Rotas.h"
 
 namespace {
-nlohmann::json ConfiguracoesJson(const TEmpresa& E)
+nlohmann::json ConfiguracoesJson(const TEmpresa& e)
 {
-    nlohmann::json J{{"id", E.Id}};
-    for (const auto& C : CamposTexto())
-        J[C.Nome] = E.Cfg.*C.Membro;
-    for (const auto& C : CamposInteiros())
-        J[C.Nome] = E.Cfg.*C.Membro;
-    for (const auto& C : CamposBooleanos())
-        J[C.Nome] = E.Cfg.*C.Membro;
-    J["tem_smtp_senha"] = !E.Cfg.SmtpSenhaCifrada.empty();
-    J["tem_logo"] = E.Cfg.LogoBytes > 0;
-    return J;
+    nlohmann::json j{{"id", e.Id}};
+    for (const auto& c : CamposTexto())
+        j[c.Nome] = e.Cfg.*c.Membro;
+    for (const auto& c : CamposInteiros())
+        j[c.Nome] = e.Cfg.*c.Membro;
+    for (const auto& c : CamposBooleanos())
+        j[c.Nome] = e.Cfg.*c.Membro;
+    j["tem_smtp_senha"] = !e.Cfg.SmtpSenhaCifrada.empty();
+    j["tem_logo"] = e.Cfg.LogoBytes > 0;
+    return j;
 }
 
 // A relay that refused or could not be reached is a bad gateway, not a bad request.
@@ -27,30 +27,30 @@ TResposta RespostaEmailTeste(const TResultado<TEmailTesteEnviado>& resultado)
 }
 } // namespace
 
-void RegistrarRotasConfiguracoes(TRoteador& Rotas)
+void RegistrarRotasConfiguracoes(TRoteador& rotas)
 {
-    TAmbiente& A = Rotas.Ambiente();
+    TAmbiente& a = rotas.Ambiente();
 
-    Rotas.Get(Api + "/configuracoes", TAcesso::Sessao,
-        [&A](TPedido& P) { return Responder(Configuracoes(A, P.Sessao->EmpresaId), ConfiguracoesJson); });
+    rotas.Get(Api + "/configuracoes", TAcesso::Sessao,
+        [&a](TPedido& p) { return Responder(Configuracoes(a, p.Sessao->EmpresaId), ConfiguracoesJson); });
 
-    Rotas.Put(Api + "/configuracoes", TAcesso::Admin, [&A](TPedido& P) {
-        return Responder(AlterarConfiguracoes(A, P.Sessao->EmpresaId, P.Corpo), ConfiguracoesJson);
+    rotas.Put(Api + "/configuracoes", TAcesso::Admin, [&a](TPedido& p) {
+        return Responder(AlterarConfiguracoes(a, p.Sessao->EmpresaId, p.Corpo), ConfiguracoesJson);
     });
 
-    Rotas.Get(Api + "/configuracoes/logo", TAcesso::Sessao, [&A](TPedido& P) {
-        const auto logo = LogoDaEmpresa(A, P.Sessao->EmpresaId);
+    rotas.Get(Api + "/configuracoes/logo", TAcesso::Sessao, [&a](TPedido& p) {
+        const auto logo = LogoDaEmpresa(a, p.Sessao->EmpresaId);
         if (!logo.Ok())
             return Falha(logo.Recusa());
         return Conteudo(DecodificarBase64(logo->Base64).value_or(""), logo->Mime);
     });
 
-    Rotas.Post(Api + "/configuracoes/logo", TAcesso::Admin,
-        [&A](TPedido& P) { return Responder(EnviarLogo(A, P.Sessao->EmpresaId, P.Corpo), ConfiguracoesJson); });
+    rotas.Post(Api + "/configuracoes/logo", TAcesso::Admin,
+        [&a](TPedido& p) { return Responder(EnviarLogo(a, p.Sessao->EmpresaId, p.Corpo), ConfiguracoesJson); });
 
-    Rotas.Delete(Api + "/configuracoes/logo", TAcesso::Admin,
-        [&A](TPedido& P) { return Responder(RemoverLogo(A, P.Sessao->EmpresaId), ConfiguracoesJson); });
+    rotas.Delete(Api + "/configuracoes/logo", TAcesso::Admin,
+        [&a](TPedido& p) { return Responder(RemoverLogo(a, p.Sessao->EmpresaId), ConfiguracoesJson); });
 
-    Rotas.Post(Api + "/configuracoes/email-teste", TAcesso::Admin,
-        [&A](TPedido& P) { return RespostaEmailTeste(EnviarEmailTeste(A, P.Sessao->EmpresaId, P.Corpo)); });
+    rotas.Post(Api + "/configuracoes/email-teste", TAcesso::Admin,
+        [&a](TPedido& p) { return RespostaEmailTeste(EnviarEmailTeste(a, p.Sessao->EmpresaId, p.Corpo)); });
 }

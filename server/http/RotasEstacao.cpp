@@ -3,28 +3,28 @@
 #include "Rotas.h"
 
 namespace {
-nlohmann::json EstacaoJson(const TEstacao& E)
+nlohmann::json EstacaoJson(const TEstacao& e)
 {
-    return {{"codigo", E.Codigo}, {"apelido", E.Apelido}, {"impressora_ticket", E.Impressora}, {"papel", E.Papel}};
+    return {{"codigo", e.Codigo}, {"apelido", e.Apelido}, {"impressora_ticket", e.Impressora}, {"papel", e.Papel}};
 }
 
-TResultado<TAlteracaoEstacao> LerAlteracao(const nlohmann::json& Corpo)
+TResultado<TAlteracaoEstacao> LerAlteracao(const nlohmann::json& corpo)
 {
-    TCampos C(Corpo);
-    TAlteracaoEstacao D{C.Texto("apelido", false), C.Texto("impressora_ticket", false), C.Texto("papel", false)};
-    if (!C.Ok())
-        return C.Recusa();
-    return D;
+    TCampos c(corpo);
+    TAlteracaoEstacao d{c.Texto("apelido", false), c.Texto("impressora_ticket", false), c.Texto("papel", false)};
+    if (!c.Ok())
+        return c.Recusa();
+    return d;
 }
 } // namespace
 
-void RegistrarRotasEstacao(TRoteador& Rotas)
+void RegistrarRotasEstacao(TRoteador& rotas)
 {
-    TAmbiente& A = Rotas.Ambiente();
+    TAmbiente& a = rotas.Ambiente();
 
-    Rotas.Get(Api + "/estacao", TAcesso::Sessao,
-        [](TPedido& P) { return Responder(EstacaoIdentificada(P.EstacaoAtual), EstacaoJson); });
+    rotas.Get(Api + "/estacao", TAcesso::Sessao,
+        [](TPedido& p) { return Responder(EstacaoIdentificada(p.EstacaoAtual), EstacaoJson); });
 
-    Rotas.Put(Api + "/estacao", TAcesso::Sessao,
-        [&A](TPedido& P) { return Responder(AlterarEstacao(A, P.EstacaoAtual, LerAlteracao(P.Corpo)), EstacaoJson); });
+    rotas.Put(Api + "/estacao", TAcesso::Sessao,
+        [&a](TPedido& p) { return Responder(AlterarEstacao(a, p.EstacaoAtual, LerAlteracao(p.Corpo)), EstacaoJson); });
 }

@@ -3,54 +3,54 @@
 #include "Rotas.h"
 
 namespace {
-nlohmann::json FormaJson(const TFormaPagamento& F)
+nlohmann::json FormaJson(const TFormaPagamento& f)
 {
-    return {{"id", F.Id}, {"nome", F.Nome}, {"tipo", F.Tipo}, {"agrupa", F.Agrupa}, {"permite_troco", F.PermiteTroco},
-        {"ordem", F.Ordem}, {"ativo", F.Ativo}};
+    return {{"id", f.Id}, {"nome", f.Nome}, {"tipo", f.Tipo}, {"agrupa", f.Agrupa}, {"permite_troco", f.PermiteTroco},
+        {"ordem", f.Ordem}, {"ativo", f.Ativo}};
 }
 
-nlohmann::json FormasJson(const std::vector<TFormaPagamento>& Formas)
+nlohmann::json FormasJson(const std::vector<TFormaPagamento>& formas)
 {
-    nlohmann::json Lista = nlohmann::json::array();
-    for (const auto& F : Formas)
-        Lista.push_back(FormaJson(F));
-    return Lista;
+    nlohmann::json lista = nlohmann::json::array();
+    for (const auto& f : formas)
+        lista.push_back(FormaJson(f));
+    return lista;
 }
 
 // A new method must bring its name and kind; a change brings what changes.
-TResultado<TAlteracaoForma> LerForma(const nlohmann::json& Corpo, bool Nova)
+TResultado<TAlteracaoForma> LerForma(const nlohmann::json& corpo, bool nova)
 {
-    TCampos C(Corpo);
-    TAlteracaoForma D{C.Texto("nome", Nova), C.Texto("tipo", Nova), C.Booleano("agrupa", false),
-        C.Booleano("permite_troco", false), C.Inteiro("ordem", false), C.Booleano("ativo", false)};
-    if (!C.Ok())
-        return C.Recusa();
-    return D;
+    TCampos c(corpo);
+    TAlteracaoForma d{c.Texto("nome", nova), c.Texto("tipo", nova), c.Booleano("agrupa", false),
+        c.Booleano("permite_troco", false), c.Inteiro("ordem", false), c.Booleano("ativo", false)};
+    if (!c.Ok())
+        return c.Recusa();
+    return d;
 }
 } // namespace
 
-void RegistrarRotasFormasPagamento(TRoteador& Rotas)
+void RegistrarRotasFormasPagamento(TRoteador& rotas)
 {
-    TAmbiente& A = Rotas.Ambiente();
+    TAmbiente& a = rotas.Ambiente();
 
-    Rotas.Get(Api + "/formas-pagamento", TAcesso::Sessao, [&A](TPedido& P) {
-        const bool Todas = P.Req.get_param_value("todas") == "1";
-        return Responder(ListarFormas(A, P.Sessao->EmpresaId, Todas, *P.Usuario), FormasJson);
+    rotas.Get(Api + "/formas-pagamento", TAcesso::Sessao, [&a](TPedido& p) {
+        const bool todas = p.Req.get_param_value("todas") == "1";
+        return Responder(ListarFormas(a, p.Sessao->EmpresaId, todas, *p.Usuario), FormasJson);
     });
 
-    Rotas.Get(Api + "/formas-pagamento/tipos", TAcesso::Admin, [](TPedido&) {
-        nlohmann::json Lista = nlohmann::json::array();
-        for (const auto& T : TiposDeForma())
-            Lista.push_back({{"tipo", T.Tipo}, {"nome", T.Nome}});
-        return Ok(Lista);
+    rotas.Get(Api + "/formas-pagamento/tipos", TAcesso::Admin, [](TPedido&) {
+        nlohmann::json lista = nlohmann::json::array();
+        for (const auto& t : TiposDeForma())
+            lista.push_back({{"tipo", t.Tipo}, {"nome", t.Nome}});
+        return Ok(lista);
     });
 
-    Rotas.Post(Api + "/formas-pagamento", TAcesso::Admin, [&A](TPedido& P) {
-        return Responder(CriarForma(A, P.Sessao->EmpresaId, LerForma(P.Corpo, true)), FormaJson, 201);
+    rotas.Post(Api + "/formas-pagamento", TAcesso::Admin, [&a](TPedido& p) {
+        return Responder(CriarForma(a, p.Sessao->EmpresaId, LerForma(p.Corpo, true)), FormaJson, 201);
     });
 
-    Rotas.Put(Api + R"(/formas-pagamento/(\d{1,18}))", TAcesso::Admin, [&A](TPedido& P) {
+    rotas.Put(Api + R"(/formas-pagamento/(\d{1,18}))", TAcesso::Admin, [&a](TPedido& p) {
         return Responder(
-            AlterarForma(A, P.Sessao->EmpresaId, std::stoll(P.Parametro(1)), LerForma(P.Corpo, false)), FormaJson);
+            AlterarForma(a, p.Sessao->EmpresaId, std::stoll(p.Parametro(1)), LerForma(p.Corpo, false)), FormaJson);
     });
 }

@@ -12,188 +12,188 @@ TResposta NaoEncontrado()
     return Falha(404, "nao_encontrado", "Ticket não encontrado.");
 }
 
-nlohmann::json Lista(TAmbiente& A, const std::vector<TTicket>& Tickets)
+nlohmann::json Lista(TAmbiente& a, const std::vector<TTicket>& tickets)
 {
-    const std::string Endereco = EnderecoPublico(A.Banco.Ajustes());
-    nlohmann::json L = nlohmann::json::array();
-    for (const auto& T : Tickets)
-        L.push_back(TicketJson(T, LinkPublico(Endereco, T)));
-    return L;
+    const std::string endereco = EnderecoPublico(a.Banco.Ajustes());
+    nlohmann::json l = nlohmann::json::array();
+    for (const auto& t : tickets)
+        l.push_back(TicketJson(t, LinkPublico(endereco, t)));
+    return l;
 }
 
-std::optional<TTicket> Ticket(TAmbiente& A, TPedido& P)
+std::optional<TTicket> Ticket(TAmbiente& a, TPedido& p)
 {
-    return A.Banco.Tickets().PorId(P.Sessao->EmpresaId, std::stoll(P.Parametro(1)));
+    return a.Banco.Tickets().PorId(p.Sessao->EmpresaId, std::stoll(p.Parametro(1)));
 }
 
 // The closing's body: the payments as they came and the customer's document.
-TResultado<TDadosFechamento> LerFechamento(const nlohmann::json& Corpo)
+TResultado<TDadosFechamento> LerFechamento(const nlohmann::json& corpo)
 {
-    if (!Corpo.contains("pagamentos") || !Corpo["pagamentos"].is_array())
+    if (!corpo.contains("pagamentos") || !corpo["pagamentos"].is_array())
         return Invalido("Informe os pagamentos.");
-    TCampos C(Corpo);
-    TDadosFechamento Dados;
-    Dados.Documento = C.Texto("cpf", false).value_or("");
-    if (!C.Ok())
-        return C.Recusa();
-    for (const auto& Item : Corpo["pagamentos"]) {
-        TPagamentoInformado Pg;
-        if (Item.is_object() && Item.contains("forma_pagamento_id") && Item["forma_pagamento_id"].is_number_integer())
-            Pg.FormaId = Item["forma_pagamento_id"].get<int64_t>();
+    TCampos c(corpo);
+    TDadosFechamento dados;
+    dados.Documento = c.Texto("cpf", false).value_or("");
+    if (!c.Ok())
+        return c.Recusa();
+    for (const auto& item : corpo["pagamentos"]) {
+        TPagamentoInformado pg;
+        if (item.is_object() && item.contains("forma_pagamento_id") && item["forma_pagamento_id"].is_number_integer())
+            pg.FormaId = item["forma_pagamento_id"].get<int64_t>();
         // Amounts arrive in reais; rounding to the centavo absorbs what floating point adds.
-        if (Item.is_object() && Item.contains("valor"))
-            Pg.Valor = LerCentavos(Item["valor"]).value_or(0);
-        Dados.Pagamentos.push_back(Pg);
+        if (item.is_object() && item.contains("valor"))
+            pg.Valor = LerCentavos(item["valor"]).value_or(0);
+        dados.Pagamentos.push_back(pg);
     }
-    return Dados;
+    return dados;
 }
 
-template <typename TDados> TPedidoCorrecao<TDados> PedidoCorrecao(TPedido& P, TResultado<TDados> Dados)
+template <typename TDados> TPedidoCorrecao<TDados> PedidoCorrecao(TPedido& p, TResultado<TDados> dados)
 {
-    return {P.Sessao->EmpresaId, std::stoll(P.Parametro(1)), *P.Usuario, std::move(Dados), P.Estacao};
+    return {p.Sessao->EmpresaId, std::stoll(p.Parametro(1)), *p.Usuario, std::move(dados), p.Estacao};
 }
 
-TResultado<TNovaForma> LerNovaForma(TPedido& P)
+TResultado<TNovaForma> LerNovaForma(TPedido& p)
 {
-    TCampos C(P.Corpo);
-    TNovaForma Nova;
-    Nova.PagamentoId = std::stoll(P.Parametro(2));
-    Nova.FormaId = C.Inteiro("forma_pagamento_id").value_or(0);
-    Nova.Observacao = C.Texto("observacao", false).value_or("");
-    if (!C.Ok())
-        return C.Recusa();
-    return Nova;
+    TCampos c(p.Corpo);
+    TNovaForma nova;
+    nova.PagamentoId = std::stoll(p.Parametro(2));
+    nova.FormaId = c.Inteiro("forma_pagamento_id").value_or(0);
+    nova.Observacao = c.Texto("observacao", false).value_or("");
+    if (!c.Ok())
+        return c.Recusa();
+    return nova;
 }
 
-TResultado<TNovoValor> LerNovoValor(const nlohmann::json& Corpo)
+TResultado<TNovoValor> LerNovoValor(const nlohmann::json& corpo)
 {
-    TNovoValor Novo;
-    Novo.Valor = Corpo.contains("valor") ? LerCentavos(Corpo["valor"]).value_or(-1) : -1;
-    TCampos C(Corpo);
-    Novo.Motivo = C.Texto("motivo", false).value_or("");
-    Novo.Observacao = C.Texto("observacao", false).value_or("");
-    Novo.FormaId = C.Inteiro("forma_pagamento_id", false);
-    if (!C.Ok())
-        return C.Recusa();
-    return Novo;
+    TNovoValor novo;
+    novo.Valor = corpo.contains("valor") ? LerCentavos(corpo["valor"]).value_or(-1) : -1;
+    TCampos c(corpo);
+    novo.Motivo = c.Texto("motivo", false).value_or("");
+    novo.Observacao = c.Texto("observacao", false).value_or("");
+    novo.FormaId = c.Inteiro("forma_pagamento_id", false);
+    if (!c.Ok())
+        return c.Recusa();
+    return novo;
 }
 
-TResultado<std::string> LerDocumento(const nlohmann::json& Corpo)
+TResultado<std::string> LerDocumento(const nlohmann::json& corpo)
 {
-    TCampos C(Corpo);
-    const auto Documento = C.Texto("documento");
-    if (!C.Ok())
-        return C.Recusa();
-    return *Documento;
+    TCampos c(corpo);
+    const auto documento = c.Texto("documento");
+    if (!c.Ok())
+        return c.Recusa();
+    return *documento;
 }
 
-nlohmann::json PagamentosJson(const std::vector<TPagamento>& Pagamentos)
+nlohmann::json PagamentosJson(const std::vector<TPagamento>& pagamentos)
 {
-    nlohmann::json L = nlohmann::json::array();
-    for (const auto& Pg : Pagamentos)
-        L.push_back({{"id", Pg.Id}, {"forma_pagamento_id", Pg.FormaId}, {"forma", Pg.Forma}, {"tipo", Pg.Tipo},
-            {"valor", EmReais(Pg.Valor)}, {"pix_integrado", Pg.PixIntegrado},
-            {"caixa_id", Pg.CaixaId ? nlohmann::json(*Pg.CaixaId) : nlohmann::json()},
-            {"caixa_fechado", Pg.CaixaFechado}, {"ajuste", Pg.Ajuste}});
-    return L;
+    nlohmann::json l = nlohmann::json::array();
+    for (const auto& pg : pagamentos)
+        l.push_back({{"id", pg.Id}, {"forma_pagamento_id", pg.FormaId}, {"forma", pg.Forma}, {"tipo", pg.Tipo},
+            {"valor", EmReais(pg.Valor)}, {"pix_integrado", pg.PixIntegrado},
+            {"caixa_id", pg.CaixaId ? nlohmann::json(*pg.CaixaId) : nlohmann::json()},
+            {"caixa_fechado", pg.CaixaFechado}, {"ajuste", pg.Ajuste}});
+    return l;
 }
 
-nlohmann::json PlacaJson(const TConsultaPlaca& C)
+nlohmann::json PlacaJson(const TConsultaPlaca& c)
 {
-    nlohmann::json Dados{{"placa", C.Placa}, {"origem", C.Origem}, {"marca", C.Marca}, {"modelo", C.Modelo},
-        {"cor", C.Cor}, {"ja_no_patio", nullptr}, {"mensalista", PortariaJson(C.Mensalista)}};
-    if (C.NoPatio)
-        Dados["ja_no_patio"] = {
-            {"id", C.NoPatio->Id}, {"numero", std::to_string(C.NoPatio->Numero)}, {"entrada", Iso(C.NoPatio->Entrada)}};
-    return Dados;
+    nlohmann::json dados{{"placa", c.Placa}, {"origem", c.Origem}, {"marca", c.Marca}, {"modelo", c.Modelo},
+        {"cor", c.Cor}, {"ja_no_patio", nullptr}, {"mensalista", PortariaJson(c.Mensalista)}};
+    if (c.NoPatio)
+        dados["ja_no_patio"] = {
+            {"id", c.NoPatio->Id}, {"numero", std::to_string(c.NoPatio->Numero)}, {"entrada", Iso(c.NoPatio->Entrada)}};
+    return dados;
 }
 } // namespace
 
-void RegistrarRotasPatio(TRoteador& Rotas)
+void RegistrarRotasPatio(TRoteador& rotas)
 {
-    TAmbiente& A = Rotas.Ambiente();
-    const std::string Id = R"((\d{1,18}))";
+    TAmbiente& a = rotas.Ambiente();
+    const std::string id = R"((\d{1,18}))";
 
-    Rotas.Get(Api + "/patio", TAcesso::Sessao,
-        [&A](TPedido& P) { return Ok(Lista(A, A.Banco.Tickets().Abertos(P.Sessao->EmpresaId))); });
+    rotas.Get(Api + "/patio", TAcesso::Sessao,
+        [&a](TPedido& p) { return Ok(Lista(a, a.Banco.Tickets().Abertos(p.Sessao->EmpresaId))); });
 
-    Rotas.Get(Api + "/patio/buscar", TAcesso::Sessao,
-        [&A](TPedido& P) { return Ok(Lista(A, BuscarNoPatio(A, P.Sessao->EmpresaId, P.Req.get_param_value("q")))); });
+    rotas.Get(Api + "/patio/buscar", TAcesso::Sessao,
+        [&a](TPedido& p) { return Ok(Lista(a, BuscarNoPatio(a, p.Sessao->EmpresaId, p.Req.get_param_value("q")))); });
 
-    Rotas.Get(Api + "/patio/fechados", TAcesso::Sessao, [&A](TPedido& P) {
+    rotas.Get(Api + "/patio/fechados", TAcesso::Sessao, [&a](TPedido& p) {
         return Responder(
-            FechadosNoPeriodo(A, P.Sessao->EmpresaId, P.Req.get_param_value("de"), P.Req.get_param_value("ate")),
-            [&A](const std::vector<TTicket>& Tickets) { return Lista(A, Tickets); });
+            FechadosNoPeriodo(a, p.Sessao->EmpresaId, p.Req.get_param_value("de"), p.Req.get_param_value("ate")),
+            [&a](const std::vector<TTicket>& tickets) { return Lista(a, tickets); });
     });
 
-    Rotas.Get(Api + "/patio/" + Id, TAcesso::Sessao, [&A](TPedido& P) {
-        const auto T = Ticket(A, P);
-        return T ? Ok(DetalheJson(EnderecoPublico(A.Banco.Ajustes()), Detalhar(A, *T))) : NaoEncontrado();
+    rotas.Get(Api + "/patio/" + id, TAcesso::Sessao, [&a](TPedido& p) {
+        const auto t = Ticket(a, p);
+        return t ? Ok(DetalheJson(EnderecoPublico(a.Banco.Ajustes()), Detalhar(a, *t))) : NaoEncontrado();
     });
 
-    Rotas.Post(Api + "/patio", TAcesso::Sessao, [&A](TPedido& P) {
-        TCampos C(P.Corpo);
-        TNovaEntrada Nova;
-        Nova.EmpresaId = P.Sessao->EmpresaId;
-        Nova.Placa = C.Texto("placa").value_or("");
-        Nova.Marca = C.Texto("marca", false).value_or("");
-        Nova.Modelo = C.Texto("modelo", false).value_or("");
-        Nova.Cor = C.Texto("cor", false).value_or("");
-        Nova.Tipo = C.Texto("tipo_ticket", false);
-        if (!C.Ok())
-            return C.Falha();
-        Nova.Estacao = P.Estacao;
-        Nova.Operador = *P.Usuario;
+    rotas.Post(Api + "/patio", TAcesso::Sessao, [&a](TPedido& p) {
+        TCampos c(p.Corpo);
+        TNovaEntrada nova;
+        nova.EmpresaId = p.Sessao->EmpresaId;
+        nova.Placa = c.Texto("placa").value_or("");
+        nova.Marca = c.Texto("marca", false).value_or("");
+        nova.Modelo = c.Texto("modelo", false).value_or("");
+        nova.Cor = c.Texto("cor", false).value_or("");
+        nova.Tipo = c.Texto("tipo_ticket", false);
+        if (!c.Ok())
+            return c.Falha();
+        nova.Estacao = p.Estacao;
+        nova.Operador = *p.Usuario;
         return Responder(
-            Entrar(A, Nova),
-            [&A](const TEntradaFeita& E) {
+            Entrar(a, nova),
+            [&a](const TEntradaFeita& e) {
                 return nlohmann::json{
-                    {"ticket", TicketJson(E.Ticket, LinkPublico(EnderecoPublico(A.Banco.Ajustes()), E.Ticket))},
-                    {"imprimir", E.Imprimir}};
+                    {"ticket", TicketJson(e.Ticket, LinkPublico(EnderecoPublico(a.Banco.Ajustes()), e.Ticket))},
+                    {"imprimir", e.Imprimir}};
             },
             201);
     });
 
-    Rotas.Post(Api + "/patio/" + Id + "/fechar", TAcesso::Sessao, [&A](TPedido& P) {
-        TPedidoFechamento Pedido;
-        Pedido.EmpresaId = P.Sessao->EmpresaId;
-        Pedido.TicketId = std::stoll(P.Parametro(1));
-        Pedido.Estacao = P.Estacao;
-        Pedido.Operador = *P.Usuario;
-        Pedido.Dados = LerFechamento(P.Corpo);
-        return Responder(Fechar(A, Pedido), [&A](const TTicketFechado& F) {
-            nlohmann::json Dados = DetalheJson(EnderecoPublico(A.Banco.Ajustes()), F.Fechado);
-            Dados["troco"] = EmReais(F.Troco);
-            Dados["imprimir"] = F.Imprimir;
-            return Dados;
+    rotas.Post(Api + "/patio/" + id + "/fechar", TAcesso::Sessao, [&a](TPedido& p) {
+        TPedidoFechamento pedido;
+        pedido.EmpresaId = p.Sessao->EmpresaId;
+        pedido.TicketId = std::stoll(p.Parametro(1));
+        pedido.Estacao = p.Estacao;
+        pedido.Operador = *p.Usuario;
+        pedido.Dados = LerFechamento(p.Corpo);
+        return Responder(Fechar(a, pedido), [&a](const TTicketFechado& f) {
+            nlohmann::json dados = DetalheJson(EnderecoPublico(a.Banco.Ajustes()), f.Fechado);
+            dados["troco"] = EmReais(f.Troco);
+            dados["imprimir"] = f.Imprimir;
+            return dados;
         });
     });
 
-    Rotas.Get(Api + "/patio/" + Id + "/pagamentos", TAcesso::Sessao, [&A](TPedido& P) {
-        const auto T = Ticket(A, P);
-        return T ? Ok(PagamentosJson(A.Banco.Tickets().Pagamentos(T->EmpresaId, T->Id))) : NaoEncontrado();
+    rotas.Get(Api + "/patio/" + id + "/pagamentos", TAcesso::Sessao, [&a](TPedido& p) {
+        const auto t = Ticket(a, p);
+        return t ? Ok(PagamentosJson(a.Banco.Tickets().Pagamentos(t->EmpresaId, t->Id))) : NaoEncontrado();
     });
 
-    Rotas.Put(Api + "/patio/" + Id + "/pagamentos/" + Id + "/forma", TAcesso::Admin,
-        [&A](TPedido& P) { return Responder(CorrigirForma(A, PedidoCorrecao(P, LerNovaForma(P))), PagamentosJson); });
+    rotas.Put(Api + "/patio/" + id + "/pagamentos/" + id + "/forma", TAcesso::Admin,
+        [&a](TPedido& p) { return Responder(CorrigirForma(a, PedidoCorrecao(p, LerNovaForma(p))), PagamentosJson); });
 
-    Rotas.Put(Api + "/patio/" + Id + "/valor", TAcesso::Admin, [&A](TPedido& P) {
-        return Responder(CorrigirValor(A, PedidoCorrecao(P, LerNovoValor(P.Corpo))),
-            [&A](const TTicketCalculado& D) { return DetalheJson(EnderecoPublico(A.Banco.Ajustes()), D); });
+    rotas.Put(Api + "/patio/" + id + "/valor", TAcesso::Admin, [&a](TPedido& p) {
+        return Responder(CorrigirValor(a, PedidoCorrecao(p, LerNovoValor(p.Corpo))),
+            [&a](const TTicketCalculado& d) { return DetalheJson(EnderecoPublico(a.Banco.Ajustes()), d); });
     });
 
-    Rotas.Put(Api + "/patio/" + Id + "/documento", TAcesso::Admin, [&A](TPedido& P) {
+    rotas.Put(Api + "/patio/" + id + "/documento", TAcesso::Admin, [&a](TPedido& p) {
         return Responder(
-            CorrigirDocumento(A, PedidoCorrecao(P, LerDocumento(P.Corpo))), [](const std::string& Documento) {
-                return nlohmann::json{{"cpf_cliente", Documento}};
+            CorrigirDocumento(a, PedidoCorrecao(p, LerDocumento(p.Corpo))), [](const std::string& documento) {
+                return nlohmann::json{{"cpf_cliente", documento}};
             });
     });
 
-    Rotas.Get(Api + "/placas/([^/]{1,40})", TAcesso::Sessao,
-        [&A](TPedido& P) { return Ok(PlacaJson(ConsultarPlaca(A, P.Sessao->EmpresaId, P.Parametro(1)))); });
+    rotas.Get(Api + "/placas/([^/]{1,40})", TAcesso::Sessao,
+        [&a](TPedido& p) { return Ok(PlacaJson(ConsultarPlaca(a, p.Sessao->EmpresaId, p.Parametro(1)))); });
 
-    Rotas.Get(Api + "/modelos", TAcesso::Sessao,
-        [&A](TPedido& P) { return Ok(Sugestoes(A, P.Sessao->EmpresaId, TAtributoVeiculo::Modelo)); });
-    Rotas.Get(Api + "/cores", TAcesso::Sessao,
-        [&A](TPedido& P) { return Ok(Sugestoes(A, P.Sessao->EmpresaId, TAtributoVeiculo::Cor)); });
+    rotas.Get(Api + "/modelos", TAcesso::Sessao,
+        [&a](TPedido& p) { return Ok(Sugestoes(a, p.Sessao->EmpresaId, TAtributoVeiculo::Modelo)); });
+    rotas.Get(Api + "/cores", TAcesso::Sessao,
+        [&a](TPedido& p) { return Ok(Sugestoes(a, p.Sessao->EmpresaId, TAtributoVeiculo::Cor)); });
 }

@@ -4,45 +4,45 @@
 namespace {
 const char* const VersaoApi = "1";
 
-nlohmann::json EmpresaResumo(const TEmpresa& E)
+nlohmann::json EmpresaResumo(const TEmpresa& e)
 {
-    return {{"id", E.Id}, {"nome_fantasia", E.Cfg.NomeFantasia}, {"cnpj", E.Cfg.CpfCnpj}};
+    return {{"id", e.Id}, {"nome_fantasia", e.Cfg.NomeFantasia}, {"cnpj", e.Cfg.CpfCnpj}};
 }
 } // namespace
 
-void RegistrarRotasSaude(TRoteador& Rotas)
+void RegistrarRotasSaude(TRoteador& rotas)
 {
-    TAmbiente& A = Rotas.Ambiente();
+    TAmbiente& a = rotas.Ambiente();
 
-    Rotas.Get(Api + "/ping", TAcesso::Saude, [&A](TPedido&) {
-        const bool Banco = A.Banco.Disponivel();
-        return Ok({{"versao_api", VersaoApi}, {"banco", Banco ? "ok" : "indisponivel"},
+    rotas.Get(Api + "/ping", TAcesso::Saude, [&a](TPedido&) {
+        const bool banco = a.Banco.Disponivel();
+        return Ok({{"versao_api", VersaoApi}, {"banco", banco ? "ok" : "indisponivel"},
             {"schema",
-                !Banco               ? "desconhecido"
-                    : A.SchemaPronto ? "ok"
+                !banco               ? "desconhecido"
+                    : a.SchemaPronto ? "ok"
                                      : "atualizando"},
-            {"hora", A.Relogio.Agora()}});
+            {"hora", a.Relogio.Agora()}});
     });
 
-    Rotas.Get(Api + "/versao", TAcesso::Livre, [&A](TPedido& P) {
-        return Responder(ConsultarVersao(A, P.Req.get_param_value("app")), [&P](const TConsultaVersao& C) {
-            const auto& U = C.Ultima;
-            nlohmann::json Dados{{"versao_app", C.VersaoApp}, {"versao_atual", U ? U->Versao : C.VersaoApp},
-                {"app_min_versao", U ? U->VersaoMin : ""}, {"atualizacao_disponivel", C.Disponivel},
-                {"atualizacao_obrigatoria", C.Obrigatoria}, {"sha256", U ? U->Sha256 : ""},
-                {"tamanho", U ? U->Tamanho : 0}, {"notas", U ? U->Notas : ""}, {"assinatura", U ? U->Assinatura : ""}};
-            if (P.EmpresaDaChave)
-                Dados["empresa"] = EmpresaResumo(*P.EmpresaDaChave);
-            return Dados;
+    rotas.Get(Api + "/versao", TAcesso::Livre, [&a](TPedido& p) {
+        return Responder(ConsultarVersao(a, p.Req.get_param_value("app")), [&p](const TConsultaVersao& c) {
+            const auto& u = c.Ultima;
+            nlohmann::json dados{{"versao_app", c.VersaoApp}, {"versao_atual", u ? u->Versao : c.VersaoApp},
+                {"app_min_versao", u ? u->VersaoMin : ""}, {"atualizacao_disponivel", c.Disponivel},
+                {"atualizacao_obrigatoria", c.Obrigatoria}, {"sha256", u ? u->Sha256 : ""},
+                {"tamanho", u ? u->Tamanho : 0}, {"notas", u ? u->Notas : ""}, {"assinatura", u ? u->Assinatura : ""}};
+            if (p.EmpresaDaChave)
+                dados["empresa"] = EmpresaResumo(*p.EmpresaDaChave);
+            return dados;
         });
     });
 
-    Rotas.Get(Api + "/app/download", TAcesso::Livre, [&A](TPedido&) {
-        const auto Arquivo = ArquivoDaUltimaVersao(A);
-        if (!Arquivo.Ok())
-            return Falha(Arquivo.Recusa());
-        TResposta R;
-        R.Arquivo = Arquivo.Valor();
-        return R;
+    rotas.Get(Api + "/app/download", TAcesso::Livre, [&a](TPedido&) {
+        const auto arquivo = ArquivoDaUltimaVersao(a);
+        if (!arquivo.Ok())
+            return Falha(arquivo.Recusa());
+        TResposta r;
+        r.Arquivo = arquivo.Valor();
+        return r;
     });
 }

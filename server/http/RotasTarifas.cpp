@@ -3,69 +3,69 @@
 #include "Tarifas.h"
 
 namespace {
-nlohmann::json SemanaJson(const std::array<TTarifa, 7>& Dias)
+nlohmann::json SemanaJson(const std::array<TTarifa, 7>& dias)
 {
-    nlohmann::json Lista = nlohmann::json::array();
-    for (const auto& T : Dias)
-        Lista.push_back(TarifaJson(T));
-    return Lista;
+    nlohmann::json lista = nlohmann::json::array();
+    for (const auto& t : dias)
+        lista.push_back(TarifaJson(t));
+    return lista;
 }
 
-int Dia(TPedido& P)
+int Dia(TPedido& p)
 {
-    return std::stoi(P.Parametro(1));
+    return std::stoi(p.Parametro(1));
 }
 
 // The target days as they came; what is not a number stands as -1.
-std::vector<int64_t> LerDestinos(const nlohmann::json& Corpo)
+std::vector<int64_t> LerDestinos(const nlohmann::json& corpo)
 {
-    std::vector<int64_t> Dias;
-    if (Corpo.contains("para") && Corpo["para"].is_array())
-        for (const auto& D : Corpo["para"])
-            Dias.push_back(D.is_number_integer() ? D.get<int64_t>() : -1);
-    return Dias;
+    std::vector<int64_t> dias;
+    if (corpo.contains("para") && corpo["para"].is_array())
+        for (const auto& d : corpo["para"])
+            dias.push_back(d.is_number_integer() ? d.get<int64_t>() : -1);
+    return dias;
 }
 
-TPedidoSimulacao LerSimulacao(const nlohmann::json& C)
+TPedidoSimulacao LerSimulacao(const nlohmann::json& c)
 {
-    const auto Inteiro = [&C](const char* K) {
-        return C.contains(K) && C[K].is_number_integer() ? std::optional(C[K].get<int64_t>()) : std::nullopt;
+    const auto inteiro = [&c](const char* k) {
+        return c.contains(k) && c[k].is_number_integer() ? std::optional(c[k].get<int64_t>()) : std::nullopt;
     };
-    TPedidoSimulacao S{Inteiro("dia_semana"), Inteiro("minutos"), std::nullopt};
-    if (C.contains("hora"))
-        S.Hora = C["hora"].is_string() ? C["hora"].get<std::string>() : "";
-    return S;
+    TPedidoSimulacao s{inteiro("dia_semana"), inteiro("minutos"), std::nullopt};
+    if (c.contains("hora"))
+        s.Hora = c["hora"].is_string() ? c["hora"].get<std::string>() : "";
+    return s;
 }
 
-std::string Momento(int64_t Local)
+std::string Momento(int64_t local)
 {
-    return std::string(NomeDiaCurto(DiaDaSemana(Local))) + " " + EscreverHora(static_cast<int>((Local % 86400) / 60));
+    return std::string(NomeDiaCurto(DiaDaSemana(local))) + " " + EscreverHora(static_cast<int>((local % 86400) / 60));
 }
 
-nlohmann::json SimulacaoJson(const TSimulacao& S)
+nlohmann::json SimulacaoJson(const TSimulacao& s)
 {
-    nlohmann::json Trechos = nlohmann::json::array();
-    for (const auto& T : S.Cobranca.Trechos)
-        Trechos.push_back({{"descricao", T.Descricao}, {"valor", EmReais(T.Valor)}});
-    return {{"valor", EmReais(S.Cobranca.Valor)}, {"permanencia", DuracaoTexto(S.Cobranca.Minutos)},
-        {"entrada", Momento(S.Entrada)}, {"saida", Momento(S.Saida)}, {"trechos", Trechos}};
+    nlohmann::json trechos = nlohmann::json::array();
+    for (const auto& t : s.Cobranca.Trechos)
+        trechos.push_back({{"descricao", t.Descricao}, {"valor", EmReais(t.Valor)}});
+    return {{"valor", EmReais(s.Cobranca.Valor)}, {"permanencia", DuracaoTexto(s.Cobranca.Minutos)},
+        {"entrada", Momento(s.Entrada)}, {"saida", Momento(s.Saida)}, {"trechos", trechos}};
 }
 } // namespace
 
-void RegistrarRotasTarifas(TRoteador& Rotas)
+void RegistrarRotasTarifas(TRoteador& rotas)
 {
-    TAmbiente& A = Rotas.Ambiente();
+    TAmbiente& a = rotas.Ambiente();
 
-    Rotas.Get(Api + "/tarifas", TAcesso::Sessao,
-        [&A](TPedido& P) { return Ok(SemanaJson(A.Banco.Tarifas().Semana(P.Sessao->EmpresaId))); });
+    rotas.Get(Api + "/tarifas", TAcesso::Sessao,
+        [&a](TPedido& p) { return Ok(SemanaJson(a.Banco.Tarifas().Semana(p.Sessao->EmpresaId))); });
 
-    Rotas.Put(Api + "/tarifas/([0-6])", TAcesso::Admin,
-        [&A](TPedido& P) { return Responder(AlterarTarifa(A, P.Sessao->EmpresaId, Dia(P), P.Corpo), TarifaJson); });
+    rotas.Put(Api + "/tarifas/([0-6])", TAcesso::Admin,
+        [&a](TPedido& p) { return Responder(AlterarTarifa(a, p.Sessao->EmpresaId, Dia(p), p.Corpo), TarifaJson); });
 
-    Rotas.Post(Api + "/tarifas/([0-6])/copiar", TAcesso::Admin, [&A](TPedido& P) {
-        return Responder(CopiarTarifa(A, P.Sessao->EmpresaId, Dia(P), LerDestinos(P.Corpo)), SemanaJson);
+    rotas.Post(Api + "/tarifas/([0-6])/copiar", TAcesso::Admin, [&a](TPedido& p) {
+        return Responder(CopiarTarifa(a, p.Sessao->EmpresaId, Dia(p), LerDestinos(p.Corpo)), SemanaJson);
     });
 
-    Rotas.Post(Api + "/tarifas/simular", TAcesso::Sessao,
-        [&A](TPedido& P) { return Responder(Simular(A, P.Sessao->EmpresaId, LerSimulacao(P.Corpo)), SimulacaoJson); });
+    rotas.Post(Api + "/tarifas/simular", TAcesso::Sessao,
+        [&a](TPedido& p) { return Responder(Simular(a, p.Sessao->EmpresaId, LerSimulacao(p.Corpo)), SimulacaoJson); });
 }

@@ -9,24 +9,24 @@
 namespace {
 const size_t TamanhoMaxChave = 100;
 
-std::string Cabecalho(const httplib::Request& Req, const char* Nome)
+std::string Cabecalho(const httplib::Request& req, const char* nome)
 {
-    std::string Valor = Req.get_header_value(Nome);
-    const auto Inicio = Valor.find_first_not_of(" \t");
-    if (Inicio == std::string::npos)
+    std::string valor = req.get_header_value(nome);
+    const auto inicio = valor.find_first_not_of(" \t");
+    if (inicio == std::string::npos)
         return {};
-    return Valor.substr(Inicio, Valor.find_last_not_of(" \t") - Inicio + 1);
+    return valor.substr(inicio, valor.find_last_not_of(" \t") - inicio + 1);
 }
 
 // One range that starts inside the file (or a non-empty suffix); several ranges are not served.
-bool TrechoCabe(const httplib::Ranges& Trechos, size_t Tamanho)
+bool TrechoCabe(const httplib::Ranges& trechos, size_t tamanho)
 {
-    if (Trechos.size() != 1)
+    if (trechos.size() != 1)
         return false;
-    const auto [Inicio, Fim] = Trechos.front();
+    const auto [Inicio, Fim] = trechos.front();
     if (Inicio < 0)
         return Fim > 0;
-    return static_cast<size_t>(Inicio) < Tamanho && (Fim < 0 || Fim >= Inicio);
+    return static_cast<size_t>(Inicio) < tamanho && (Fim < 0 || Fim >= Inicio);
 }
 
 TResposta SessaoExpirada()
@@ -44,255 +44,255 @@ std::optional<int64_t> TPedido::EmpresaId() const
     return std::nullopt;
 }
 
-TRoteador::TRoteador(httplib::Server& Servidor, TAmbiente& Ambiente)
-    : FServidor(Servidor)
-    , FAmbiente(Ambiente)
+TRoteador::TRoteador(httplib::Server& servidor, TAmbiente& ambiente)
+    : FServidor(servidor)
+    , FAmbiente(ambiente)
 {
     FServidor.set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request& Req, httplib::Response& Res) {
+        httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
             // Called for every status from 400 on; our own replies already carry their envelope.
-            if (!Res.body.empty())
+            if (!res.body.empty())
                 return httplib::Server::HandlerResponse::Unhandled;
-            nlohmann::json Corpo;
-            switch (Res.status) {
+            nlohmann::json corpo;
+            switch (res.status) {
             case 404:
-                Corpo = Envelope("nao_encontrado", "Rota não encontrada.");
+                corpo = Envelope("nao_encontrado", "Rota não encontrada.");
                 break;
             case 413:
-                Corpo = Envelope("corpo_grande", "A requisição é grande demais.");
+                corpo = Envelope("corpo_grande", "A requisição é grande demais.");
                 break;
             case 416:
-                Corpo = Envelope("faixa_invalida", "O trecho pedido está fora do conteúdo.");
+                corpo = Envelope("faixa_invalida", "O trecho pedido está fora do conteúdo.");
                 // httplib cuts a handled error reply to the request's range too, which would leave the
                 // envelope empty; the request object is httplib's own, not const.
-                const_cast<httplib::Request&>(Req).ranges.clear();
+                const_cast<httplib::Request&>(req).ranges.clear();
                 break;
             default:
-                Corpo = Envelope("requisicao_invalida", "Não foi possível atender a requisição.");
+                corpo = Envelope("requisicao_invalida", "Não foi possível atender a requisição.");
                 break;
             }
-            Res.set_content(EscreverJson(Corpo), "application/json; charset=utf-8");
+            res.set_content(EscreverJson(corpo), "application/json; charset=utf-8");
             return httplib::Server::HandlerResponse::Handled;
         }));
 }
 
-void TRoteador::Get(const std::string& Padrao, TAcesso Acesso, TTratador Tratador)
+void TRoteador::Get(const std::string& padrao, TAcesso acesso, TTratador tratador)
 {
-    FServidor.Get(Padrao, [this, Acesso, Tratador](const httplib::Request& Req, httplib::Response& Res) {
-        Tratar(Req, Res, Acesso, Tratador);
+    FServidor.Get(padrao, [this, acesso, tratador](const httplib::Request& req, httplib::Response& res) {
+        Tratar(req, res, acesso, tratador);
     });
 }
 
-void TRoteador::Post(const std::string& Padrao, TAcesso Acesso, TTratador Tratador)
+void TRoteador::Post(const std::string& padrao, TAcesso acesso, TTratador tratador)
 {
-    FServidor.Post(Padrao, [this, Acesso, Tratador](const httplib::Request& Req, httplib::Response& Res) {
-        Tratar(Req, Res, Acesso, Tratador);
+    FServidor.Post(padrao, [this, acesso, tratador](const httplib::Request& req, httplib::Response& res) {
+        Tratar(req, res, acesso, tratador);
     });
 }
 
-void TRoteador::Put(const std::string& Padrao, TAcesso Acesso, TTratador Tratador)
+void TRoteador::Put(const std::string& padrao, TAcesso acesso, TTratador tratador)
 {
-    FServidor.Put(Padrao, [this, Acesso, Tratador](const httplib::Request& Req, httplib::Response& Res) {
-        Tratar(Req, Res, Acesso, Tratador);
+    FServidor.Put(padrao, [this, acesso, tratador](const httplib::Request& req, httplib::Response& res) {
+        Tratar(req, res, acesso, tratador);
     });
 }
 
-void TRoteador::Delete(const std::string& Padrao, TAcesso Acesso, TTratador Tratador)
+void TRoteador::Delete(const std::string& padrao, TAcesso acesso, TTratador tratador)
 {
-    FServidor.Delete(Padrao, [this, Acesso, Tratador](const httplib::Request& Req, httplib::Response& Res) {
-        Tratar(Req, Res, Acesso, Tratador);
+    FServidor.Delete(padrao, [this, acesso, tratador](const httplib::Request& req, httplib::Response& res) {
+        Tratar(req, res, acesso, tratador);
     });
 }
 
 void TRoteador::Pagina(
-    const std::string& Padrao, std::function<std::optional<std::string>(const httplib::Request&)> Gerar)
+    const std::string& padrao, std::function<std::optional<std::string>(const httplib::Request&)> gerar)
 {
-    FServidor.Get(Padrao, [this, Gerar](const httplib::Request& Req, httplib::Response& Res) {
-        std::optional<std::string> Html;
+    FServidor.Get(padrao, [this, gerar](const httplib::Request& req, httplib::Response& res) {
+        std::optional<std::string> html;
         try {
             if (FAmbiente.SchemaPronto)
-                Html = Gerar(Req);
+                html = gerar(req);
         } catch (const std::exception&) {
-            Res.status = 503;
+            res.status = 503;
         }
-        if (Res.status == 503)
+        if (res.status == 503)
             return; // the error handler writes the envelope
-        if (!Html) {
-            Res.status = 404;
-            Res.set_content(
+        if (!html) {
+            res.status = 404;
+            res.set_content(
                 "<!doctype html><meta charset=utf-8><p>Ticket não encontrado.</p>", "text/html; charset=utf-8");
             return;
         }
-        Res.set_header("Cache-Control", "no-store");
-        Res.set_header("Referrer-Policy", "no-referrer");
-        Res.set_content(*Html, "text/html; charset=utf-8");
+        res.set_header("Cache-Control", "no-store");
+        res.set_header("Referrer-Policy", "no-referrer");
+        res.set_content(*html, "text/html; charset=utf-8");
     });
 }
 
-void TRoteador::Tratar(const httplib::Request& Req, httplib::Response& Res, TAcesso Acesso, const TTratador& Tratador)
+void TRoteador::Tratar(const httplib::Request& req, httplib::Response& res, TAcesso acesso, const TTratador& tratador)
 {
-    TPedido Pedido{Req};
-    TResposta Resposta;
+    TPedido pedido{req};
+    TResposta resposta;
     try {
-        Resposta = Atender(Pedido, Acesso, Tratador);
+        resposta = Atender(pedido, acesso, tratador);
     } catch (const TErroBanco&) {
-        Resposta = Falha(503, "banco_indisponivel", "O banco de dados está indisponível. Tente de novo em instantes.");
+        resposta = Falha(503, "banco_indisponivel", "O banco de dados está indisponível. Tente de novo em instantes.");
     } catch (const std::exception&) {
-        Resposta = Falha(500, "erro_interno", "Erro interno do servidor. Tente de novo em instantes.");
+        resposta = Falha(500, "erro_interno", "Erro interno do servidor. Tente de novo em instantes.");
     }
-    Escrever(Req, Resposta, Res);
+    Escrever(req, resposta, res);
 }
 
-TResposta TRoteador::Atender(TPedido& Pedido, TAcesso Acesso, const TTratador& Tratador)
+TResposta TRoteador::Atender(TPedido& pedido, TAcesso acesso, const TTratador& tratador)
 {
-    if (Acesso == TAcesso::Saude)
-        return Tratador(Pedido);
+    if (acesso == TAcesso::Saude)
+        return tratador(pedido);
     if (!FAmbiente.SchemaPronto)
         return Falha(503, "atualizando", "O servidor está sendo atualizado. Tente de novo em instantes.");
-    if (auto Recusa = Identificar(Pedido, Acesso))
-        return *Recusa;
-    if (auto Recusa = Autenticar(Pedido, Acesso))
-        return *Recusa;
-    if (const auto Empresa = Pedido.EmpresaId(); Empresa && !Pedido.Estacao.empty())
-        Pedido.EstacaoAtual = FAmbiente.Banco.Estacoes().Registrar(*Empresa, Pedido.Estacao, FAmbiente.Relogio.Agora());
-    if (Pedido.Req.method == "POST" && !Cabecalho(Pedido.Req, "Idempotency-Key").empty())
-        return ComIdempotencia(Pedido, Tratador);
-    return Tratador(Pedido);
+    if (auto recusa = Identificar(pedido, acesso))
+        return *recusa;
+    if (auto recusa = Autenticar(pedido, acesso))
+        return *recusa;
+    if (const auto empresa = pedido.EmpresaId(); empresa && !pedido.Estacao.empty())
+        pedido.EstacaoAtual = FAmbiente.Banco.Estacoes().Registrar(*empresa, pedido.Estacao, FAmbiente.Relogio.Agora());
+    if (pedido.Req.method == "POST" && !Cabecalho(pedido.Req, "Idempotency-Key").empty())
+        return ComIdempotencia(pedido, tratador);
+    return tratador(pedido);
 }
 
-std::optional<TResposta> TRoteador::Identificar(TPedido& Pedido, TAcesso)
+std::optional<TResposta> TRoteador::Identificar(TPedido& pedido, TAcesso)
 {
-    const auto& Req = Pedido.Req;
-    const std::string Chave = Cabecalho(Req, "X-App-Key");
-    if (!Chave.empty()) {
-        Pedido.EmpresaDaChave = FAmbiente.Banco.Empresas().PorChave(Sha256Hex(Chave));
-        if (!Pedido.EmpresaDaChave)
+    const auto& req = pedido.Req;
+    const std::string chave = Cabecalho(req, "X-App-Key");
+    if (!chave.empty()) {
+        pedido.EmpresaDaChave = FAmbiente.Banco.Empresas().PorChave(Sha256Hex(chave));
+        if (!pedido.EmpresaDaChave)
             return Falha(403, "chave_invalida", "Chave da empresa desconhecida. Confira a configuração desta estação.");
-        if (Pedido.EmpresaDaChave->Status != "ativa")
+        if (pedido.EmpresaDaChave->Status != "ativa")
             return Falha(403, "empresa_inativa", "Esta empresa está desativada. Fale com o suporte.");
     }
-    Pedido.Estacao = Cabecalho(Req, "X-Estacao").substr(0, 64);
-    if (Req.method == "POST" || Req.method == "PUT") {
-        if (Req.body.find_first_not_of(" \t\r\n") == std::string::npos)
+    pedido.Estacao = Cabecalho(req, "X-Estacao").substr(0, 64);
+    if (req.method == "POST" || req.method == "PUT") {
+        if (req.body.find_first_not_of(" \t\r\n") == std::string::npos)
             return std::nullopt;
-        Pedido.Corpo = nlohmann::json::parse(Req.body, nullptr, false);
-        if (Pedido.Corpo.is_discarded())
+        pedido.Corpo = nlohmann::json::parse(req.body, nullptr, false);
+        if (pedido.Corpo.is_discarded())
             return Falha(400, "json_invalido", "O corpo da requisição não é um JSON válido.");
-        if (!Pedido.Corpo.is_object())
+        if (!pedido.Corpo.is_object())
             return Falha(400, "json_invalido", "O corpo da requisição deve ser um objeto JSON.");
     }
     return std::nullopt;
 }
 
-std::optional<TResposta> TRoteador::Autenticar(TPedido& Pedido, TAcesso Acesso)
+std::optional<TResposta> TRoteador::Autenticar(TPedido& pedido, TAcesso acesso)
 {
-    if (Acesso == TAcesso::Livre)
+    if (acesso == TAcesso::Livre)
         return std::nullopt;
-    const std::string Autorizacao = Cabecalho(Pedido.Req, "Authorization");
-    const std::string Prefixo = "Bearer ";
-    if (Autorizacao.rfind(Prefixo, 0) != 0 || Autorizacao.size() == Prefixo.size())
+    const std::string autorizacao = Cabecalho(pedido.Req, "Authorization");
+    const std::string prefixo = "Bearer ";
+    if (autorizacao.rfind(prefixo, 0) != 0 || autorizacao.size() == prefixo.size())
         return Falha(401, "sem_token", "Entre no sistema para continuar.");
-    auto& Banco = FAmbiente.Banco;
-    Pedido.Sessao = Banco.Sessoes().PorAccess(Sha256Hex(Autorizacao.substr(Prefixo.size())));
-    if (!Pedido.Sessao || Pedido.Sessao->Revogada || Pedido.Sessao->AccessExpira <= FAmbiente.Relogio.Agora())
+    auto& banco = FAmbiente.Banco;
+    pedido.Sessao = banco.Sessoes().PorAccess(Sha256Hex(autorizacao.substr(prefixo.size())));
+    if (!pedido.Sessao || pedido.Sessao->Revogada || pedido.Sessao->AccessExpira <= FAmbiente.Relogio.Agora())
         return SessaoExpirada();
-    Pedido.Usuario = Banco.Usuarios().PorId(Pedido.Sessao->UsuarioId);
-    if (!Pedido.Usuario || !Pedido.Usuario->Ativo)
+    pedido.Usuario = banco.Usuarios().PorId(pedido.Sessao->UsuarioId);
+    if (!pedido.Usuario || !pedido.Usuario->Ativo)
         return SessaoExpirada();
-    const auto& U = *Pedido.Usuario;
+    const auto& u = *pedido.Usuario;
     // A support user carries his own workstation's key into every company he visits.
-    if (Pedido.EmpresaDaChave && Pedido.EmpresaDaChave->Id != Pedido.Sessao->EmpresaId && !U.Suporte)
+    if (pedido.EmpresaDaChave && pedido.EmpresaDaChave->Id != pedido.Sessao->EmpresaId && !u.Suporte)
         return Falha(403, "empresa_diferente", "A chave desta estação é de outra empresa.");
-    if (U.DeveTrocarSenha && Acesso != TAcesso::SessaoPendente)
+    if (u.DeveTrocarSenha && acesso != TAcesso::SessaoPendente)
         return Falha(403, "trocar_senha", "Troque sua senha antes de continuar.");
-    if (Acesso == TAcesso::Admin && U.Perfil != "admin")
+    if (acesso == TAcesso::Admin && u.Perfil != "admin")
         return Falha(403, "sem_permissao", "Somente o administrador pode fazer isso.");
-    if (Acesso == TAcesso::Suporte && !U.Suporte)
+    if (acesso == TAcesso::Suporte && !u.Suporte)
         return Falha(403, "sem_permissao", "Somente o suporte pode fazer isso.");
     return std::nullopt;
 }
 
-TResposta TRoteador::ComIdempotencia(TPedido& Pedido, const TTratador& Tratador)
+TResposta TRoteador::ComIdempotencia(TPedido& pedido, const TTratador& Tratador)
 {
-    const std::string Chave = Cabecalho(Pedido.Req, "Idempotency-Key");
-    if (Chave.size() > TamanhoMaxChave)
+    const std::string chave = Cabecalho(pedido.Req, "Idempotency-Key");
+    if (chave.size() > TamanhoMaxChave)
         return Falha(400, "chave_idempotencia", "Chave de idempotência longa demais.");
-    const auto Empresa = Pedido.EmpresaId();
+    const auto empresa = pedido.EmpresaId();
     // Sign-in replies carry secrets and answer who asks, so they are never kept nor replayed; nor
     // are the users' replies, which carry a provisional password that must not be stored in clear.
-    if (!Empresa || Pedido.Req.path.rfind(Api + "/auth/", 0) == 0 || Pedido.Req.path.rfind(Api + "/usuarios", 0) == 0)
-        return Tratador(Pedido);
-    const TPedidoChaveado Chaveado{*Empresa,
-        Pedido.Usuario ? "usuario:" + std::to_string(Pedido.Usuario->Id) : "estacao:" + Pedido.Estacao,
-        Pedido.Req.method + " " + Pedido.Req.path, Chave, Pedido.Req.body};
+    if (!empresa || pedido.Req.path.rfind(Api + "/auth/", 0) == 0 || pedido.Req.path.rfind(Api + "/usuarios", 0) == 0)
+        return Tratador(pedido);
+    const TPedidoChaveado chaveado{*empresa,
+        pedido.Usuario ? "usuario:" + std::to_string(pedido.Usuario->Id) : "estacao:" + pedido.Estacao,
+        pedido.Req.method + " " + pedido.Req.path, chave, pedido.Req.body};
     // A server failure is not an outcome: it undoes the write and a retry with the same key runs again.
     struct TFalhaDoServidor {
         TResposta Resposta;
     };
     std::optional<TResposta> Nova;
     try {
-        const auto Guardada = ExecutarUmaVez(FAmbiente.Banco, Chaveado, FAmbiente.Relogio.Agora(), [&] {
-            Nova = Tratador(Pedido);
+        const auto guardada = ExecutarUmaVez(FAmbiente.Banco, chaveado, FAmbiente.Relogio.Agora(), [&] {
+            Nova = Tratador(pedido);
             if (Nova->Status >= 500)
                 throw TFalhaDoServidor{std::move(*Nova)};
             return TRespostaGuardada{Nova->Status, EscreverJson(Nova->Corpo)};
         });
-        if (!Guardada.Ok())
-            return Falha(Guardada.Recusa());
-        if (!Guardada->Repetida)
+        if (!guardada.Ok())
+            return Falha(guardada.Recusa());
+        if (!guardada->Repetida)
             return std::move(*Nova);
         // A replayed creation is not a new one: 201 becomes 200.
-        TResposta Anterior;
-        Anterior.Status = Guardada->Status == 201 ? 200 : Guardada->Status;
-        Anterior.Corpo = nlohmann::json::parse(Guardada->Corpo, nullptr, false);
-        if (Anterior.Corpo.is_object() && Anterior.Corpo.contains("data") && Anterior.Corpo["data"].is_object())
-            Anterior.Corpo["data"]["repetido"] = true;
-        return Anterior;
-    } catch (TFalhaDoServidor& Falhou) {
-        return std::move(Falhou.Resposta);
+        TResposta anterior;
+        anterior.Status = guardada->Status == 201 ? 200 : guardada->Status;
+        anterior.Corpo = nlohmann::json::parse(guardada->Corpo, nullptr, false);
+        if (anterior.Corpo.is_object() && anterior.Corpo.contains("data") && anterior.Corpo["data"].is_object())
+            anterior.Corpo["data"]["repetido"] = true;
+        return anterior;
+    } catch (TFalhaDoServidor& falhou) {
+        return std::move(falhou.Resposta);
     }
 }
 
-void TRoteador::Escrever(const httplib::Request& Req, const TResposta& Resposta, httplib::Response& Res)
+void TRoteador::Escrever(const httplib::Request& req, const TResposta& resposta, httplib::Response& res)
 {
     // httplib cuts any reply to the request's Range; only a file is served in parts, so the ranges are
     // cleared for everything else (the request object is httplib's own, not const).
-    auto& Trechos = const_cast<httplib::Request&>(Req).ranges;
-    Res.status = Resposta.Status;
-    if (!Resposta.TipoConteudo.empty()) {
-        Trechos.clear();
-        Res.set_header("Cache-Control", "no-store");
-        Res.set_content(Resposta.Bytes, Resposta.TipoConteudo);
+    auto& trechos = const_cast<httplib::Request&>(req).ranges;
+    res.status = resposta.Status;
+    if (!resposta.TipoConteudo.empty()) {
+        trechos.clear();
+        res.set_header("Cache-Control", "no-store");
+        res.set_content(resposta.Bytes, resposta.TipoConteudo);
         return;
     }
-    if (Resposta.Arquivo.empty()) {
-        Trechos.clear();
-        Res.set_content(EscreverJson(Resposta.Corpo), "application/json; charset=utf-8");
+    if (resposta.Arquivo.empty()) {
+        trechos.clear();
+        res.set_content(EscreverJson(resposta.Corpo), "application/json; charset=utf-8");
         return;
     }
-    auto Arquivo = std::make_shared<std::ifstream>(Resposta.Arquivo, std::ios::binary | std::ios::ate);
-    const auto Tamanho = static_cast<size_t>(Arquivo->tellg());
-    Arquivo->seekg(0);
-    if (!Trechos.empty()) {
-        if (!TrechoCabe(Trechos, Tamanho)) {
-            Trechos.clear();
-            Res.status = 416;
-            Res.set_header("Content-Range", "bytes */" + std::to_string(Tamanho));
-            Res.set_content(EscreverJson(Envelope("faixa_invalida", "O trecho pedido está fora do conteúdo.")),
+    auto arquivo = std::make_shared<std::ifstream>(resposta.Arquivo, std::ios::binary | std::ios::ate);
+    const auto tamanho = static_cast<size_t>(arquivo->tellg());
+    arquivo->seekg(0);
+    if (!trechos.empty()) {
+        if (!TrechoCabe(trechos, tamanho)) {
+            trechos.clear();
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(tamanho));
+            res.set_content(EscreverJson(Envelope("faixa_invalida", "O trecho pedido está fora do conteúdo.")),
                 "application/json; charset=utf-8");
             return;
         }
-        Res.status = 206;
+        res.status = 206;
     }
-    Res.set_content_provider(
-        Tamanho, "application/octet-stream", [Arquivo](size_t Posicao, size_t Comprimento, httplib::DataSink& Saida) {
-            std::vector<char> Bloco(std::min<size_t>(Comprimento, 64 * 1024));
-            Arquivo->seekg(static_cast<std::streamoff>(Posicao));
-            Arquivo->read(Bloco.data(), static_cast<std::streamsize>(Bloco.size()));
-            const auto Lidos = Arquivo->gcount();
-            if (Lidos <= 0)
+    res.set_content_provider(
+        tamanho, "application/octet-stream", [arquivo](size_t posicao, size_t comprimento, httplib::DataSink& saida) {
+            std::vector<char> bloco(std::min<size_t>(comprimento, 64 * 1024));
+            arquivo->seekg(static_cast<std::streamoff>(posicao));
+            arquivo->read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
+            const auto lidos = arquivo->gcount();
+            if (lidos <= 0)
                 return false;
-            Saida.write(Bloco.data(), static_cast<size_t>(Lidos));
+            saida.write(bloco.data(), static_cast<size_t>(lidos));
             return true;
         });
 }

@@ -19,8 +19,8 @@ enum class TAcesso {
 };
 
 struct TPedido {
-    explicit TPedido(const httplib::Request& Requisicao)
-        : Req(Requisicao)
+    explicit TPedido(const httplib::Request& requisicao)
+        : Req(requisicao)
     {
     }
     const httplib::Request& Req;
@@ -32,7 +32,7 @@ struct TPedido {
     std::optional<TSessao> Sessao;
     std::optional<TUsuario> Usuario;
 
-    std::string Parametro(size_t Indice) const { return Req.matches[Indice].str(); }
+    std::string Parametro(size_t indice) const { return Req.matches[indice].str(); }
     // The company the request acts on: the session's, else the key's.
     std::optional<int64_t> EmpresaId() const;
 };
@@ -41,22 +41,22 @@ using TTratador = std::function<TResposta(TPedido&)>;
 
 class TRoteador {
 public:
-    TRoteador(httplib::Server& Servidor, TAmbiente& Ambiente);
-    void Get(const std::string& Padrao, TAcesso Acesso, TTratador Tratador);
-    void Post(const std::string& Padrao, TAcesso Acesso, TTratador Tratador);
-    void Put(const std::string& Padrao, TAcesso Acesso, TTratador Tratador);
-    void Delete(const std::string& Padrao, TAcesso Acesso, TTratador Tratador);
+    TRoteador(httplib::Server& servidor, TAmbiente& ambiente);
+    void Get(const std::string& padrao, TAcesso acesso, TTratador tratador);
+    void Post(const std::string& padrao, TAcesso acesso, TTratador tratador);
+    void Put(const std::string& padrao, TAcesso acesso, TTratador tratador);
+    void Delete(const std::string& padrao, TAcesso acesso, TTratador tratador);
     // A page for people (not the client): HTML, no key, no token; empty optional is a 404.
-    void Pagina(const std::string& Padrao, std::function<std::optional<std::string>(const httplib::Request&)> Gerar);
+    void Pagina(const std::string& padrao, std::function<std::optional<std::string>(const httplib::Request&)> gerar);
     TAmbiente& Ambiente() { return FAmbiente; }
 
 private:
-    void Tratar(const httplib::Request& Req, httplib::Response& Res, TAcesso Acesso, const TTratador& Tratador);
-    TResposta Atender(TPedido& Pedido, TAcesso Acesso, const TTratador& Tratador);
-    std::optional<TResposta> Identificar(TPedido& Pedido, TAcesso Acesso);
-    std::optional<TResposta> Autenticar(TPedido& Pedido, TAcesso Acesso);
-    TResposta ComIdempotencia(TPedido& Pedido, const TTratador& Tratador);
-    void Escrever(const httplib::Request& Req, const TResposta& Resposta, httplib::Response& Res);
+    void Tratar(const httplib::Request& req, httplib::Response& res, TAcesso acesso, const TTratador& tratador);
+    TResposta Atender(TPedido& pedido, TAcesso acesso, const TTratador& tratador);
+    std::optional<TResposta> Identificar(TPedido& pedido, TAcesso acesso);
+    std::optional<TResposta> Autenticar(TPedido& pedido, TAcesso acesso);
+    TResposta ComIdempotencia(TPedido& pedido, const TTratador& tratador);
+    void Escrever(const httplib::Request& req, const TResposta& resposta, httplib::Response& res);
 
     httplib::Server& FServidor;
     TAmbiente& FAmbiente;

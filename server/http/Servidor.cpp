@@ -2,9 +2,9 @@
 
 #include "Rotas.h"
 
-TServidor::TServidor(TAmbiente& Ambiente, size_t CorpoMaximo)
-    : FHttp(TLimitesConexao{.CorpoMaximo = CorpoMaximo})
-    , FRotas(FHttp, Ambiente)
+TServidor::TServidor(TAmbiente& ambiente, size_t corpoMaximo)
+    : FHttp(TLimitesConexao{.CorpoMaximo = corpoMaximo})
+    , FRotas(FHttp, ambiente)
 {
     RegistrarRotasSaude(FRotas);
     RegistrarRotasAuth(FRotas);
@@ -30,25 +30,25 @@ TServidor::~TServidor()
     Parar();
 }
 
-int TServidor::Ligar(const std::string& Endereco, int Porta)
+int TServidor::Ligar(const std::string& endereco, int porta)
 {
     // A reply leaves at once instead of waiting for the client's acknowledgement of the
     // previous write (accepted sockets inherit the option), and a workstation keeps its
     // connection for many refreshes.
     FHttp.set_tcp_nodelay(true);
     FHttp.set_keep_alive_max_count(100);
-    socket_t Escuta = INVALID_SOCKET;
-    FHttp.set_socket_options([&Escuta](socket_t Socket) {
-        httplib::default_socket_options(Socket);
-        Escuta = Socket;
+    socket_t escuta = INVALID_SOCKET;
+    FHttp.set_socket_options([&escuta](socket_t socket) {
+        httplib::default_socket_options(socket);
+        escuta = socket;
     });
-    const int Ligada
-        = Porta == 0 ? FHttp.bind_to_any_port(Endereco) : (FHttp.bind_to_port(Endereco, Porta) ? Porta : -1);
+    const int ligada
+        = porta == 0 ? FHttp.bind_to_any_port(endereco) : (FHttp.bind_to_port(endereco, porta) ? porta : -1);
     // The library listens with a queue of 5, which a burst of connections overflows; listening
     // again on the same socket only lengthens the queue.
-    if (Ligada > 0)
-        ::listen(Escuta, SOMAXCONN);
-    return Ligada;
+    if (ligada > 0)
+        ::listen(escuta, SOMAXCONN);
+    return ligada;
 }
 
 bool TServidor::Ouvir()

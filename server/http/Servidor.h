@@ -7,10 +7,10 @@
 class TServidor {
 public:
     static constexpr size_t CorpoMaximoPadrao = 4 * 1024 * 1024;
-    explicit TServidor(TAmbiente& Ambiente, size_t CorpoMaximo = CorpoMaximoPadrao);
+    explicit TServidor(TAmbiente& ambiente, size_t corpoMaximo = CorpoMaximoPadrao);
     ~TServidor(); // stops first: no request may outlive the routes
     // Binds; port 0 picks a free one. Returns the port, or -1 when it cannot bind.
-    int Ligar(const std::string& Endereco, int Porta);
+    int Ligar(const std::string& endereco, int porta);
     // Serves until Parar(); blocks.
     bool Ouvir();
     // Returns once no request is in progress any more.

@@ -13,25 +13,25 @@ size_t QuantosTrabalhadores()
 }
 } // namespace
 
-TServidorHttp::TServidorHttp(const TLimitesConexao& Limites)
-    : FLimites(Limites)
+TServidorHttp::TServidorHttp(const TLimitesConexao& limites)
+    : FLimites(limites)
     , FTrabalhadores(QuantosTrabalhadores())
     , FPorteiro(
-          [this](std::shared_ptr<TConexao> Conexao) { FTrabalhadores.enqueue([this, Conexao] { Atender(Conexao); }); })
+          [this](std::shared_ptr<TConexao> conexao) { FTrabalhadores.enqueue([this, conexao] { Atender(conexao); }); })
 {
     // The accepting thread only hands each new connection to the porter.
     new_task_queue = [] { return new httplib::ThreadPool(1); };
-    set_payload_max_length(Limites.CorpoMaximo);
+    set_payload_max_length(limites.CorpoMaximo);
     // The library would inflate a compressed body past any limit: none is taken, and the body
     // left unread ends the connection.
-    set_pre_routing_handler([](const httplib::Request& Req, httplib::Response& Res) {
-        const std::string Codificacao = Req.get_header_value("Content-Encoding");
-        if (Codificacao.empty() || Codificacao == "identity")
+    set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        const std::string codificacao = req.get_header_value("Content-Encoding");
+        if (codificacao.empty() || codificacao == "identity")
             return HandlerResponse::Unhandled;
         if (ConexaoAtual)
             ConexaoAtual->FecharDepois();
-        Res.set_header("Connection", "close");
-        Res.status = 415;
+        res.set_header("Connection", "close");
+        res.status = 415;
         return HandlerResponse::Handled;
     });
 }
@@ -50,20 +50,20 @@ void TServidorHttp::Parar()
     });
 }
 
-bool TServidorHttp::process_and_close_socket(socket_t Socket)
+bool TServidorHttp::process_and_close_socket(socket_t socket)
 {
-    FPorteiro.Aguardar(std::make_shared<TConexao>(Socket, FLimites));
+    FPorteiro.Aguardar(std::make_shared<TConexao>(socket, FLimites));
     return true;
 }
 
-void TServidorHttp::Atender(const std::shared_ptr<TConexao>& Conexao)
+void TServidorHttp::Atender(const std::shared_ptr<TConexao>& conexao)
 {
-    Conexao->IniciarPedido();
-    const bool Ultimo = Conexao->Atendidos() >= FLimites.PedidosPorConexao;
-    bool Fechada = false;
-    ConexaoAtual = Conexao.get();
-    const bool Ok = process_request(*Conexao, Ultimo, Fechada, nullptr);
+    conexao->IniciarPedido();
+    const bool ultimo = conexao->Atendidos() >= FLimites.PedidosPorConexao;
+    bool fechada = false;
+    ConexaoAtual = conexao.get();
+    const bool ok = process_request(*conexao, ultimo, fechada, nullptr);
     ConexaoAtual = nullptr;
-    if (Ok && !Fechada && !Ultimo && !Conexao->Fechando() && is_running())
-        FPorteiro.Aguardar(Conexao);
+    if (ok && !fechada && !ultimo && !conexao->Fechando() && is_running())
+        FPorteiro.Aguardar(conexao);
 }

@@ -10,7 +10,7 @@
 
 class TServidorHttp : public httplib::Server {
 public:
-    explicit TServidorHttp(const TLimitesConexao& Limites);
+    explicit TServidorHttp(const TLimitesConexao& limites);
     ~TServidorHttp() override;
     // Stops accepting, closes the connections that wait and returns once the requests in
     // progress have finished. Any thread but a worker's, any number of times.
@@ -18,8 +18,8 @@ public:
 
 private:
     // Called by the library for each accepted connection, which goes to the porter.
-    bool process_and_close_socket(socket_t Socket) override;
-    void Atender(const std::shared_ptr<TConexao>& Conexao);
+    bool process_and_close_socket(socket_t socket) override;
+    void Atender(const std::shared_ptr<TConexao>& conexao);
 
     TLimitesConexao FLimites;
     std::once_flag FParada;

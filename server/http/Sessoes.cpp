@@ -2,33 +2,33 @@
 
 #include <algorithm>
 
-nlohmann::json UsuarioJson(const TUsuario& U)
+nlohmann::json UsuarioJson(const TUsuario& u)
 {
-    return {{"id", U.Id}, {"nome", U.Nome}, {"login", U.Login}, {"perfil", U.Perfil}, {"email", U.Email},
-        {"deve_trocar_senha", U.DeveTrocarSenha}, {"suporte", U.Suporte}};
+    return {{"id", u.Id}, {"nome", u.Nome}, {"login", u.Login}, {"perfil", u.Perfil}, {"email", u.Email},
+        {"deve_trocar_senha", u.DeveTrocarSenha}, {"suporte", u.Suporte}};
 }
 
-nlohmann::json EmitirSessao(TAmbiente& A, const TUsuario& Usuario, const TEmpresa& Empresa, const std::string& Estacao)
+nlohmann::json EmitirSessao(TAmbiente& a, const TUsuario& usuario, const TEmpresa& empresa, const std::string& estacao)
 {
-    const int64_t Agora = A.Relogio.Agora();
-    const std::string Access = TokenAleatorio();
-    const std::string Refresh = TokenAleatorio();
-    TSessao S;
-    S.UsuarioId = Usuario.Id;
-    S.EmpresaId = Empresa.Id;
-    S.Estacao = Estacao;
-    S.AccessHash = Sha256Hex(Access);
-    S.RefreshHash = Sha256Hex(Refresh);
-    S.RefreshExpira = Agora + (Usuario.Suporte ? A.Prazos.Suporte : A.Prazos.Refresh);
-    S.AccessExpira = std::min(Agora + A.Prazos.Access, S.RefreshExpira);
-    A.Banco.Sessoes().Criar(S);
-    A.Banco.Usuarios().RegistrarAcesso(Usuario.Id, Agora);
+    const int64_t agora = a.Relogio.Agora();
+    const std::string access = TokenAleatorio();
+    const std::string refresh = TokenAleatorio();
+    TSessao s;
+    s.UsuarioId = usuario.Id;
+    s.EmpresaId = empresa.Id;
+    s.Estacao = estacao;
+    s.AccessHash = Sha256Hex(access);
+    s.RefreshHash = Sha256Hex(refresh);
+    s.RefreshExpira = agora + (usuario.Suporte ? a.Prazos.Suporte : a.Prazos.Refresh);
+    s.AccessExpira = std::min(agora + a.Prazos.Access, s.RefreshExpira);
+    a.Banco.Sessoes().Criar(s);
+    a.Banco.Usuarios().RegistrarAcesso(usuario.Id, agora);
 
-    nlohmann::json Est{{"codigo", Estacao}, {"apelido", ""}};
-    if (!Estacao.empty())
-        Est["apelido"] = A.Banco.Estacoes().Registrar(Empresa.Id, Estacao, Agora).Apelido;
-    return {{"access_token", Access}, {"refresh_token", Refresh}, {"expira_em", S.AccessExpira - Agora},
-        {"usuario", UsuarioJson(Usuario)},
-        {"empresa", {{"id", Empresa.Id}, {"nome_fantasia", Empresa.Cfg.NomeFantasia}, {"cnpj", Empresa.Cfg.CpfCnpj}}},
-        {"estacao", Est}};
+    nlohmann::json est{{"codigo", estacao}, {"apelido", ""}};
+    if (!estacao.empty())
+        est["apelido"] = a.Banco.Estacoes().Registrar(empresa.Id, estacao, agora).Apelido;
+    return {{"access_token", access}, {"refresh_token", refresh}, {"expira_em", s.AccessExpira - agora},
+        {"usuario", UsuarioJson(usuario)},
+        {"empresa", {{"id", empresa.Id}, {"nome_fantasia", empresa.Cfg.NomeFantasia}, {"cnpj", empresa.Cfg.CpfCnpj}}},
+        {"estacao", est}};
 }

@@ -5,5 +5,5 @@
 
 #include "Ambiente.h"
 
-nlohmann::json EmitirSessao(TAmbiente& A, const TUsuario& Usuario, const TEmpresa& Empresa, const std::string& Estacao);
-nlohmann::json UsuarioJson(const TUsuario& U);
+nlohmann::json EmitirSessao(TAmbiente& a, const TUsuario& usuario, const TEmpresa& empresa, const std::string& estacao);
+nlohmann::json UsuarioJson(const TUsuario& u);

@@ -3,41 +3,41 @@
 #include <cstdio>
 
 namespace {
-std::string Chave(const char* Modelo, int N)
+std::string Chave(const char* modelo, int n)
 {
-    char Texto[24];
-    std::snprintf(Texto, sizeof Texto, Modelo, N);
-    return Texto;
+    char texto[24];
+    std::snprintf(texto, sizeof texto, modelo, n);
+    return texto;
 }
 } // namespace
 
-nlohmann::json TarifaJson(const TTarifa& T)
+nlohmann::json TarifaJson(const TTarifa& t)
 {
-    nlohmann::json J{{"dia_semana", T.Dia}, {"nome_dia", NomeDia(T.Dia)}, {"tolerancia", T.Tolerancia},
-        {"tolerancia_ativa", T.ToleranciaAtiva}, {"valor_30min", EmReais(T.Valor30)}};
-    for (int N = 1; N <= 6; ++N) {
-        J[Chave("valor_%dh", N)] = EmReais(T.Horas[static_cast<size_t>(N - 1)]);
-        J[Chave("hora_%d_ativa", N)] = N == 1 || T.HoraAtiva[static_cast<size_t>(N - 1)];
+    nlohmann::json j{{"dia_semana", t.Dia}, {"nome_dia", NomeDia(t.Dia)}, {"tolerancia", t.Tolerancia},
+        {"tolerancia_ativa", t.ToleranciaAtiva}, {"valor_30min", EmReais(t.Valor30)}};
+    for (int n = 1; n <= 6; ++n) {
+        j[Chave("valor_%dh", n)] = EmReais(t.Horas[static_cast<size_t>(n - 1)]);
+        j[Chave("hora_%d_ativa", n)] = n == 1 || t.HoraAtiva[static_cast<size_t>(n - 1)];
     }
-    J["valor_30min_ativo"] = T.Valor30Ativo;
-    J["tolerancia_horas"] = T.GracaHoras;
-    J["funciona_24h"] = T.Funciona24h;
-    J["hora_abertura"] = EscreverHora(T.Abertura);
-    J["hora_fechamento"] = EscreverHora(T.Fechamento);
-    J["diaria"] = EmReais(T.Diaria);
-    J["diaria_ativa"] = T.DiariaAtiva;
-    J["valor_noturno"] = EmReais(T.Noturno);
-    J["noturno_ativo"] = T.NoturnoAtivo;
-    J["hora_fim_noturno"] = EscreverHora(T.FimNoturno);
-    J["mensagem_entrada"] = T.Mensagem;
-    J["horas_ativas"] = T.HorasAtivas();
-    J["valor_hora_adicional"] = EmReais(T.ValorDaHora(T.HorasAtivas()));
-    nlohmann::json Tabela = nlohmann::json::array();
-    int64_t Acumulado = 0;
-    for (int N = 1; N <= 6; ++N) {
-        Acumulado += T.ValorDaHora(N);
-        Tabela.push_back({{"hora", N}, {"acumulado", EmReais(Acumulado)}});
+    j["valor_30min_ativo"] = t.Valor30Ativo;
+    j["tolerancia_horas"] = t.GracaHoras;
+    j["funciona_24h"] = t.Funciona24h;
+    j["hora_abertura"] = EscreverHora(t.Abertura);
+    j["hora_fechamento"] = EscreverHora(t.Fechamento);
+    j["diaria"] = EmReais(t.Diaria);
+    j["diaria_ativa"] = t.DiariaAtiva;
+    j["valor_noturno"] = EmReais(t.Noturno);
+    j["noturno_ativo"] = t.NoturnoAtivo;
+    j["hora_fim_noturno"] = EscreverHora(t.FimNoturno);
+    j["mensagem_entrada"] = t.Mensagem;
+    j["horas_ativas"] = t.HorasAtivas();
+    j["valor_hora_adicional"] = EmReais(t.ValorDaHora(t.HorasAtivas()));
+    nlohmann::json tabela = nlohmann::json::array();
+    int64_t acumulado = 0;
+    for (int n = 1; n <= 6; ++n) {
+        acumulado += t.ValorDaHora(n);
+        tabela.push_back({{"hora", n}, {"acumulado", EmReais(acumulado)}});
     }
-    J["tabela_horas"] = Tabela;
-    return J;
+    j["tabela_horas"] = tabela;
+    return j;
 }

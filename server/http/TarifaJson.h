@@ -5,4 +5,4 @@
 #include "Tarifa.h"
 
 // Every key of the record, the derived ones (day name, hours table) included.
-nlohmann::json TarifaJson(const TTarifa& T);
+nlohmann::json TarifaJson(const TTarifa& t);

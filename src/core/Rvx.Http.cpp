@@ -33,13 +33,13 @@ struct TPedido {
 
 void IniciarCurlUmaVez()
 {
-    static std::once_flag Feito;
-    std::call_once(Feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    static std::once_flag feito;
+    std::call_once(feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-int TimeoutEfetivo(int TimeoutMs)
+int TimeoutEfetivo(int timeoutMs)
 {
-    return TimeoutMs > 0 ? TimeoutMs : TimeoutPadraoMs;
+    return timeoutMs > 0 ? timeoutMs : TimeoutPadraoMs;
 }
 
 using TCurl = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
@@ -47,7 +47,7 @@ using TCabecalhos = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
 class TListaCabecalhos {
 public:
-    void Incluir(const std::string& Linha) { FLista.reset(curl_slist_append(FLista.release(), Linha.c_str())); }
+    void Incluir(const std::string& linha) { FLista.reset(curl_slist_append(FLista.release(), linha.c_str())); }
     curl_slist* Lista() const { return FLista.get(); }
 
 private:
@@ -55,64 +55,64 @@ private:
 };
 
 // Headers common to every request, in the order the server expects them.
-void IncluirIdentificacao(TListaCabecalhos& Cabecalhos, bool ComAccept)
+void IncluirIdentificacao(TListaCabecalhos& cabecalhos, bool comAccept)
 {
-    Cabecalhos.Incluir(std::string("User-Agent: ") + AgenteUsuario);
+    cabecalhos.Incluir(std::string("User-Agent: ") + AgenteUsuario);
     // Downloads send no Accept at all, not even libcurl's "*/*".
-    Cabecalhos.Incluir(ComAccept ? "Accept: application/json" : "Accept:");
-    const std::string Chave = ChaveEmpresa();
-    if (!Chave.empty())
-        Cabecalhos.Incluir("X-App-Key: " + Chave);
-    Cabecalhos.Incluir("X-Estacao: " + CodigoEstacao());
+    cabecalhos.Incluir(comAccept ? "Accept: application/json" : "Accept:");
+    const std::string chave = ChaveEmpresa();
+    if (!chave.empty())
+        cabecalhos.Incluir("X-App-Key: " + chave);
+    cabecalhos.Incluir("X-Estacao: " + CodigoEstacao());
 }
 
-void IncluirAutorizacao(TListaCabecalhos& Cabecalhos, const std::string& Token)
+void IncluirAutorizacao(TListaCabecalhos& cabecalhos, const std::string& token)
 {
-    if (!Token.empty())
-        Cabecalhos.Incluir("Authorization: Bearer " + Token);
+    if (!token.empty())
+        cabecalhos.Incluir("Authorization: Bearer " + token);
 }
 
 using TGravador = size_t (*)(char*, size_t, size_t, void*);
 
 // Runs one exchange on a configured handle; the reply gets the outcome but
 // not the body, which each caller keeps its own way.
-void Executar(CURL* Curl, const std::string& Rota, int TimeoutMs, const TListaCabecalhos& Cabecalhos,
-    TGravador Gravador, void* Destino, TApiResposta& Resposta)
+void Executar(CURL* curl, const std::string& rota, int timeoutMs, const TListaCabecalhos& cabecalhos,
+    TGravador gravador, void* destino, TApiResposta& resposta)
 {
-    const std::string Url = UrlBase() + Rota;
-    curl_easy_setopt(Curl, CURLOPT_URL, Url.c_str());
-    curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L); // requests run on pool threads
-    curl_easy_setopt(Curl, CURLOPT_TIMEOUT_MS, static_cast<long>(TimeoutMs));
-    curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(TimeoutMs, TetoConexaoMs)));
-    curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, Cabecalhos.Lista());
-    curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, Gravador);
-    curl_easy_setopt(Curl, CURLOPT_WRITEDATA, Destino);
-    if (curl_easy_perform(Curl) != CURLE_OK) {
-        Resposta.Mensagem = MsgSemConexao;
+    const std::string url = UrlBase() + rota;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L); // requests run on pool threads
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(timeoutMs, TetoConexaoMs)));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cabecalhos.Lista());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, gravador);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, destino);
+    if (curl_easy_perform(curl) != CURLE_OK) {
+        resposta.Mensagem = MsgSemConexao;
         return;
     }
-    long Status = 0;
-    curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Status);
-    Resposta.Conectou = true;
-    Resposta.Status = static_cast<int32_t>(Status);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    resposta.Conectou = true;
+    resposta.Status = static_cast<int32_t>(status);
 }
 
-size_t GuardarEmTexto(char* Dados, size_t Tamanho, size_t Quantidade, void* Destino)
+size_t GuardarEmTexto(char* dados, size_t tamanho, size_t quantidade, void* destino)
 {
     try { // nothing may unwind through libcurl
-        static_cast<std::string*>(Destino)->append(Dados, Tamanho * Quantidade);
-        return Tamanho * Quantidade;
+        static_cast<std::string*>(destino)->append(dados, tamanho * quantidade);
+        return tamanho * quantidade;
     } catch (...) {
         return 0;
     }
 }
 
-size_t GuardarEmDispositivo(char* Dados, size_t Tamanho, size_t Quantidade, void* Destino)
+size_t GuardarEmDispositivo(char* dados, size_t tamanho, size_t quantidade, void* destino)
 {
-    const qint64 Escrito = static_cast<QIODevice*>(Destino)->write(Dados, static_cast<qint64>(Tamanho * Quantidade));
-    return Escrito < 0 ? 0 : static_cast<size_t>(Escrito); // a short count aborts the transfer
+    const qint64 escrito = static_cast<QIODevice*>(destino)->write(dados, static_cast<qint64>(tamanho * quantidade));
+    return escrito < 0 ? 0 : static_cast<size_t>(escrito); // a short count aborts the transfer
 }
 
 class TCronometro {
@@ -129,86 +129,86 @@ private:
 
 // Times the whole exchange, from building the handle to freeing it, and turns
 // a handle that cannot be built into a failure without reply.
-template <typename TTrabalho> TApiResposta Trocar(TTrabalho Trabalho)
+template <typename TTrabalho> TApiResposta Trocar(TTrabalho trabalho)
 {
-    TApiResposta Resposta;
-    const TCronometro Cronometro;
+    TApiResposta resposta;
+    const TCronometro cronometro;
     IniciarCurlUmaVez();
     {
-        TCurl Curl(curl_easy_init(), &curl_easy_cleanup);
-        if (Curl)
-            Trabalho(Curl.get(), Resposta);
+        TCurl curl(curl_easy_init(), &curl_easy_cleanup);
+        if (curl)
+            trabalho(curl.get(), resposta);
         else
-            Resposta.Mensagem = MsgSemConexao;
+            resposta.Mensagem = MsgSemConexao;
     }
-    Resposta.Milissegundos = Cronometro.Decorrido();
-    return Resposta;
+    resposta.Milissegundos = cronometro.Decorrido();
+    return resposta;
 }
 
-TApiResposta Enviar(const TPedido& Pedido)
+TApiResposta Enviar(const TPedido& pedido)
 {
-    return Trocar([&Pedido](CURL* Curl, TApiResposta& Resposta) {
-        const bool ComCorpo = Pedido.Metodo == "POST" || Pedido.Metodo == "PUT";
-        const std::string Corpo = Pedido.Corpo && !Pedido.Corpo->is_null() ? JsonAscii(*Pedido.Corpo) : "{}";
-        TListaCabecalhos Cabecalhos;
-        IncluirIdentificacao(Cabecalhos, /*ComAccept=*/true);
-        if (Pedido.ComToken)
-            IncluirAutorizacao(Cabecalhos, Sessao().AccessToken());
-        if (Pedido.Metodo == "POST" && !Pedido.Idempotencia.empty())
-            Cabecalhos.Incluir("Idempotency-Key: " + Pedido.Idempotencia);
-        if (ComCorpo) {
-            Cabecalhos.Incluir("Content-Type: application/json");
-            Cabecalhos.Incluir("Expect:"); // no 100-continue round trip for larger bodies
-            curl_easy_setopt(Curl, CURLOPT_POSTFIELDS, Corpo.c_str());
-            curl_easy_setopt(Curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Corpo.size()));
-            if (Pedido.Metodo == "PUT")
-                curl_easy_setopt(Curl, CURLOPT_CUSTOMREQUEST, "PUT");
-        } else if (Pedido.Metodo == "DELETE") {
-            curl_easy_setopt(Curl, CURLOPT_CUSTOMREQUEST, "DELETE");
+    return Trocar([&pedido](CURL* curl, TApiResposta& resposta) {
+        const bool comCorpo = pedido.Metodo == "POST" || pedido.Metodo == "PUT";
+        const std::string corpo = pedido.Corpo && !pedido.Corpo->is_null() ? JsonAscii(*pedido.Corpo) : "{}";
+        TListaCabecalhos cabecalhos;
+        IncluirIdentificacao(cabecalhos, /*ComAccept=*/true);
+        if (pedido.ComToken)
+            IncluirAutorizacao(cabecalhos, Sessao().AccessToken());
+        if (pedido.Metodo == "POST" && !pedido.Idempotencia.empty())
+            cabecalhos.Incluir("Idempotency-Key: " + pedido.Idempotencia);
+        if (comCorpo) {
+            cabecalhos.Incluir("Content-Type: application/json");
+            cabecalhos.Incluir("Expect:"); // no 100-continue round trip for larger bodies
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, corpo.c_str());
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
+            if (pedido.Metodo == "PUT")
+                curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
+        } else if (pedido.Metodo == "DELETE") {
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
         }
-        std::string Recebido;
-        Executar(Curl, Pedido.Rota, TimeoutEfetivo(Pedido.TimeoutMs), Cabecalhos, &GuardarEmTexto, &Recebido, Resposta);
-        if (Resposta.Conectou) {
-            Resposta.Corpo = std::move(Recebido);
-            if (Pedido.Interpretar)
-                Resposta.Interpretar();
+        std::string recebido;
+        Executar(curl, pedido.Rota, TimeoutEfetivo(pedido.TimeoutMs), cabecalhos, &GuardarEmTexto, &recebido, resposta);
+        if (resposta.Conectou) {
+            resposta.Corpo = std::move(recebido);
+            if (pedido.Interpretar)
+                resposta.Interpretar();
         }
     });
 }
 
-bool RenovarToken(const std::string& TokenUsado)
+bool RenovarToken(const std::string& tokenUsado)
 {
-    std::lock_guard Guarda(TravaRenovacao);
-    const std::string Atual = Sessao().AccessToken();
-    if (Atual != TokenUsado)
-        return !Atual.empty();
-    const std::string Refresh = Sessao().RefreshToken();
-    if (Refresh.empty())
+    std::lock_guard guarda(TravaRenovacao);
+    const std::string atual = Sessao().AccessToken();
+    if (atual != tokenUsado)
+        return !atual.empty();
+    const std::string refresh = Sessao().RefreshToken();
+    if (refresh.empty())
         return false;
-    const TJson Corpo = {{"refresh_token", Refresh}};
-    const TApiResposta Resposta = Enviar({"POST", "/auth/refresh", &Corpo, false, TimeoutPadraoMs, ""});
-    const std::string NovoAccess = JsonTexto(Resposta.Dados(), "access_token", "");
-    if (!Resposta.Sucesso() || NovoAccess.empty())
+    const TJson corpo = {{"refresh_token", refresh}};
+    const TApiResposta resposta = Enviar({"POST", "/auth/refresh", &corpo, false, TimeoutPadraoMs, ""});
+    const std::string novoAccess = JsonTexto(resposta.Dados(), "access_token", "");
+    if (!resposta.Sucesso() || novoAccess.empty())
         return false;
-    const std::string NovoRefresh = JsonTexto(Resposta.Dados(), "refresh_token", "");
-    Sessao().DefinirTokens(NovoAccess, NovoRefresh.empty() ? Refresh : NovoRefresh);
+    const std::string novoRefresh = JsonTexto(resposta.Dados(), "refresh_token", "");
+    Sessao().DefinirTokens(novoAccess, novoRefresh.empty() ? refresh : novoRefresh);
     return true;
 }
 
-TApiResposta EnviarComRenovacao(const TPedido& Pedido)
+TApiResposta EnviarComRenovacao(const TPedido& pedido)
 {
-    const std::string TokenUsado = Sessao().AccessToken();
-    TApiResposta Resposta = Enviar(Pedido);
-    const bool Renovar = Pedido.ComToken && Resposta.Conectou && Resposta.Status == 401 && !TokenUsado.empty()
-        && !Pedido.Rota.starts_with("/auth/");
-    if (Renovar && RenovarToken(TokenUsado))
-        return Enviar(Pedido);
-    return Resposta;
+    const std::string tokenUsado = Sessao().AccessToken();
+    TApiResposta resposta = Enviar(pedido);
+    const bool renovar = pedido.ComToken && resposta.Conectou && resposta.Status == 401 && !tokenUsado.empty()
+        && !pedido.Rota.starts_with("/auth/");
+    if (renovar && RenovarToken(tokenUsado))
+        return Enviar(pedido);
+    return resposta;
 }
 
-bool EnvelopeOk(const TJson& Raiz)
+bool EnvelopeOk(const TJson& raiz)
 {
-    return JsonBooleano(&Raiz, "ok", false);
+    return JsonBooleano(&raiz, "ok", false);
 }
 
 } // namespace
@@ -217,17 +217,17 @@ void TApiResposta::Interpretar()
 {
     // A 204 carries no body on the wire, so the server's {"ok":true} for it can
     // never arrive: the status itself says the same thing.
-    const bool SemConteudo = Status == 204 && Corpo.empty();
-    FRaiz = SemConteudo ? std::optional<TJson>(TJson{{"ok", true}}) : JsonObjeto(Corpo);
+    const bool semConteudo = Status == 204 && Corpo.empty();
+    FRaiz = semConteudo ? std::optional<TJson>(TJson{{"ok", true}}) : JsonObjeto(Corpo);
     if (!FRaiz) {
         Mensagem = MsgRespostaInesperada;
         return;
     }
     if (EnvelopeOk(*FRaiz))
         return;
-    const TJson* Erro = JsonFilho(&*FRaiz, "erro");
-    Codigo = JsonTexto(Erro, "codigo", "");
-    Mensagem = JsonTexto(Erro, "mensagem", MsgFalhaGenerica);
+    const TJson* erro = JsonFilho(&*FRaiz, "erro");
+    Codigo = JsonTexto(erro, "codigo", "");
+    Mensagem = JsonTexto(erro, "mensagem", MsgFalhaGenerica);
 }
 
 bool TApiResposta::Sucesso() const
@@ -249,46 +249,46 @@ const TJson* TApiResposta::Lista() const
 {
     if (!FRaiz)
         return nullptr;
-    const auto Dado = FRaiz->find("data");
-    return Dado != FRaiz->end() && Dado->is_array() ? &*Dado : nullptr;
+    const auto dado = FRaiz->find("data");
+    return dado != FRaiz->end() && dado->is_array() ? &*dado : nullptr;
 }
 
-TApiResposta TApi::Get(const std::string& Rota, bool ComToken, int TimeoutMs)
+TApiResposta TApi::Get(const std::string& rota, bool comToken, int timeoutMs)
 {
-    return EnviarComRenovacao({"GET", Rota, nullptr, ComToken, TimeoutMs, ""});
+    return EnviarComRenovacao({"GET", rota, nullptr, comToken, timeoutMs, ""});
 }
 
-TApiResposta TApi::GetSemInterpretar(const std::string& Rota)
+TApiResposta TApi::GetSemInterpretar(const std::string& rota)
 {
-    return EnviarComRenovacao({"GET", Rota, nullptr, true, TimeoutPadraoMs, "", false});
+    return EnviarComRenovacao({"GET", rota, nullptr, true, TimeoutPadraoMs, "", false});
 }
 
 TApiResposta TApi::Post(
-    const std::string& Rota, const TJson& Corpo, bool ComToken, int TimeoutMs, const std::string& Idempotencia)
+    const std::string& rota, const TJson& corpo, bool comToken, int timeoutMs, const std::string& idempotencia)
 {
-    return EnviarComRenovacao({"POST", Rota, &Corpo, ComToken, TimeoutMs, Idempotencia});
+    return EnviarComRenovacao({"POST", rota, &corpo, comToken, timeoutMs, idempotencia});
 }
 
-TApiResposta TApi::Put(const std::string& Rota, const TJson& Corpo, bool ComToken)
+TApiResposta TApi::Put(const std::string& rota, const TJson& corpo, bool comToken)
 {
-    return EnviarComRenovacao({"PUT", Rota, &Corpo, ComToken, TimeoutPadraoMs, ""});
+    return EnviarComRenovacao({"PUT", rota, &corpo, comToken, TimeoutPadraoMs, ""});
 }
 
-TApiResposta TApi::Delete(const std::string& Rota, bool ComToken)
+TApiResposta TApi::Delete(const std::string& rota, bool comToken)
 {
-    return EnviarComRenovacao({"DELETE", Rota, nullptr, ComToken, TimeoutPadraoMs, ""});
+    return EnviarComRenovacao({"DELETE", rota, nullptr, comToken, TimeoutPadraoMs, ""});
 }
 
-TApiResposta TApi::Baixar(const std::string& Rota, QIODevice& Destino, int TimeoutMs)
+TApiResposta TApi::Baixar(const std::string& Rota, QIODevice& Destino, int timeoutMs)
 {
-    return Trocar([&](CURL* Curl, TApiResposta& Resposta) {
-        TListaCabecalhos Cabecalhos;
-        IncluirIdentificacao(Cabecalhos, /*ComAccept=*/false);
-        IncluirAutorizacao(Cabecalhos, Sessao().AccessToken());
-        Executar(Curl, Rota, TimeoutEfetivo(TimeoutMs), Cabecalhos, &GuardarEmDispositivo, &Destino, Resposta);
-        if (Resposta.Conectou && Resposta.Status == 404)
-            Resposta.Mensagem = MsgArquivoNaoEncontrado;
-        else if (Resposta.Conectou && Resposta.Status != 200)
-            Resposta.Mensagem = MsgFalhaDownload;
+    return Trocar([&](CURL* curl, TApiResposta& resposta) {
+        TListaCabecalhos cabecalhos;
+        IncluirIdentificacao(cabecalhos, /*ComAccept=*/false);
+        IncluirAutorizacao(cabecalhos, Sessao().AccessToken());
+        Executar(curl, Rota, TimeoutEfetivo(timeoutMs), cabecalhos, &GuardarEmDispositivo, &Destino, resposta);
+        if (resposta.Conectou && resposta.Status == 404)
+            resposta.Mensagem = MsgArquivoNaoEncontrado;
+        else if (resposta.Conectou && resposta.Status != 200)
+            resposta.Mensagem = MsgFalhaDownload;
     });
 }

@@ -47,19 +47,19 @@ inline constexpr char MsgArquivoNaoEncontrado[] = "Arquivo não encontrado no se
 // outside "/auth/" renews the access token once and retries once.
 class TApi {
 public:
-    static TApiResposta Get(const std::string& Rota, bool ComToken = true, int TimeoutMs = 0);
+    static TApiResposta Get(const std::string& rota, bool comToken = true, int timeoutMs = 0);
     // Get whose reply is left uninterpreted (Interpretar not called, no tree built), for a
     // reader that goes through a large body its own way and interprets it only when it cannot.
-    static TApiResposta GetSemInterpretar(const std::string& Rota);
+    static TApiResposta GetSemInterpretar(const std::string& rota);
     // Corpo null sends "{}". Idempotencia empty sends no "Idempotency-Key".
-    static TApiResposta Post(const std::string& Rota, const TJson& Corpo = TJson(), bool ComToken = true,
-        int TimeoutMs = 0, const std::string& Idempotencia = "");
-    static TApiResposta Put(const std::string& Rota, const TJson& Corpo = TJson(), bool ComToken = true);
-    static TApiResposta Delete(const std::string& Rota, bool ComToken = true);
+    static TApiResposta Post(const std::string& rota, const TJson& corpo = TJson(), bool comToken = true,
+        int timeoutMs = 0, const std::string& idempotencia = "");
+    static TApiResposta Put(const std::string& rota, const TJson& corpo = TJson(), bool comToken = true);
+    static TApiResposta Delete(const std::string& rota, bool comToken = true);
 
     // GET whose body is written into Destino (already open for writing) as it
     // arrives, whatever the status. Success is Conectou && Status == 200; the
     // envelope is not judged and tokens are not renewed. A write failure on
     // Destino ends the transfer as a failure without reply.
-    static TApiResposta Baixar(const std::string& Rota, QIODevice& Destino, int TimeoutMs = 0);
+    static TApiResposta Baixar(const std::string& rota, QIODevice& destino, int timeoutMs = 0);
 };

@@ -4,129 +4,129 @@
 
 namespace {
 
-const TJson* Valor(const TJson* Obj, const std::string& Chave)
+const TJson* Valor(const TJson* obj, const std::string& chave)
 {
-    if (!Obj || !Obj->is_object())
+    if (!obj || !obj->is_object())
         return nullptr;
-    const auto Item = Obj->find(Chave);
-    if (Item == Obj->end() || Item->is_null())
+    const auto item = obj->find(chave);
+    if (item == obj->end() || item->is_null())
         return nullptr;
-    return &*Item;
+    return &*item;
 }
 
-std::string TextoDe(const TJson& V)
+std::string TextoDe(const TJson& v)
 {
-    if (V.is_string())
-        return V.get_ref<const std::string&>();
-    return JsonAscii(V);
+    if (v.is_string())
+        return v.get_ref<const std::string&>();
+    return JsonAscii(v);
 }
 
-bool SoEspacos(const std::string& Texto)
+bool SoEspacos(const std::string& texto)
 {
-    return Texto.find_first_not_of(" \t\r\n") == std::string::npos;
+    return texto.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 // The whole text must be the number (an optional "+" aside); from_chars
 // ignores the locale, so "12,5" is never read as 12.5.
-template <typename T> T NumeroDoTexto(std::string_view Texto, T Padrao)
+template <typename T> T NumeroDoTexto(std::string_view texto, T padrao)
 {
-    const char* Inicio = Texto.data();
-    const char* Fim = Texto.data() + Texto.size();
-    if (Inicio != Fim && *Inicio == '+')
-        ++Inicio;
-    T Numero{};
-    const auto [Parou, Erro] = std::from_chars(Inicio, Fim, Numero);
-    if (Erro != std::errc() || Parou != Fim || Inicio == Fim)
-        return Padrao;
-    return Numero;
+    const char* inicio = texto.data();
+    const char* fim = texto.data() + texto.size();
+    if (inicio != fim && *inicio == '+')
+        ++inicio;
+    T numero{};
+    const auto [Parou, Erro] = std::from_chars(inicio, fim, numero);
+    if (Erro != std::errc() || Parou != fim || inicio == fim)
+        return padrao;
+    return numero;
 }
 
 } // namespace
 
-std::optional<TJson> JsonObjeto(const std::string& Texto)
+std::optional<TJson> JsonObjeto(const std::string& texto)
 {
-    if (SoEspacos(Texto))
+    if (SoEspacos(texto))
         return std::nullopt;
-    TJson Arvore = TJson::parse(Texto, nullptr, /*allow_exceptions=*/false);
-    if (!Arvore.is_object())
+    TJson arvore = TJson::parse(texto, nullptr, /*allow_exceptions=*/false);
+    if (!arvore.is_object())
         return std::nullopt;
-    return Arvore;
+    return arvore;
 }
 
-std::string JsonTexto(const TJson* Obj, const std::string& Chave, const std::string& Padrao)
+std::string JsonTexto(const TJson* obj, const std::string& chave, const std::string& padrao)
 {
-    const TJson* V = Valor(Obj, Chave);
-    return V ? TextoDe(*V) : Padrao;
+    const TJson* v = Valor(obj, chave);
+    return v ? TextoDe(*v) : padrao;
 }
 
-int32_t JsonInteiro(const TJson* Obj, const std::string& Chave, int32_t Padrao)
+int32_t JsonInteiro(const TJson* obj, const std::string& chave, int32_t padrao)
 {
-    const TJson* V = Valor(Obj, Chave);
-    return V ? NumeroDoTexto(TextoDe(*V), Padrao) : Padrao;
+    const TJson* v = Valor(obj, chave);
+    return v ? NumeroDoTexto(TextoDe(*v), padrao) : padrao;
 }
 
-double JsonNumero(const TJson* Obj, const std::string& Chave, double Padrao)
+double JsonNumero(const TJson* obj, const std::string& chave, double padrao)
 {
-    const TJson* V = Valor(Obj, Chave);
-    if (!V)
-        return Padrao;
-    if (V->is_number())
-        return V->get<double>();
-    return NumeroDoTexto(TextoDe(*V), Padrao);
+    const TJson* v = Valor(obj, chave);
+    if (!v)
+        return padrao;
+    if (v->is_number())
+        return v->get<double>();
+    return NumeroDoTexto(TextoDe(*v), padrao);
 }
 
-bool JsonBooleano(const TJson* Obj, const std::string& Chave, bool Padrao)
+bool JsonBooleano(const TJson* obj, const std::string& chave, bool padrao)
 {
-    const TJson* V = Valor(Obj, Chave);
-    return V && V->is_boolean() ? V->get<bool>() : Padrao;
+    const TJson* v = Valor(obj, chave);
+    return v && v->is_boolean() ? v->get<bool>() : padrao;
 }
 
-int32_t InteiroDoTexto(std::string_view Texto, int32_t Padrao)
+int32_t InteiroDoTexto(std::string_view texto, int32_t padrao)
 {
-    return NumeroDoTexto(Texto, Padrao);
+    return NumeroDoTexto(texto, padrao);
 }
 
-const TJson* JsonFilho(const TJson* Obj, const std::string& Chave)
+const TJson* JsonFilho(const TJson* obj, const std::string& chave)
 {
-    const TJson* V = Valor(Obj, Chave);
-    return V && V->is_object() ? V : nullptr;
+    const TJson* v = Valor(obj, chave);
+    return v && v->is_object() ? v : nullptr;
 }
 
-std::string JsonAscii(const TJson& Valor)
+std::string JsonAscii(const TJson& valor)
 {
     // The library escapes non-ASCII and most control characters as \uXXXX but
     // writes \b \f \n \r \t short; the server contract wants \u for all of them.
-    const std::string Compacto = Valor.dump(-1, ' ', /*ensure_ascii=*/true, TJson::error_handler_t::replace);
-    std::string Saida;
-    Saida.reserve(Compacto.size() + 16);
-    for (size_t I = 0; I < Compacto.size(); ++I) {
-        const char C = Compacto[I];
-        if (C != '\\' || I + 1 >= Compacto.size()) {
-            Saida += C;
+    const std::string compacto = valor.dump(-1, ' ', /*ensure_ascii=*/true, TJson::error_handler_t::replace);
+    std::string saida;
+    saida.reserve(compacto.size() + 16);
+    for (size_t i = 0; i < compacto.size(); ++i) {
+        const char c = compacto[i];
+        if (c != '\\' || i + 1 >= compacto.size()) {
+            saida += c;
             continue;
         }
-        const char Proximo = Compacto[++I];
-        switch (Proximo) {
+        const char proximo = compacto[++i];
+        switch (proximo) {
         case 'b':
-            Saida += "\\u0008";
+            saida += "\\u0008";
             break;
         case 't':
-            Saida += "\\u0009";
+            saida += "\\u0009";
             break;
         case 'n':
-            Saida += "\\u000a";
+            saida += "\\u000a";
             break;
         case 'f':
-            Saida += "\\u000c";
+            saida += "\\u000c";
             break;
         case 'r':
-            Saida += "\\u000d";
+            saida += "\\u000d";
             break;
         default:
-            Saida += C;
-            Saida += Proximo;
+            saida += c;
+            saida += proximo;
             break;
         }
     }
-    return Saida;
+    return saida;
 }

@@ -170,33 +170,33 @@ struct TResultadoImpressao : TResultadoBase {
 class TPatioService {
 public:
     static TResultadoPatio Listar();
-    static TResultadoPatio Buscar(const QString& Termo);
-    static TTicketDetalhe Detalhe(int32_t Id);
-    static TConsultaPlaca ConsultarPlaca(const QString& Placa);
+    static TResultadoPatio Buscar(const QString& termo);
+    static TTicketDetalhe Detalhe(int32_t id);
+    static TConsultaPlaca ConsultarPlaca(const QString& placa);
     static TCatalogoVeiculo CatalogoVeiculo();
     // Chave: the idempotency key, kept by the caller for a retry of the same entry.
-    static TResultadoEntrada Entrar(const QString& Placa, const QString& Marca, const QString& Modelo,
-        const QString& Cor, const QString& Chave, bool SoServico);
+    static TResultadoEntrada Entrar(const QString& placa, const QString& marca, const QString& modelo,
+        const QString& cor, const QString& chave, bool soServico);
     static TResultadoFormas FormasPagamento();
     // Amounts are sent rounded to centavos; an empty Cpf sends no document.
     static TResultadoSaida Fechar(
-        int32_t Id, const std::vector<TPagamentoSaida>& Pagamentos, const QString& Cpf, const QString& Chave);
+        int32_t id, const std::vector<TPagamentoSaida>& pagamentos, const QString& cpf, const QString& chave);
     // Tipo: "entrada" or "saida".
-    static TResultadoImpressao Impressao(int32_t Id, const QString& Tipo, bool Reimpressao);
-    static TResultadoFechados Fechados(const QDate& De, const QDate& Ate);
-    static TResultadoPagamentos PagamentosTicket(int32_t Id);
+    static TResultadoImpressao Impressao(int32_t id, const QString& tipo, bool reimpressao);
+    static TResultadoFechados Fechados(const QDate& de, const QDate& ate);
+    static TResultadoPagamentos PagamentosTicket(int32_t id);
     static TResultadoPagamentos TrocarForma(
-        int32_t Id, int32_t PagamentoId, int32_t FormaId, const QString& Observacao);
+        int32_t id, int32_t pagamentoId, int32_t formaId, const QString& observacao);
     // FormaId <= 0 leaves the payment method unchanged.
     static TResultadoAjuste AjustarValor(
-        int32_t Id, double Valor, const QString& Motivo, const QString& Observacao, int32_t FormaId);
+        int32_t id, double valor, const QString& motivo, const QString& observacao, int32_t formaId);
     // An empty Documento removes the document.
-    static TResultadoDocumento AlterarDocumento(int32_t Id, const QString& Documento);
+    static TResultadoDocumento AlterarDocumento(int32_t id, const QString& documento);
 
     // The yard list out of a reply of Listar or Buscar as received (not yet interpreted).
-    static TResultadoPatio LerPatio(TApiResposta Resposta);
+    static TResultadoPatio LerPatio(TApiResposta resposta);
 
     // One line of the charge breakdown: description padded to 44, a blank, the
     // amount as money right-aligned in 10. Neither part is cut.
-    static QString LinhaTrecho(const QString& Descricao, double Valor);
+    static QString LinhaTrecho(const QString& descricao, double valor);
 };

@@ -9,35 +9,35 @@
 namespace {
 TSemana Semana()
 {
-    TSemana S;
-    for (int D = 0; D < 7; ++D) {
-        TTarifa& T = S[static_cast<size_t>(D)];
-        T.Dia = D;
-        T.Tolerancia = 10;
-        T.ToleranciaAtiva = true;
-        T.Valor30 = 500;
-        T.Horas = {1000, 500, 500, 9999, 9999, 9999};
-        T.HoraAtiva = {true, true, true, false, false, false};
-        T.GracaHoras = 10;
-        T.Diaria = 4000;
-        T.DiariaAtiva = true;
-        T.Noturno = 2000;
-        T.NoturnoAtivo = true;
+    TSemana s;
+    for (int d = 0; d < 7; ++d) {
+        TTarifa& t = s[static_cast<size_t>(d)];
+        t.Dia = d;
+        t.Tolerancia = 10;
+        t.ToleranciaAtiva = true;
+        t.Valor30 = 500;
+        t.Horas = {1000, 500, 500, 9999, 9999, 9999};
+        t.HoraAtiva = {true, true, true, false, false, false};
+        t.GracaHoras = 10;
+        t.Diaria = 4000;
+        t.DiariaAtiva = true;
+        t.Noturno = 2000;
+        t.NoturnoAtivo = true;
     }
-    S[0].Horas = {2000, 800, 800, 0, 0, 0}; // Sunday is dearer
-    S[0].Diaria = 5000;
-    for (int D : {1, 2}) {
-        S[static_cast<size_t>(D)].Funciona24h = false;
-        S[static_cast<size_t>(D)].Abertura = 8 * 60;
-        S[static_cast<size_t>(D)].Fechamento = 18 * 60;
+    s[0].Horas = {2000, 800, 800, 0, 0, 0}; // Sunday is dearer
+    s[0].Diaria = 5000;
+    for (int d : {1, 2}) {
+        s[static_cast<size_t>(d)].Funciona24h = false;
+        s[static_cast<size_t>(d)].Abertura = 8 * 60;
+        s[static_cast<size_t>(d)].Fechamento = 18 * 60;
     }
-    return S;
+    return s;
 }
 
 // 1 March 2025 is a Saturday.
-int64_t Em(int Dia, int Hora, int Minuto)
+int64_t Em(int dia, int hora, int minuto)
 {
-    return SegundosLocais(2025, 3, Dia, Hora, Minuto);
+    return SegundosLocais(2025, 3, dia, hora, minuto);
 }
 } // namespace
 
@@ -49,7 +49,7 @@ TEST(Cobranca, TabelaDePermanencias)
         int64_t Valor;
         size_t Trechos;
     };
-    const TCaso Casos[] = {
+    const TCaso casos[] = {
         {"dentro da tolerância", Em(1, 14, 0), Em(1, 14, 10), 0, 1},
         {"um minuto além da tolerância", Em(1, 14, 0), Em(1, 14, 11), 500, 1},
         {"30 minutos", Em(1, 14, 0), Em(1, 14, 30), 500, 1},
@@ -71,15 +71,15 @@ TEST(Cobranca, TabelaDePermanencias)
         {"entrou com o pátio fechado", Em(3, 5, 0), Em(3, 9, 0), 1000, 1},
         {"entrou e saiu com o pátio fechado", Em(3, 19, 0), Em(3, 19, 40), 0, 0},
     };
-    const TSemana S = Semana();
-    for (const auto& C : Casos) {
-        const TCobranca R = Cobrar(S, C.Entrada, C.Saida, TModalidade::Avulso);
-        int64_t Soma = 0;
-        for (const auto& T : R.Trechos)
-            Soma += T.Valor;
-        EXPECT_EQ(R.Valor, C.Valor) << C.Nome;
-        EXPECT_EQ(Soma, R.Valor) << C.Nome << ": os trechos somam o total";
-        EXPECT_EQ(R.Trechos.size(), C.Trechos) << C.Nome;
+    const TSemana s = Semana();
+    for (const auto& c : casos) {
+        const TCobranca r = Cobrar(s, c.Entrada, c.Saida, TModalidade::Avulso);
+        int64_t soma = 0;
+        for (const auto& t : r.Trechos)
+            soma += t.Valor;
+        EXPECT_EQ(r.Valor, c.Valor) << c.Nome;
+        EXPECT_EQ(soma, r.Valor) << c.Nome << ": os trechos somam o total";
+        EXPECT_EQ(r.Trechos.size(), c.Trechos) << c.Nome;
     }
 }
 
@@ -87,37 +87,37 @@ TEST(Cobranca, TabelaDePermanencias)
 // crosses midnight.
 TEST(Cobranca, SegundosSemToleranciaPagamAPrimeiraHora)
 {
-    TSemana S = Semana();
-    for (TTarifa& T : S) {
-        T.ToleranciaAtiva = false;
-        T.Valor30Ativo = false;
+    TSemana s = Semana();
+    for (TTarifa& t : s) {
+        t.ToleranciaAtiva = false;
+        t.Valor30Ativo = false;
     }
     for (const auto& [Nome, Entrada, Saida] : {std::tuple{"dentro do dia", Em(1, 14, 0), Em(1, 14, 0) + 50},
              std::tuple{"atravessando a meia-noite", Em(2, 0, 0) - 30, Em(2, 0, 0) + 20}}) {
-        const TCobranca R = Cobrar(S, Entrada, Saida, TModalidade::Avulso);
-        EXPECT_EQ(R.Valor, 1000) << Nome;
+        const TCobranca r = Cobrar(s, Entrada, Saida, TModalidade::Avulso);
+        EXPECT_EQ(r.Valor, 1000) << Nome;
     }
-    EXPECT_EQ(Cobrar(S, Em(1, 14, 0), Em(1, 14, 0), TModalidade::Avulso).Valor, 0) << "no time, nothing owed";
+    EXPECT_EQ(Cobrar(s, Em(1, 14, 0), Em(1, 14, 0), TModalidade::Avulso).Valor, 0) << "no time, nothing owed";
 }
 
 TEST(Cobranca, TrechosDescrevemDiaHorarioEDiaria)
 {
-    const auto R = Cobrar(Semana(), Em(1, 20, 0), Em(2, 8, 0), TModalidade::Avulso);
-    ASSERT_EQ(R.Trechos.size(), 3u);
-    EXPECT_EQ(R.Trechos[0].Descricao, "Sáb 01/03 20:00-00:00 (4h00)");
-    EXPECT_EQ(R.Trechos[1].Descricao, "Pernoite Sáb/Dom");
-    EXPECT_EQ(R.Trechos[2].Descricao, "Dom 02/03 00:00-08:00 (8h00) diária");
-    EXPECT_EQ(R.Minutos, 12 * 60);
-    EXPECT_EQ(R.DiaTarifa, 6);
+    const auto r = Cobrar(Semana(), Em(1, 20, 0), Em(2, 8, 0), TModalidade::Avulso);
+    ASSERT_EQ(r.Trechos.size(), 3u);
+    EXPECT_EQ(r.Trechos[0].Descricao, "Sáb 01/03 20:00-00:00 (4h00)");
+    EXPECT_EQ(r.Trechos[1].Descricao, "Pernoite Sáb/Dom");
+    EXPECT_EQ(r.Trechos[2].Descricao, "Dom 02/03 00:00-08:00 (8h00) diária");
+    EXPECT_EQ(r.Minutos, 12 * 60);
+    EXPECT_EQ(r.DiaTarifa, 6);
 }
 
 TEST(Cobranca, MensalistaCortesiaEServicoNaoPagamEstadia)
 {
-    for (auto M : {TModalidade::Mensalista, TModalidade::Cortesia, TModalidade::Servico}) {
-        const auto R = Cobrar(Semana(), Em(1, 8, 0), Em(2, 20, 0), M);
-        EXPECT_EQ(R.Valor, 0);
-        ASSERT_EQ(R.Trechos.size(), 1u);
-        EXPECT_EQ(R.Trechos[0].Valor, 0);
+    for (auto m : {TModalidade::Mensalista, TModalidade::Cortesia, TModalidade::Servico}) {
+        const auto r = Cobrar(Semana(), Em(1, 8, 0), Em(2, 20, 0), m);
+        EXPECT_EQ(r.Valor, 0);
+        ASSERT_EQ(r.Trechos.size(), 1u);
+        EXPECT_EQ(r.Trechos[0].Valor, 0);
     }
 }
 

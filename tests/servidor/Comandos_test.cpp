@@ -22,26 +22,26 @@ protected:
     }
     void TearDown() override { fs::remove_all(FPasta); }
 
-    int Rodar(std::vector<std::string> Args)
+    int Rodar(std::vector<std::string> args)
     {
-        Args.insert(Args.end(), {"--banco", FBanco});
+        args.insert(args.end(), {"--banco", FBanco});
         FSaida.str("");
         FErros.str("");
-        return ExecutarComando(Args, FSaida, FErros);
+        return ExecutarComando(args, FSaida, FErros);
     }
 
     std::vector<std::vector<std::string>> Linhas() const
     {
-        std::vector<std::vector<std::string>> Resultado;
-        std::istringstream Texto(FSaida.str());
-        for (std::string Linha; std::getline(Texto, Linha);) {
-            std::vector<std::string> Campos;
-            std::istringstream Partes(Linha);
-            for (std::string Campo; std::getline(Partes, Campo, '\t');)
-                Campos.push_back(Campo);
-            Resultado.push_back(Campos);
+        std::vector<std::vector<std::string>> resultado;
+        std::istringstream texto(FSaida.str());
+        for (std::string linha; std::getline(texto, linha);) {
+            std::vector<std::string> campos;
+            std::istringstream partes(linha);
+            for (std::string campo; std::getline(partes, campo, '\t');)
+                campos.push_back(campo);
+            resultado.push_back(campos);
         }
-        return Resultado;
+        return resultado;
     }
 
     fs::path FPasta;
@@ -52,29 +52,29 @@ protected:
 TEST_F(ComandosTeste, LoteCriaUmaEmpresaPorLinhaComChavePropria)
 {
     ASSERT_EQ(Rodar({"criar-empresa", "--nome", "Carga", "--login", "admin", "--quantidade", "3"}), 0) << FErros.str();
-    const auto L = Linhas();
-    ASSERT_EQ(L.size(), 3u) << FSaida.str();
-    TBancoSqlite Banco(FBanco);
-    for (size_t I = 0; I < L.size(); ++I) {
-        ASSERT_EQ(L[I].size(), 4u) << FSaida.str();
-        EXPECT_EQ(L[I][2], "admin");
-        EXPECT_FALSE(L[I][3].empty());
-        const auto Empresa = Banco.Empresas().PorChave(Sha256Hex(L[I][1]));
-        ASSERT_TRUE(Empresa) << "linha " << I;
-        EXPECT_EQ(std::to_string(Empresa->Id), L[I][0]);
-        EXPECT_EQ(Empresa->Cfg.NomeFantasia, "Carga " + std::to_string(I + 1));
+    const auto l = Linhas();
+    ASSERT_EQ(l.size(), 3u) << FSaida.str();
+    TBancoSqlite banco(FBanco);
+    for (size_t i = 0; i < l.size(); ++i) {
+        ASSERT_EQ(l[i].size(), 4u) << FSaida.str();
+        EXPECT_EQ(l[i][2], "admin");
+        EXPECT_FALSE(l[i][3].empty());
+        const auto empresa = banco.Empresas().PorChave(Sha256Hex(l[i][1]));
+        ASSERT_TRUE(empresa) << "linha " << i;
+        EXPECT_EQ(std::to_string(empresa->Id), l[i][0]);
+        EXPECT_EQ(empresa->Cfg.NomeFantasia, "Carga " + std::to_string(i + 1));
     }
 }
 
 TEST_F(ComandosTeste, QuantidadeInvalidaNaoCriaNada)
 {
-    for (const std::string Qtd : {"0", "-2", "abc", "3x", "100001"}) {
-        EXPECT_EQ(Rodar({"criar-empresa", "--nome", "Carga", "--login", "admin", "--quantidade", Qtd}), 2) << Qtd;
-        EXPECT_TRUE(FSaida.str().empty()) << Qtd;
+    for (const std::string qtd : {"0", "-2", "abc", "3x", "100001"}) {
+        EXPECT_EQ(Rodar({"criar-empresa", "--nome", "Carga", "--login", "admin", "--quantidade", qtd}), 2) << qtd;
+        EXPECT_TRUE(FSaida.str().empty()) << qtd;
     }
-    TBancoSqlite Banco(FBanco);
-    Banco.Migrar();
-    EXPECT_TRUE(Banco.Empresas().Listar().empty());
+    TBancoSqlite banco(FBanco);
+    banco.Migrar();
+    EXPECT_TRUE(banco.Empresas().Listar().empty());
 }
 
 TEST_F(ComandosTeste, LoteRecusadoFalhaSemLinhas)
@@ -94,33 +94,33 @@ protected:
         fs::copy_file("/bin/true", FBuild);
     }
 
-    std::string Variante(const std::string& Nome, size_t Posicao, const std::string& Bytes) const
+    std::string Variante(const std::string& nome, size_t posicao, const std::string& bytes) const
     {
-        std::string Conteudo;
+        std::string conteudo;
         {
-            std::ifstream Entrada(FBuild, std::ios::binary);
-            Conteudo.assign(std::istreambuf_iterator<char>(Entrada), std::istreambuf_iterator<char>());
+            std::ifstream entrada(FBuild, std::ios::binary);
+            conteudo.assign(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
         }
-        Conteudo.replace(Posicao, Bytes.size(), Bytes);
-        const std::string Caminho = (FPasta / Nome).string();
-        std::ofstream(Caminho, std::ios::binary) << Conteudo;
-        return Caminho;
+        conteudo.replace(posicao, bytes.size(), bytes);
+        const std::string caminho = (FPasta / nome).string();
+        std::ofstream(caminho, std::ios::binary) << conteudo;
+        return caminho;
     }
 
-    int Publicar(const std::string& Arquivo, const std::string& Versao, bool Forcar = false)
+    int Publicar(const std::string& arquivo, const std::string& versao, bool forcar = false)
     {
-        std::vector<std::string> Args{"publicar-versao", "--arquivo", Arquivo, "--versao", Versao};
-        if (Forcar)
-            Args.push_back("--forcar");
-        return Rodar(Args);
+        std::vector<std::string> args{"publicar-versao", "--arquivo", arquivo, "--versao", versao};
+        if (forcar)
+            args.push_back("--forcar");
+        return Rodar(args);
     }
 
     std::string UltimaPublicada() const
     {
-        TBancoSqlite Banco(FBanco);
-        Banco.Migrar();
-        const auto Ultima = Banco.Versoes().Ultima();
-        return Ultima ? Ultima->Versao : "";
+        TBancoSqlite banco(FBanco);
+        banco.Migrar();
+        const auto ultima = banco.Versoes().Ultima();
+        return ultima ? ultima->Versao : "";
     }
 
     std::string FBuild;
@@ -128,25 +128,25 @@ protected:
 
 TEST_F(PublicarVersaoTeste, SoAceitaExecutavelDestaArquitetura)
 {
-    const std::string Texto = (FPasta / "notas.txt").string();
-    std::ofstream(Texto) << "#!/bin/sh\necho nao sou um programa\n";
-    const std::string Cortado = Variante("cortado", 0, "");
-    fs::resize_file(Cortado, 10); // the start of a header, cut before its machine field
+    const std::string texto = (FPasta / "notas.txt").string();
+    std::ofstream(texto) << "#!/bin/sh\necho nao sou um programa\n";
+    const std::string cortado = Variante("cortado", 0, "");
+    fs::resize_file(cortado, 10); // the start of a header, cut before its machine field
     struct TCaso {
         const char* Nome;
         std::string Arquivo;
     };
-    const std::vector<TCaso> Casos{
-        {"texto", Texto},
+    const std::vector<TCaso> casos{
+        {"texto", texto},
         {"outra maquina", Variante("arm", 18, std::string("\xB7\x00", 2))}, // EM_AARCH64
         {"outra classe", Variante("32bits", 4, "\x01")},
         {"objeto relocavel", Variante("objeto", 16, std::string("\x01\x00", 2))}, // ET_REL
-        {"cabecalho cortado", Cortado},
+        {"cabecalho cortado", cortado},
     };
-    for (const auto& Caso : Casos) {
-        EXPECT_EQ(Publicar(Caso.Arquivo, "1.6.0"), 1) << Caso.Nome;
+    for (const auto& caso : casos) {
+        EXPECT_EQ(Publicar(caso.Arquivo, "1.6.0"), 1) << caso.Nome;
         EXPECT_NE(FErros.str().find("não é um programa executável (ELF) para esta arquitetura"), std::string::npos)
-            << Caso.Nome << ": " << FErros.str();
+            << caso.Nome << ": " << FErros.str();
     }
     EXPECT_EQ(UltimaPublicada(), "");
     EXPECT_EQ(Publicar(FBuild, "1.6.0"), 0) << FErros.str();
@@ -156,11 +156,11 @@ TEST_F(PublicarVersaoTeste, SoAceitaExecutavelDestaArquitetura)
 TEST_F(PublicarVersaoTeste, VersaoPrecisaSerMaiorQueAUltimaSalvoComForcar)
 {
     ASSERT_EQ(Publicar(FBuild, "1.6.0"), 0) << FErros.str();
-    for (const std::string Versao : {"1.6.0", "1.5.9", "1.6", "1.5.10"}) {
-        EXPECT_EQ(Publicar(FBuild, Versao), 1) << Versao;
+    for (const std::string versao : {"1.6.0", "1.5.9", "1.6", "1.5.10"}) {
+        EXPECT_EQ(Publicar(FBuild, versao), 1) << versao;
         EXPECT_NE(FErros.str().find("não é maior que a última publicada (1.6.0)"), std::string::npos)
-            << Versao << ": " << FErros.str();
-        EXPECT_EQ(UltimaPublicada(), "1.6.0") << Versao;
+            << versao << ": " << FErros.str();
+        EXPECT_EQ(UltimaPublicada(), "1.6.0") << versao;
     }
     EXPECT_EQ(Publicar(FBuild, "1.10.0"), 0) << FErros.str();
     EXPECT_EQ(UltimaPublicada(), "1.10.0");
@@ -190,29 +190,29 @@ TEST_F(ComandosTeste, EnderecoPublicoEProvedorDeConsultasSoAceitamEnderecoWeb)
 
 TEST_F(ComandosTeste, AjustesDoCelularEDosBancosConferidos)
 {
-    const std::string Bom = R"([{"nome": "inter", "rotulo": "Banco Inter", "sandbox": "https://sb.example/pix/v2",
+    const std::string bom = R"([{"nome": "inter", "rotulo": "Banco Inter", "sandbox": "https://sb.example/pix/v2",
         "producao": "https://api.example/pix/v2"}])";
     struct TCaso {
         const char* Nome;
         std::string Valor;
         int Codigo;
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {"pix_provedores", "não é json", 2},
         {"pix_provedores", R"({"nome": "inter"})", 2},
         {"pix_provedores", R"([{"nome": "inter", "sandbox": "https://a", "producao": "https://b"}])", 2},
         {"pix_provedores", R"([{"nome": "x", "rotulo": "X", "sandbox": "http://a", "producao": "https://b"}])", 2},
-        {"pix_provedores", Bom, 0},
+        {"pix_provedores", bom, 0},
         {"celular_publicado", "talvez", 2},
         {"celular_publicado", "sim", 0},
         {"celular_download_url", "app.example/android", 2},
         {"celular_download_url", "https://app.example/android", 0},
     };
-    for (const auto& C : Casos)
-        EXPECT_EQ(Rodar({"ajustar", C.Nome, C.Valor}), C.Codigo) << C.Nome << " " << C.Valor;
-    TBancoSqlite Banco(FBanco);
-    EXPECT_EQ(Banco.Ajustes().Ler("pix_provedores"), Bom);
-    EXPECT_EQ(Banco.Ajustes().Ler("celular_publicado"), "sim");
-    EXPECT_EQ(Banco.Ajustes().Ler("celular_download_url"), "https://app.example/android");
+    for (const auto& c : casos)
+        EXPECT_EQ(Rodar({"ajustar", c.Nome, c.Valor}), c.Codigo) << c.Nome << " " << c.Valor;
+    TBancoSqlite banco(FBanco);
+    EXPECT_EQ(banco.Ajustes().Ler("pix_provedores"), bom);
+    EXPECT_EQ(banco.Ajustes().Ler("celular_publicado"), "sim");
+    EXPECT_EQ(banco.Ajustes().Ler("celular_download_url"), "https://app.example/android");
 }
 } // namespace

@@ -22,44 +22,44 @@ namespace {
 // A connection the test drives byte by byte.
 class TSocketCru {
 public:
-    explicit TSocketCru(int Porta)
+    explicit TSocketCru(int porta)
         : FSocket(::socket(AF_INET, SOCK_STREAM, 0))
     {
-        sockaddr_in Endereco{};
-        Endereco.sin_family = AF_INET;
-        Endereco.sin_port = htons(static_cast<uint16_t>(Porta));
-        Endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        Conectada = ::connect(FSocket, reinterpret_cast<sockaddr*>(&Endereco), sizeof(Endereco)) == 0;
+        sockaddr_in endereco{};
+        endereco.sin_family = AF_INET;
+        endereco.sin_port = htons(static_cast<uint16_t>(porta));
+        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        Conectada = ::connect(FSocket, reinterpret_cast<sockaddr*>(&endereco), sizeof(endereco)) == 0;
     }
     ~TSocketCru() { ::close(FSocket); }
 
-    bool Enviar(const std::string& Texto)
+    bool Enviar(const std::string& texto)
     {
-        size_t Enviados = 0;
-        while (Enviados < Texto.size()) {
-            const auto N = ::send(FSocket, Texto.data() + Enviados, Texto.size() - Enviados, MSG_NOSIGNAL);
-            if (N <= 0)
+        size_t enviados = 0;
+        while (enviados < texto.size()) {
+            const auto n = ::send(FSocket, texto.data() + enviados, texto.size() - enviados, MSG_NOSIGNAL);
+            if (n <= 0)
                 return false;
-            Enviados += static_cast<size_t>(N);
+            enviados += static_cast<size_t>(n);
         }
         return true;
     }
 
     // Everything received until the server closes, or until Espera passes with nothing new.
-    std::string LerAteFechar(std::chrono::milliseconds Espera = 5s)
+    std::string LerAteFechar(std::chrono::milliseconds espera = 5s)
     {
-        std::string Recebido;
-        char Bloco[4096];
+        std::string recebido;
+        char bloco[4096];
         for (;;) {
-            pollfd Alvo{FSocket, POLLIN, 0};
-            if (::poll(&Alvo, 1, static_cast<int>(Espera.count())) <= 0)
-                return Recebido;
-            const auto N = ::recv(FSocket, Bloco, sizeof(Bloco), 0);
-            if (N <= 0) {
+            pollfd alvo{FSocket, POLLIN, 0};
+            if (::poll(&alvo, 1, static_cast<int>(espera.count())) <= 0)
+                return recebido;
+            const auto n = ::recv(FSocket, bloco, sizeof(bloco), 0);
+            if (n <= 0) {
                 Fechou = true;
-                return Recebido;
+                return recebido;
             }
-            Recebido.append(Bloco, static_cast<size_t>(N));
+            recebido.append(bloco, static_cast<size_t>(n));
         }
     }
 
@@ -70,31 +70,31 @@ private:
     int FSocket;
 };
 
-int StatusDe(const std::string& Resposta)
+int StatusDe(const std::string& resposta)
 {
-    if (Resposta.rfind("HTTP/1.1 ", 0) != 0 || Resposta.size() < 12)
+    if (resposta.rfind("HTTP/1.1 ", 0) != 0 || resposta.size() < 12)
         return 0;
-    return std::stoi(Resposta.substr(9, 3));
+    return std::stoi(resposta.substr(9, 3));
 }
 
-json CorpoDe(const std::string& Resposta)
+json CorpoDe(const std::string& resposta)
 {
-    const auto Inicio = Resposta.find("\r\n\r\n");
-    return Inicio == std::string::npos ? json() : json::parse(Resposta.substr(Inicio + 4), nullptr, false);
+    const auto inicio = resposta.find("\r\n\r\n");
+    return inicio == std::string::npos ? json() : json::parse(resposta.substr(inicio + 4), nullptr, false);
 }
 
-std::string PedacoChunked(const std::string& Dados)
+std::string PedacoChunked(const std::string& dados)
 {
-    char Tamanho[32];
-    std::snprintf(Tamanho, sizeof(Tamanho), "%zx\r\n", Dados.size());
-    return Tamanho + Dados + "\r\n";
+    char tamanho[32];
+    std::snprintf(tamanho, sizeof(tamanho), "%zx\r\n", dados.size());
+    return tamanho + dados + "\r\n";
 }
 
-std::string CabecalhoLogin(const std::string& Chave, const std::string& Enquadramento)
+std::string CabecalhoLogin(const std::string& chave, const std::string& enquadramento)
 {
     return "POST /api/v1/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
            "X-App-Key: "
-        + Chave + "\r\n" + Enquadramento + "\r\n\r\n";
+        + chave + "\r\n" + enquadramento + "\r\n\r\n";
 }
 } // namespace
 
@@ -107,39 +107,39 @@ protected:
 
 TEST_F(CorpoLimitado, CorpoEmPedacosAlemDoLimiteRecebe413AntesDeSerLidoInteiro)
 {
-    TSocketCru Conexao(S.Porta);
-    ASSERT_TRUE(Conexao.Conectada);
-    ASSERT_TRUE(Conexao.Enviar(CabecalhoLogin(Conta.Chave, "Transfer-Encoding: chunked")));
+    TSocketCru conexao(S.Porta);
+    ASSERT_TRUE(conexao.Conectada);
+    ASSERT_TRUE(conexao.Enviar(CabecalhoLogin(Conta.Chave, "Transfer-Encoding: chunked")));
     // Far more than the limit, sent until the server stops taking it.
-    const size_t Oferecidos = 512 * Limite;
+    const size_t oferecidos = 512 * Limite;
     std::atomic<size_t> Enviados{0};
-    std::thread Remetente([&] {
-        const std::string Pedaco = PedacoChunked(std::string(4096, ' '));
-        while (Enviados < Oferecidos && Conexao.Enviar(Pedaco))
-            Enviados += Pedaco.size();
+    std::thread remetente([&] {
+        const std::string pedaco = PedacoChunked(std::string(4096, ' '));
+        while (Enviados < oferecidos && conexao.Enviar(pedaco))
+            Enviados += pedaco.size();
     });
-    const std::string Resposta = Conexao.LerAteFechar();
-    Remetente.join();
-    EXPECT_TRUE(Conexao.Fechou);
+    const std::string resposta = conexao.LerAteFechar();
+    remetente.join();
+    EXPECT_TRUE(conexao.Fechou);
 
-    EXPECT_EQ(StatusDe(Resposta), 413) << Resposta.substr(0, 200);
-    const json Corpo = CorpoDe(Resposta);
-    ASSERT_TRUE(Corpo.is_object()) << Resposta;
-    EXPECT_EQ(Corpo.value("ok", true), false);
-    EXPECT_EQ(Corpo["erro"].value("codigo", ""), "corpo_grande");
-    EXPECT_LT(Enviados.load(), Oferecidos) << "the server read the whole body";
+    EXPECT_EQ(StatusDe(resposta), 413) << resposta.substr(0, 200);
+    const json corpo = CorpoDe(resposta);
+    ASSERT_TRUE(corpo.is_object()) << resposta;
+    EXPECT_EQ(corpo.value("ok", true), false);
+    EXPECT_EQ(corpo["erro"].value("codigo", ""), "corpo_grande");
+    EXPECT_LT(Enviados.load(), oferecidos) << "the server read the whole body";
 }
 
 TEST_F(CorpoLimitado, CorpoEmPedacosDentroDoLimiteChegaARota)
 {
-    TSocketCru Conexao(S.Porta);
-    ASSERT_TRUE(Conexao.Conectada);
-    const std::string Login = json{{"login", Conta.Login}, {"senha", "errada"}}.dump();
-    ASSERT_TRUE(Conexao.Enviar(CabecalhoLogin(Conta.Chave, "Transfer-Encoding: chunked\r\nConnection: close")
-        + PedacoChunked(Login.substr(0, 10)) + PedacoChunked(Login.substr(10)) + "0\r\n\r\n"));
-    const std::string Resposta = Conexao.LerAteFechar();
-    EXPECT_EQ(StatusDe(Resposta), 401) << Resposta;
-    EXPECT_EQ(CorpoDe(Resposta)["erro"].value("codigo", ""), "credenciais");
+    TSocketCru conexao(S.Porta);
+    ASSERT_TRUE(conexao.Conectada);
+    const std::string login = json{{"login", Conta.Login}, {"senha", "errada"}}.dump();
+    ASSERT_TRUE(conexao.Enviar(CabecalhoLogin(Conta.Chave, "Transfer-Encoding: chunked\r\nConnection: close")
+        + PedacoChunked(login.substr(0, 10)) + PedacoChunked(login.substr(10)) + "0\r\n\r\n"));
+    const std::string resposta = conexao.LerAteFechar();
+    EXPECT_EQ(StatusDe(resposta), 401) << resposta;
+    EXPECT_EQ(CorpoDe(resposta)["erro"].value("codigo", ""), "credenciais");
 }
 
 TEST_F(CorpoLimitado, TamanhoDeclaradoAteOLimitePassaEAlemDeleRecebe413)
@@ -149,58 +149,58 @@ TEST_F(CorpoLimitado, TamanhoDeclaradoAteOLimitePassaEAlemDeleRecebe413)
         int Status;
     };
     // Blank bodies reach the route as empty objects, which then misses the fields.
-    for (const TCaso C : {TCaso{Limite, 422}, TCaso{Limite + 1, 413}}) {
-        SCOPED_TRACE(C.Tamanho);
-        EXPECT_EQ(S.Post("/auth/login", std::string(C.Tamanho, ' '), S.Com(Conta.Chave)).Status, C.Status);
+    for (const TCaso c : {TCaso{Limite, 422}, TCaso{Limite + 1, 413}}) {
+        SCOPED_TRACE(c.Tamanho);
+        EXPECT_EQ(S.Post("/auth/login", std::string(c.Tamanho, ' '), S.Com(Conta.Chave)).Status, c.Status);
     }
 }
 
 TEST_F(CorpoLimitado, CorpoComprimidoERecusadoSemSerAberto)
 {
     // A few bytes of deflate could open into far more than the limit.
-    TSocketCru Conexao(S.Porta);
-    ASSERT_TRUE(Conexao.Conectada);
-    const std::string Comprimido(1000, '\x1f');
-    ASSERT_TRUE(Conexao.Enviar(
-        CabecalhoLogin(Conta.Chave, "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(Comprimido.size()))
-        + Comprimido));
-    const std::string Resposta = Conexao.LerAteFechar();
-    EXPECT_EQ(StatusDe(Resposta), 415) << Resposta;
-    EXPECT_EQ(CorpoDe(Resposta).value("ok", true), false) << Resposta;
-    EXPECT_TRUE(Conexao.Fechou) << "the unread body must not be taken for another request";
+    TSocketCru conexao(S.Porta);
+    ASSERT_TRUE(conexao.Conectada);
+    const std::string comprimido(1000, '\x1f');
+    ASSERT_TRUE(conexao.Enviar(
+        CabecalhoLogin(Conta.Chave, "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(comprimido.size()))
+        + comprimido));
+    const std::string resposta = conexao.LerAteFechar();
+    EXPECT_EQ(StatusDe(resposta), 415) << resposta;
+    EXPECT_EQ(CorpoDe(resposta).value("ok", true), false) << resposta;
+    EXPECT_TRUE(conexao.Fechou) << "the unread body must not be taken for another request";
 }
 
 TEST(ConexoesLentas, VinteCabecalhosLentosNaoAtrasamOPing)
 {
-    TServidorTeste S;
-    std::vector<std::unique_ptr<TSocketCru>> Lentas;
-    for (int I = 0; I < 20; ++I) {
-        Lentas.push_back(std::make_unique<TSocketCru>(S.Porta));
-        ASSERT_TRUE(Lentas.back()->Conectada);
+    TServidorTeste s;
+    std::vector<std::unique_ptr<TSocketCru>> lentas;
+    for (int i = 0; i < 20; ++i) {
+        lentas.push_back(std::make_unique<TSocketCru>(s.Porta));
+        ASSERT_TRUE(lentas.back()->Conectada);
     }
     // One header byte every two seconds on each, for as long as the test lasts.
     std::atomic<bool> Parar{false};
-    std::thread Gotejador([&] {
-        const std::string Cabecalho = "GET /api/v1/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-        for (size_t Byte = 0; !Parar && Byte < Cabecalho.size(); ++Byte) {
-            for (auto& Lenta : Lentas)
-                Lenta->Enviar(Cabecalho.substr(Byte, 1));
-            for (int Pausa = 0; !Parar && Pausa < 20; ++Pausa)
+    std::thread gotejador([&] {
+        const std::string cabecalho = "GET /api/v1/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        for (size_t byte = 0; !Parar && byte < cabecalho.size(); ++byte) {
+            for (auto& lenta : lentas)
+                lenta->Enviar(cabecalho.substr(byte, 1));
+            for (int pausa = 0; !Parar && pausa < 20; ++pausa)
                 std::this_thread::sleep_for(100ms);
         }
     });
     std::this_thread::sleep_for(500ms); // every slow connection has been accepted and sent a byte
 
-    for (int Vez = 0; Vez < 3; ++Vez) {
-        const auto Inicio = std::chrono::steady_clock::now();
-        const auto Ping = S.Get("/ping");
-        const auto Demora = std::chrono::steady_clock::now() - Inicio;
-        EXPECT_EQ(Ping.Status, 200);
-        EXPECT_LT(Demora, 1s) << "ping " << Vez;
+    for (int vez = 0; vez < 3; ++vez) {
+        const auto inicio = std::chrono::steady_clock::now();
+        const auto ping = s.Get("/ping");
+        const auto demora = std::chrono::steady_clock::now() - inicio;
+        EXPECT_EQ(ping.Status, 200);
+        EXPECT_LT(demora, 1s) << "ping " << vez;
         std::this_thread::sleep_for(700ms);
     }
     Parar = true;
-    Gotejador.join();
+    gotejador.join();
 }
 
 // The connection rules on their own, with short deadlines and a one-route server.
@@ -209,7 +209,7 @@ protected:
     PrazosDaConexao()
         : Http(Limites())
     {
-        Http.Get("/eco", [](const httplib::Request&, httplib::Response& Res) { Res.set_content("eco", "text/plain"); });
+        Http.Get("/eco", [](const httplib::Request&, httplib::Response& res) { res.set_content("eco", "text/plain"); });
         Porta = Http.bind_to_any_port("127.0.0.1");
         Ouvinte = std::thread([this] { Http.listen_after_bind(); });
     }
@@ -220,12 +220,12 @@ protected:
     }
     static TLimitesConexao Limites()
     {
-        TLimitesConexao L;
-        L.PrazoCabecalho = 600ms;
-        L.Ocioso = 300ms;
-        L.LeituraEscrita = 300ms;
-        L.CabecalhoMaximo = 1024;
-        return L;
+        TLimitesConexao l;
+        l.PrazoCabecalho = 600ms;
+        l.Ocioso = 300ms;
+        l.LeituraEscrita = 300ms;
+        l.CabecalhoMaximo = 1024;
+        return l;
     }
 
     TServidorHttp Http;
@@ -235,52 +235,52 @@ protected:
 
 TEST_F(PrazosDaConexao, CabecalhoQueNaoTerminaNoPrazoFechaAConexao)
 {
-    TSocketCru Lenta(Porta);
-    ASSERT_TRUE(Lenta.Conectada);
+    TSocketCru lenta(Porta);
+    ASSERT_TRUE(lenta.Conectada);
     std::atomic<bool> Fechada{false};
-    std::thread Gotejador([&] {
+    std::thread gotejador([&] {
         // A byte every 100 ms never lets the connection go idle, yet the head never ends.
-        for (int I = 0; I < 100 && !Fechada; ++I) {
-            Lenta.Enviar("X");
+        for (int i = 0; i < 100 && !Fechada; ++i) {
+            lenta.Enviar("X");
             std::this_thread::sleep_for(100ms);
         }
     });
-    Lenta.LerAteFechar();
+    lenta.LerAteFechar();
     Fechada = true;
-    Gotejador.join();
-    EXPECT_TRUE(Lenta.Fechou);
+    gotejador.join();
+    EXPECT_TRUE(lenta.Fechou);
 }
 
 TEST_F(PrazosDaConexao, CabecalhoGrandeDemaisFechaAConexao)
 {
-    TSocketCru Conexao(Porta);
-    ASSERT_TRUE(Conexao.Conectada);
-    Conexao.Enviar("GET /eco HTTP/1.1\r\nX-Enchimento: " + std::string(4096, 'a'));
-    EXPECT_EQ(Conexao.LerAteFechar(), "");
-    EXPECT_TRUE(Conexao.Fechou);
+    TSocketCru conexao(Porta);
+    ASSERT_TRUE(conexao.Conectada);
+    conexao.Enviar("GET /eco HTTP/1.1\r\nX-Enchimento: " + std::string(4096, 'a'));
+    EXPECT_EQ(conexao.LerAteFechar(), "");
+    EXPECT_TRUE(conexao.Fechou);
 }
 
 TEST_F(PrazosDaConexao, ConexaoMantidaSemNovoPedidoFechaAoFicarOciosa)
 {
-    TSocketCru Conexao(Porta);
-    ASSERT_TRUE(Conexao.Conectada);
-    ASSERT_TRUE(Conexao.Enviar("GET /eco HTTP/1.1\r\nHost: x\r\n\r\n"));
-    const std::string Resposta = Conexao.LerAteFechar();
-    EXPECT_EQ(StatusDe(Resposta), 200) << Resposta;
-    EXPECT_EQ(Resposta.find("Connection: close"), std::string::npos) << "kept alive, then closed when idle";
-    EXPECT_TRUE(Conexao.Fechou);
+    TSocketCru conexao(Porta);
+    ASSERT_TRUE(conexao.Conectada);
+    ASSERT_TRUE(conexao.Enviar("GET /eco HTTP/1.1\r\nHost: x\r\n\r\n"));
+    const std::string resposta = conexao.LerAteFechar();
+    EXPECT_EQ(StatusDe(resposta), 200) << resposta;
+    EXPECT_EQ(resposta.find("Connection: close"), std::string::npos) << "kept alive, then closed when idle";
+    EXPECT_TRUE(conexao.Fechou);
 }
 
 TEST_F(PrazosDaConexao, PedidosSeguidosNumaConexaoSaoTodosAtendidos)
 {
-    TSocketCru Conexao(Porta);
-    ASSERT_TRUE(Conexao.Conectada);
+    TSocketCru conexao(Porta);
+    ASSERT_TRUE(conexao.Conectada);
     // Three requests in one write: the later heads arrive together with the first.
-    const std::string Pedido = "GET /eco HTTP/1.1\r\nHost: x\r\n\r\n";
-    ASSERT_TRUE(Conexao.Enviar(Pedido + Pedido + "GET /eco HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
-    const std::string Respostas = Conexao.LerAteFechar();
-    size_t Atendidos = 0;
-    for (auto P = Respostas.find("HTTP/1.1 200"); P != std::string::npos; P = Respostas.find("HTTP/1.1 200", P + 1))
-        ++Atendidos;
-    EXPECT_EQ(Atendidos, 3u) << Respostas;
+    const std::string pedido = "GET /eco HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_TRUE(conexao.Enviar(pedido + pedido + "GET /eco HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    const std::string respostas = conexao.LerAteFechar();
+    size_t atendidos = 0;
+    for (auto p = respostas.find("HTTP/1.1 200"); p != std::string::npos; p = respostas.find("HTTP/1.1 200", p + 1))
+        ++atendidos;
+    EXPECT_EQ(atendidos, 3u) << respostas;
 }

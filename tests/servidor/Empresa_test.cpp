@@ -27,14 +27,14 @@ protected:
 
 TEST_F(Empresa, FormasIniciaisPorOrdemEDinheiroComTroco)
 {
-    const auto R = S.Get("/formas-pagamento", O());
-    ASSERT_EQ(R.Status, 200);
-    std::vector<std::string> Nomes;
-    for (const auto& F : R.Corpo["data"])
-        Nomes.push_back(F["nome"]);
-    EXPECT_EQ(Nomes, (std::vector<std::string>{"Dinheiro", "Pix", "Cartão de débito", "Cartão de crédito"}));
-    EXPECT_EQ(R.Corpo["data"][0]["permite_troco"], true);
-    EXPECT_EQ(R.Corpo["data"][1]["permite_troco"], false);
+    const auto r = S.Get("/formas-pagamento", O());
+    ASSERT_EQ(r.Status, 200);
+    std::vector<std::string> nomes;
+    for (const auto& f : r.Corpo["data"])
+        nomes.push_back(f["nome"]);
+    EXPECT_EQ(nomes, (std::vector<std::string>{"Dinheiro", "Pix", "Cartão de débito", "Cartão de crédito"}));
+    EXPECT_EQ(r.Corpo["data"][0]["permite_troco"], true);
+    EXPECT_EQ(r.Corpo["data"][1]["permite_troco"], false);
 }
 
 TEST_F(Empresa, EscritasDeAdministradorRecusadasAoOperador)
@@ -43,7 +43,7 @@ TEST_F(Empresa, EscritasDeAdministradorRecusadasAoOperador)
         const char* Nome;
         std::function<TResultadoHttp()> Pedir;
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {"configurações",
             [&] {
                 return S.Put("/configuracoes", json{{"nome_fantasia", "x"}}, O());
@@ -59,10 +59,10 @@ TEST_F(Empresa, EscritasDeAdministradorRecusadasAoOperador)
         {"inativas", [&] { return S.Get("/formas-pagamento?todas=1", O()); }},
         {"tipos", [&] { return S.Get("/formas-pagamento/tipos", O()); }},
     };
-    for (const auto& C : Casos) {
-        const auto R = C.Pedir();
-        EXPECT_EQ(R.Status, 403) << C.Nome << ": " << R.Bruto;
-        EXPECT_EQ(R.Corpo["erro"]["codigo"], "sem_permissao") << C.Nome;
+    for (const auto& c : casos) {
+        const auto r = c.Pedir();
+        EXPECT_EQ(r.Status, 403) << c.Nome << ": " << r.Bruto;
+        EXPECT_EQ(r.Corpo["erro"]["codigo"], "sem_permissao") << c.Nome;
     }
     EXPECT_EQ(S.Get("/configuracoes", O()).Corpo["data"]["nome_fantasia"], "alfa");
     EXPECT_EQ(S.Get("/formas-pagamento", O()).Corpo["data"].size(), 4u);
@@ -70,151 +70,151 @@ TEST_F(Empresa, EscritasDeAdministradorRecusadasAoOperador)
 
 TEST_F(Empresa, ConfiguracoesGravamOQueEGravavelESenhaSoDeEscrita)
 {
-    const json Mudanca{{"nome_fantasia", "Alfa Estacionamento"}, {"vagas_total", 120}, {"flg_qr_code", true},
+    const json mudanca{{"nome_fantasia", "Alfa Estacionamento"}, {"vagas_total", 120}, {"flg_qr_code", true},
         {"imp_avulso_saida", "nunca"}, {"smtp_senha", " segredo "}, {"consulta_placa_online", true},
         {"tem_logo", true}};
-    const auto R = S.Put("/configuracoes", Mudanca, A());
-    ASSERT_EQ(R.Status, 200) << R.Bruto;
-    const auto D = S.Get("/configuracoes", O()).Corpo["data"];
-    EXPECT_EQ(D["nome_fantasia"], "Alfa Estacionamento");
-    EXPECT_EQ(D["vagas_total"], 120);
-    EXPECT_EQ(D["flg_qr_code"], true);
-    EXPECT_EQ(D["imp_avulso_saida"], "nunca");
-    EXPECT_EQ(D["imp_avulso_entrada"], "sempre");
-    EXPECT_EQ(D["consulta_placa_online"], false) << "chave só de leitura";
-    EXPECT_EQ(D["tem_logo"], false) << "chave só de leitura";
-    EXPECT_EQ(D["tem_smtp_senha"], true);
-    EXPECT_EQ(D["smtp_porta"], 587);
-    EXPECT_EQ(R.Bruto.find("segredo"), std::string::npos);
+    const auto r = S.Put("/configuracoes", mudanca, A());
+    ASSERT_EQ(r.Status, 200) << r.Bruto;
+    const auto d = S.Get("/configuracoes", O()).Corpo["data"];
+    EXPECT_EQ(d["nome_fantasia"], "Alfa Estacionamento");
+    EXPECT_EQ(d["vagas_total"], 120);
+    EXPECT_EQ(d["flg_qr_code"], true);
+    EXPECT_EQ(d["imp_avulso_saida"], "nunca");
+    EXPECT_EQ(d["imp_avulso_entrada"], "sempre");
+    EXPECT_EQ(d["consulta_placa_online"], false) << "chave só de leitura";
+    EXPECT_EQ(d["tem_logo"], false) << "chave só de leitura";
+    EXPECT_EQ(d["tem_smtp_senha"], true);
+    EXPECT_EQ(d["smtp_porta"], 587);
+    EXPECT_EQ(r.Bruto.find("segredo"), std::string::npos);
     EXPECT_EQ(S.Get("/configuracoes", O()).Bruto.find("segredo"), std::string::npos);
-    const auto Guardada = S.Banco->Empresas().PorId(Alfa.EmpresaId)->Cfg.SmtpSenhaCifrada;
-    EXPECT_EQ(Guardada.find("segredo"), std::string::npos);
-    EXPECT_EQ(S.Cofre->Abrir(Guardada), " segredo ");
+    const auto guardada = S.Banco->Empresas().PorId(Alfa.EmpresaId)->Cfg.SmtpSenhaCifrada;
+    EXPECT_EQ(guardada.find("segredo"), std::string::npos);
+    EXPECT_EQ(S.Cofre->Abrir(guardada), " segredo ");
 
     // A blank password leaves the stored one alone.
     ASSERT_EQ(S.Put("/configuracoes", json{{"smtp_senha", "   "}}, A()).Status, 200);
-    EXPECT_EQ(S.Banco->Empresas().PorId(Alfa.EmpresaId)->Cfg.SmtpSenhaCifrada, Guardada);
+    EXPECT_EQ(S.Banco->Empresas().PorId(Alfa.EmpresaId)->Cfg.SmtpSenhaCifrada, guardada);
 }
 
 TEST_F(Empresa, ConfiguracoesRecusamValoresForaDoDominio)
 {
-    const json Ruins[] = {{{"imp_fechamento_caixa", "sempre"}}, {{"imp_avulso_entrada", "talvez"}},
+    const json ruins[] = {{{"imp_fechamento_caixa", "sempre"}}, {{"imp_avulso_entrada", "talvez"}},
         {{"smtp_porta", 70000}}, {{"flg_cod_barras", "true"}}, {{"nome_fantasia", "  "}}};
-    for (const auto& Corpo : Ruins)
-        EXPECT_EQ(S.Put("/configuracoes", Corpo, A()).Status, 422) << Corpo;
+    for (const auto& corpo : ruins)
+        EXPECT_EQ(S.Put("/configuracoes", corpo, A()).Status, 422) << corpo;
     EXPECT_EQ(S.Get("/configuracoes", A()).Corpo["data"]["imp_fechamento_caixa"], "resumido");
 }
 
 TEST_F(Empresa, EstacaoPorEstacaoDeTrabalho)
 {
-    auto Na = [&](const std::string& Estacao) { return S.Com(Alfa.Chave, Operador, Estacao); };
+    auto na = [&](const std::string& estacao) { return S.Com(Alfa.Chave, Operador, estacao); };
     ASSERT_EQ(S.Put("/estacao", json{{"apelido", "Caixa 1"}, {"impressora_ticket", "EPSON"}, {"papel", "58"}},
-                   Na("PC1-001122334455"))
+                   na("PC1-001122334455"))
                   .Status,
         200);
-    const auto Pc1 = S.Get("/estacao", Na("PC1-001122334455")).Corpo["data"];
-    EXPECT_EQ(Pc1,
+    const auto pc1 = S.Get("/estacao", na("PC1-001122334455")).Corpo["data"];
+    EXPECT_EQ(pc1,
         (json{
             {"codigo", "PC1-001122334455"}, {"apelido", "Caixa 1"}, {"impressora_ticket", "EPSON"}, {"papel", "58"}}));
-    const auto Pc2 = S.Get("/estacao", Na("PC2")).Corpo["data"];
-    EXPECT_EQ(Pc2["apelido"], "PC2");
-    EXPECT_EQ(Pc2["papel"], "80");
-    EXPECT_EQ(S.Put("/estacao", json{{"papel", "76"}}, Na("PC1-001122334455")).Status, 422);
+    const auto pc2 = S.Get("/estacao", na("PC2")).Corpo["data"];
+    EXPECT_EQ(pc2["apelido"], "PC2");
+    EXPECT_EQ(pc2["papel"], "80");
+    EXPECT_EQ(S.Put("/estacao", json{{"papel", "76"}}, na("PC1-001122334455")).Status, 422);
     // The same workstation code in another company is another workstation.
     EXPECT_EQ(S.Get("/estacao", S.Com(Beta.Chave, AdminBeta, "PC1-001122334455")).Corpo["data"]["apelido"], "PC1");
 }
 
 TEST_F(Empresa, FormaNovaEditadaEDinheiroSempreComTroco)
 {
-    const auto Nova = S.Post("/formas-pagamento",
+    const auto nova = S.Post("/formas-pagamento",
         json{{"nome", " Vale "}, {"tipo", "outros"}, {"agrupa", false}, {"permite_troco", false}, {"ordem", 9},
             {"ativo", true}},
         A());
-    ASSERT_EQ(Nova.Status, 201) << Nova.Bruto;
-    const int64_t Id = Nova.Corpo["data"]["id"];
-    EXPECT_EQ(Nova.Corpo["data"]["nome"], "Vale");
+    ASSERT_EQ(nova.Status, 201) << nova.Bruto;
+    const int64_t id = nova.Corpo["data"]["id"];
+    EXPECT_EQ(nova.Corpo["data"]["nome"], "Vale");
 
-    const auto Editada = S.Put("/formas-pagamento/" + std::to_string(Id),
+    const auto editada = S.Put("/formas-pagamento/" + std::to_string(id),
         json{{"nome", "Vale"}, {"tipo", "dinheiro"}, {"agrupa", false}, {"permite_troco", false}, {"ordem", 9},
             {"ativo", false}},
         A());
-    ASSERT_EQ(Editada.Status, 200);
-    EXPECT_EQ(Editada.Corpo["data"]["permite_troco"], true);
+    ASSERT_EQ(editada.Status, 200);
+    EXPECT_EQ(editada.Corpo["data"]["permite_troco"], true);
     EXPECT_EQ(S.Get("/formas-pagamento", A()).Corpo["data"].size(), 4u);
     EXPECT_EQ(S.Get("/formas-pagamento?todas=1", A()).Corpo["data"].size(), 5u);
 
-    const json Ruins[] = {{{"nome", ""}, {"tipo", "pix"}}, {{"nome", "X"}, {"tipo", "cheque"}},
+    const json ruins[] = {{{"nome", ""}, {"tipo", "pix"}}, {{"nome", "X"}, {"tipo", "cheque"}},
         {{"nome", "X"}, {"tipo", "pix"}, {"ordem", 10000}}, {{"nome", "X"}, {"tipo", "pix"}, {"ordem", -1}}};
-    for (const auto& Corpo : Ruins)
-        EXPECT_EQ(S.Post("/formas-pagamento", Corpo, A()).Status, 422) << Corpo;
-    const auto Tipos = S.Get("/formas-pagamento/tipos", A()).Corpo["data"];
-    EXPECT_EQ(Tipos.size(), 5u);
-    EXPECT_EQ(Tipos[0], (json{{"tipo", "dinheiro"}, {"nome", "Dinheiro"}}));
+    for (const auto& corpo : ruins)
+        EXPECT_EQ(S.Post("/formas-pagamento", corpo, A()).Status, 422) << corpo;
+    const auto tipos = S.Get("/formas-pagamento/tipos", A()).Corpo["data"];
+    EXPECT_EQ(tipos.size(), 5u);
+    EXPECT_EQ(tipos[0], (json{{"tipo", "dinheiro"}, {"nome", "Dinheiro"}}));
 }
 
 TEST_F(Empresa, UmaEmpresaNaoLeNemMudaADaOutra)
 {
-    const int64_t FormaAlfa = S.Get("/formas-pagamento", A()).Corpo["data"][1]["id"];
-    const auto R = S.Put("/formas-pagamento/" + std::to_string(FormaAlfa), json{{"ativo", false}}, B());
-    EXPECT_EQ(R.Status, 404);
+    const int64_t formaAlfa = S.Get("/formas-pagamento", A()).Corpo["data"][1]["id"];
+    const auto r = S.Put("/formas-pagamento/" + std::to_string(formaAlfa), json{{"ativo", false}}, B());
+    EXPECT_EQ(r.Status, 404);
     EXPECT_EQ(S.Get("/formas-pagamento", A()).Corpo["data"][1]["ativo"], true);
 
     ASSERT_EQ(S.Put("/configuracoes", json{{"nome_fantasia", "Beta Nova"}}, B()).Status, 200);
     EXPECT_EQ(S.Get("/configuracoes", A()).Corpo["data"]["nome_fantasia"], "alfa");
-    const auto FormasBeta = S.Get("/formas-pagamento?todas=1", B());
-    for (const auto& F : FormasBeta.Corpo["data"])
-        EXPECT_EQ(S.Banco->FormasPagamento().PorId(Beta.EmpresaId, F["id"]).has_value(), true);
+    const auto formasBeta = S.Get("/formas-pagamento?todas=1", B());
+    for (const auto& f : formasBeta.Corpo["data"])
+        EXPECT_EQ(S.Banco->FormasPagamento().PorId(Beta.EmpresaId, f["id"]).has_value(), true);
     // Beta's token with Alfa's key is refused, not served from either company.
     EXPECT_EQ(S.Get("/configuracoes", S.Com(Alfa.Chave, AdminBeta)).Status, 403);
 }
 
 TEST_F(Empresa, PostRepetidoComAMesmaChaveDevolveOPrimeiroResultado)
 {
-    auto Com = [&](TCabecalhos Cab, const std::string& Chave) {
-        Cab.emplace("Idempotency-Key", Chave);
-        return Cab;
+    auto com = [&](TCabecalhos cab, const std::string& chave) {
+        cab.emplace("Idempotency-Key", chave);
+        return cab;
     };
-    const json Corpo{{"nome", "Vale"}, {"tipo", "outros"}};
-    const auto Primeira = S.Post("/formas-pagamento", Corpo, Com(A(), "4b3c1f0e-1111-2222-3333-444455556666"));
-    const auto Segunda = S.Post("/formas-pagamento", Corpo, Com(A(), "4b3c1f0e-1111-2222-3333-444455556666"));
-    ASSERT_EQ(Primeira.Status, 201);
-    EXPECT_EQ(Segunda.Status, 200) << "a replayed creation creates nothing";
-    EXPECT_EQ(Segunda.Corpo["data"]["id"], Primeira.Corpo["data"]["id"]);
-    EXPECT_EQ(Segunda.Corpo["data"]["repetido"], true);
+    const json corpo{{"nome", "Vale"}, {"tipo", "outros"}};
+    const auto primeira = S.Post("/formas-pagamento", corpo, com(A(), "4b3c1f0e-1111-2222-3333-444455556666"));
+    const auto segunda = S.Post("/formas-pagamento", corpo, com(A(), "4b3c1f0e-1111-2222-3333-444455556666"));
+    ASSERT_EQ(primeira.Status, 201);
+    EXPECT_EQ(segunda.Status, 200) << "a replayed creation creates nothing";
+    EXPECT_EQ(segunda.Corpo["data"]["id"], primeira.Corpo["data"]["id"]);
+    EXPECT_EQ(segunda.Corpo["data"]["repetido"], true);
     EXPECT_EQ(S.Get("/formas-pagamento", A()).Corpo["data"].size(), 5u);
 
     // The same key from another company is that company's own first request.
-    const auto DaBeta = S.Post("/formas-pagamento", Corpo, Com(B(), "4b3c1f0e-1111-2222-3333-444455556666"));
-    EXPECT_EQ(DaBeta.Status, 201);
-    EXPECT_FALSE(DaBeta.Corpo["data"].contains("repetido"));
+    const auto daBeta = S.Post("/formas-pagamento", corpo, com(B(), "4b3c1f0e-1111-2222-3333-444455556666"));
+    EXPECT_EQ(daBeta.Status, 201);
+    EXPECT_FALSE(daBeta.Corpo["data"].contains("repetido"));
     EXPECT_EQ(S.Get("/formas-pagamento", B()).Corpo["data"].size(), 5u);
 
     // A refused request is an outcome too: replaying it answers the refusal without running again.
-    const json Ruim{{"nome", ""}, {"tipo", "pix"}};
-    const auto Recusa = S.Post("/formas-pagamento", Ruim, Com(A(), "k2"));
-    const auto RecusaDeNovo = S.Post("/formas-pagamento", Ruim, Com(A(), "k2"));
-    EXPECT_EQ(Recusa.Status, 422);
-    EXPECT_EQ(RecusaDeNovo.Status, 422);
-    EXPECT_EQ(RecusaDeNovo.Corpo["erro"]["codigo"], Recusa.Corpo["erro"]["codigo"]);
+    const json ruim{{"nome", ""}, {"tipo", "pix"}};
+    const auto recusa = S.Post("/formas-pagamento", ruim, com(A(), "k2"));
+    const auto recusaDeNovo = S.Post("/formas-pagamento", ruim, com(A(), "k2"));
+    EXPECT_EQ(recusa.Status, 422);
+    EXPECT_EQ(recusaDeNovo.Status, 422);
+    EXPECT_EQ(recusaDeNovo.Corpo["erro"]["codigo"], recusa.Corpo["erro"]["codigo"]);
     EXPECT_EQ(S.Get("/formas-pagamento", A()).Corpo["data"].size(), 5u);
 }
 
 TEST_F(Empresa, UltimaFormaAtivaNaoSeDesativa)
 {
-    const auto Formas = S.Get("/formas-pagamento", A()).Corpo["data"];
-    ASSERT_EQ(Formas.size(), 4u);
-    for (size_t I = 1; I < Formas.size(); ++I)
+    const auto formas = S.Get("/formas-pagamento", A()).Corpo["data"];
+    ASSERT_EQ(formas.size(), 4u);
+    for (size_t i = 1; i < formas.size(); ++i)
         ASSERT_EQ(
-            S.Put("/formas-pagamento/" + std::to_string(Formas[I]["id"].get<int64_t>()), json{{"ativo", false}}, A())
+            S.Put("/formas-pagamento/" + std::to_string(formas[i]["id"].get<int64_t>()), json{{"ativo", false}}, A())
                 .Status,
             200);
-    const std::string Ultima = "/formas-pagamento/" + std::to_string(Formas[0]["id"].get<int64_t>());
-    const auto Recusa = S.Put(Ultima, json{{"ativo", false}}, A());
-    EXPECT_EQ(Recusa.Status, 409);
-    EXPECT_EQ(Recusa.Corpo["erro"]["codigo"], "ultima_forma_ativa");
+    const std::string ultima = "/formas-pagamento/" + std::to_string(formas[0]["id"].get<int64_t>());
+    const auto recusa = S.Put(ultima, json{{"ativo", false}}, A());
+    EXPECT_EQ(recusa.Status, 409);
+    EXPECT_EQ(recusa.Corpo["erro"]["codigo"], "ultima_forma_ativa");
     EXPECT_NE(
-        Recusa.Corpo["erro"]["mensagem"].get<std::string>().find("única forma de pagamento ativa"), std::string::npos);
+        recusa.Corpo["erro"]["mensagem"].get<std::string>().find("única forma de pagamento ativa"), std::string::npos);
     EXPECT_EQ(S.Get("/formas-pagamento", A()).Corpo["data"].size(), 1u);
     // Other changes of the last active method still go through.
-    EXPECT_EQ(S.Put(Ultima, json{{"nome", "Espécie"}, {"ativo", true}}, A()).Status, 200);
+    EXPECT_EQ(S.Put(ultima, json{{"nome", "Espécie"}, {"ativo", true}}, A()).Status, 200);
 }

@@ -6,13 +6,13 @@
 using nlohmann::json;
 
 namespace {
-void EsperarFalha(const TResultadoHttp& R, int Status, const std::string& Codigo)
+void EsperarFalha(const TResultadoHttp& r, int status, const std::string& codigo)
 {
-    EXPECT_EQ(R.Status, Status) << R.Bruto;
-    ASSERT_TRUE(R.Corpo.is_object()) << R.Bruto;
-    EXPECT_EQ(R.Corpo.value("ok", true), false);
-    EXPECT_EQ(R.Corpo["erro"].value("codigo", ""), Codigo);
-    EXPECT_FALSE(R.Corpo["erro"].value("mensagem", "").empty());
+    EXPECT_EQ(r.Status, status) << r.Bruto;
+    ASSERT_TRUE(r.Corpo.is_object()) << r.Bruto;
+    EXPECT_EQ(r.Corpo.value("ok", true), false);
+    EXPECT_EQ(r.Corpo["erro"].value("codigo", ""), codigo);
+    EXPECT_FALSE(r.Corpo["erro"].value("mensagem", "").empty());
 }
 } // namespace
 
@@ -24,24 +24,24 @@ protected:
 
 TEST_F(Envelope, SucessoTrazOkEData)
 {
-    const auto R = S.Get("/ping");
-    EXPECT_EQ(R.Status, 200);
-    EXPECT_EQ(R.Corpo,
+    const auto r = S.Get("/ping");
+    EXPECT_EQ(r.Status, 200);
+    EXPECT_EQ(r.Corpo,
         (json{{"ok", true},
             {"data", {{"versao_api", "1"}, {"banco", "ok"}, {"schema", "ok"}, {"hora", S.Relogio.Agora()}}}}));
 }
 
 TEST_F(Envelope, PedidosRuinsRecebemStatusECodigo)
 {
-    const auto Sessao = S.EntrarETrocar(Conta);
-    const std::string Token = Sessao["access_token"];
+    const auto sessao = S.EntrarETrocar(Conta);
+    const std::string token = sessao["access_token"];
     struct TCaso {
         const char* Nome;
         std::function<TResultadoHttp()> Pedir;
         int Status;
         const char* Codigo;
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {"json malformado", [&] { return S.Post("/auth/login", std::string("{\"login\": "), S.Com(Conta.Chave)); }, 400,
             "json_invalido"},
         {"corpo que não é objeto", [&] { return S.Post("/auth/login", std::string("[1,2]"), S.Com(Conta.Chave)); }, 400,
@@ -58,87 +58,87 @@ TEST_F(Envelope, PedidosRuinsRecebemStatusECodigo)
             422, "dados_invalidos"},
         {"corpo grande demais", [&] { return S.Post("/auth/login", std::string(100 * 1024, ' '), S.Com(Conta.Chave)); },
             413, "corpo_grande"},
-        {"rota desconhecida", [&] { return S.Get("/nao-existe", S.Com(Conta.Chave, Token)); }, 404, "nao_encontrado"},
+        {"rota desconhecida", [&] { return S.Get("/nao-existe", S.Com(Conta.Chave, token)); }, 404, "nao_encontrado"},
         {"sem token", [&] { return S.Get("/configuracoes", S.Com(Conta.Chave)); }, 401, "sem_token"},
         {"token inventado", [&] { return S.Get("/configuracoes", S.Com(Conta.Chave, "abc")); }, 401, "sessao_expirada"},
-        {"chave desconhecida", [&] { return S.Get("/configuracoes", S.Com("chave-que-nao-existe", Token)); }, 403,
+        {"chave desconhecida", [&] { return S.Get("/configuracoes", S.Com("chave-que-nao-existe", token)); }, 403,
             "chave_invalida"},
         {"tipo errado na configuração",
             [&] {
-                return S.Put("/configuracoes", json{{"vagas_total", "dez"}}, S.Com(Conta.Chave, Token));
+                return S.Put("/configuracoes", json{{"vagas_total", "dez"}}, S.Com(Conta.Chave, token));
             },
             422, "dados_invalidos"},
         {"trecho ilegível",
             [&] {
-                auto Cab = S.Com(Conta.Chave, Token);
-                Cab.emplace("Range", "bytes=abc");
-                return S.Get("/configuracoes", Cab);
+                auto cab = S.Com(Conta.Chave, token);
+                cab.emplace("Range", "bytes=abc");
+                return S.Get("/configuracoes", cab);
             },
             416, "faixa_invalida"},
     };
-    for (const auto& C : Casos) {
-        SCOPED_TRACE(C.Nome);
-        EsperarFalha(C.Pedir(), C.Status, C.Codigo);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.Nome);
+        EsperarFalha(c.Pedir(), c.Status, c.Codigo);
     }
 }
 
 TEST_F(Envelope, RespostaJsonNuncaEhCortadaEmTrechos)
 {
-    const std::string Token = S.EntrarETrocar(Conta)["access_token"];
-    for (const char* Trecho : {"bytes=2-5", "bytes=100000-"}) {
-        auto Cab = S.Com(Conta.Chave, Token);
-        Cab.emplace("Range", Trecho);
-        const auto R = S.Get("/configuracoes", Cab);
-        EXPECT_EQ(R.Status, 200) << Trecho;
-        EXPECT_EQ(R.Corpo.value("ok", false), true) << Trecho << ": " << R.Bruto;
+    const std::string token = S.EntrarETrocar(Conta)["access_token"];
+    for (const char* trecho : {"bytes=2-5", "bytes=100000-"}) {
+        auto cab = S.Com(Conta.Chave, token);
+        cab.emplace("Range", trecho);
+        const auto r = S.Get("/configuracoes", cab);
+        EXPECT_EQ(r.Status, 200) << trecho;
+        EXPECT_EQ(r.Corpo.value("ok", false), true) << trecho << ": " << r.Bruto;
     }
 }
 
 TEST_F(Envelope, CaracteresDeControleSaoRecusadosEmTodoCampoDeTexto)
 {
-    const std::string Token = S.EntrarETrocar(Conta)["access_token"];
+    const std::string token = S.EntrarETrocar(Conta)["access_token"];
     // NUL, an escape sequence a receipt printer would obey, a line break, DEL and a C1 control.
-    for (const std::string& Ruim : {std::string("AB\0C", 4), std::string("A\x1b@B"), std::string("linha\nnova"),
+    for (const std::string& ruim : {std::string("AB\0C", 4), std::string("A\x1b@B"), std::string("linha\nnova"),
              std::string("A\x7f"), std::string("A\xc2\x85")}) {
-        SCOPED_TRACE(json(Ruim).dump());
-        EsperarFalha(S.Post("/patio", json{{"placa", "ABC1D23"}, {"modelo", Ruim}}, S.Com(Conta.Chave, Token)), 422,
+        SCOPED_TRACE(json(ruim).dump());
+        EsperarFalha(S.Post("/patio", json{{"placa", "ABC1D23"}, {"modelo", ruim}}, S.Com(Conta.Chave, token)), 422,
             "dados_invalidos");
         EsperarFalha(
-            S.Put("/configuracoes", json{{"nome_fantasia", Ruim}}, S.Com(Conta.Chave, Token)), 422, "dados_invalidos");
+            S.Put("/configuracoes", json{{"nome_fantasia", ruim}}, S.Com(Conta.Chave, token)), 422, "dados_invalidos");
         EsperarFalha(
-            S.Post("/auth/login", json{{"login", Ruim}, {"senha", "x"}}, S.Com(Conta.Chave)), 422, "dados_invalidos");
+            S.Post("/auth/login", json{{"login", ruim}, {"senha", "x"}}, S.Com(Conta.Chave)), 422, "dados_invalidos");
     }
     // Accents and other printable text pass.
     EXPECT_EQ(
-        S.Put("/configuracoes", json{{"nome_fantasia", "Estacionamento São João – Centro"}}, S.Com(Conta.Chave, Token))
+        S.Put("/configuracoes", json{{"nome_fantasia", "Estacionamento São João – Centro"}}, S.Com(Conta.Chave, token))
             .Status,
         200);
 }
 
 TEST_F(Envelope, TokenVencidoDa401)
 {
-    const std::string Token = S.EntrarETrocar(Conta)["access_token"];
-    EXPECT_EQ(S.Get("/configuracoes", S.Com(Conta.Chave, Token)).Status, 200);
+    const std::string token = S.EntrarETrocar(Conta)["access_token"];
+    EXPECT_EQ(S.Get("/configuracoes", S.Com(Conta.Chave, token)).Status, 200);
     S.Relogio.Avancar(S.Ambiente->Prazos.Access);
-    EsperarFalha(S.Get("/configuracoes", S.Com(Conta.Chave, Token)), 401, "sessao_expirada");
+    EsperarFalha(S.Get("/configuracoes", S.Com(Conta.Chave, token)), 401, "sessao_expirada");
 }
 
 TEST_F(Envelope, ChaveDeOutraEmpresaERecusada)
 {
-    const auto Outra = S.NovaEmpresa("beta");
-    const std::string Token = S.EntrarETrocar(Conta)["access_token"];
-    EsperarFalha(S.Get("/configuracoes", S.Com(Outra.Chave, Token)), 403, "empresa_diferente");
+    const auto outra = S.NovaEmpresa("beta");
+    const std::string token = S.EntrarETrocar(Conta)["access_token"];
+    EsperarFalha(S.Get("/configuracoes", S.Com(outra.Chave, token)), 403, "empresa_diferente");
     // Signing in with another company's key finds no such user there.
-    EsperarFalha(S.Post("/auth/login", json{{"login", "admin"}, {"senha", "nova-senha"}}, S.Com(Outra.Chave)), 401,
+    EsperarFalha(S.Post("/auth/login", json{{"login", "admin"}, {"senha", "nova-senha"}}, S.Com(outra.Chave)), 401,
         "credenciais");
 }
 
 TEST(EnvelopeMigracao, EnquantoOBancoMigraOPingAvisaEAsRotasEsperam)
 {
-    TServidorTeste S(TServidor::CorpoMaximoPadrao, false);
-    const auto Ping = S.Get("/ping");
-    EXPECT_EQ(Ping.Status, 200);
-    EXPECT_EQ(Ping.Corpo["data"]["banco"], "ok");
-    EXPECT_EQ(Ping.Corpo["data"]["schema"], "atualizando");
-    EsperarFalha(S.Get("/versao?app=1.5.4"), 503, "atualizando");
+    TServidorTeste s(TServidor::CorpoMaximoPadrao, false);
+    const auto ping = s.Get("/ping");
+    EXPECT_EQ(ping.Status, 200);
+    EXPECT_EQ(ping.Corpo["data"]["banco"], "ok");
+    EXPECT_EQ(ping.Corpo["data"]["schema"], "atualizando");
+    EsperarFalha(s.Get("/versao?app=1.5.4"), 503, "atualizando");
 }

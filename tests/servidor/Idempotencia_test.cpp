@@ -19,26 +19,26 @@ protected:
         S.NovoUsuario(Alfa.EmpresaId, "joao", "1234", "operador");
         Operador = S.Entrar(Alfa.Chave, "joao", "1234")["access_token"];
     }
-    TCabecalhos Com(const std::string& Token, const std::string& Chave)
+    TCabecalhos Com(const std::string& token, const std::string& chave)
     {
-        auto C = S.Com(Alfa.Chave, Token);
-        C.emplace("Idempotency-Key", Chave);
-        return C;
+        auto c = S.Com(Alfa.Chave, token);
+        c.emplace("Idempotency-Key", chave);
+        return c;
     }
-    TResultadoHttp Entrada(const std::string& Token, const std::string& Placa, const std::string& Chave)
+    TResultadoHttp Entrada(const std::string& token, const std::string& placa, const std::string& chave)
     {
-        return S.Post("/patio", json{{"placa", Placa}, {"modelo", "Onix"}}, Com(Token, Chave));
+        return S.Post("/patio", json{{"placa", placa}, {"modelo", "Onix"}}, Com(token, chave));
     }
     size_t NoPatio() { return S.Get("/patio", S.Com(Alfa.Chave, Operador)).Corpo["data"].size(); }
     // Every reply kept for replay, as stored.
     std::vector<std::string> RespostasGuardadas()
     {
-        TSqlite Db((S.Pasta / "t.db").string());
-        auto Cmd = Db.Preparar("SELECT operacao || ' ' || resposta FROM idempotencia");
-        std::vector<std::string> Lista;
-        while (Cmd.Passo())
-            Lista.push_back(Cmd.Texto(0));
-        return Lista;
+        TSqlite db((S.Pasta / "t.db").string());
+        auto cmd = db.Preparar("SELECT operacao || ' ' || resposta FROM idempotencia");
+        std::vector<std::string> lista;
+        while (cmd.Passo())
+            lista.push_back(cmd.Texto(0));
+        return lista;
     }
 
     TServidorTeste S;
@@ -48,87 +48,87 @@ protected:
 
 TEST_F(Idempotencia, MesmaChaveComOutroCorpoEhRecusada)
 {
-    const auto Primeira = Entrada(Operador, "ABC1D23", "k-entrada");
-    ASSERT_EQ(Primeira.Status, 201) << Primeira.Bruto;
-    const auto Outra = Entrada(Operador, "XYZ9Z99", "k-entrada");
-    EXPECT_EQ(Outra.Status, 422) << Outra.Bruto;
-    EXPECT_EQ(Outra.Corpo["ok"], false);
-    EXPECT_EQ(Outra.Corpo["erro"]["codigo"], "chave_reutilizada");
-    EXPECT_EQ(Outra.Corpo["erro"]["mensagem"],
+    const auto primeira = Entrada(Operador, "ABC1D23", "k-entrada");
+    ASSERT_EQ(primeira.Status, 201) << primeira.Bruto;
+    const auto outra = Entrada(Operador, "XYZ9Z99", "k-entrada");
+    EXPECT_EQ(outra.Status, 422) << outra.Bruto;
+    EXPECT_EQ(outra.Corpo["ok"], false);
+    EXPECT_EQ(outra.Corpo["erro"]["codigo"], "chave_reutilizada");
+    EXPECT_EQ(outra.Corpo["erro"]["mensagem"],
         "Esta chave de idempotência já foi usada com outro conteúdo. Gere uma chave nova.");
     EXPECT_EQ(NoPatio(), 1u) << "the second plate did not enter";
 
-    const auto Repetida = Entrada(Operador, "ABC1D23", "k-entrada");
-    EXPECT_EQ(Repetida.Status, 200);
-    EXPECT_EQ(Repetida.Corpo["data"]["repetido"], true);
-    EXPECT_EQ(Repetida.Corpo["data"]["ticket"]["id"], Primeira.Corpo["data"]["ticket"]["id"]);
+    const auto repetida = Entrada(Operador, "ABC1D23", "k-entrada");
+    EXPECT_EQ(repetida.Status, 200);
+    EXPECT_EQ(repetida.Corpo["data"]["repetido"], true);
+    EXPECT_EQ(repetida.Corpo["data"]["ticket"]["id"], primeira.Corpo["data"]["ticket"]["id"]);
 }
 
 TEST_F(Idempotencia, ChaveDeOutroUsuarioOuDeOutraRotaEhDele)
 {
     ASSERT_EQ(Entrada(Admin, "ADM0001", "k-comum").Status, 201);
-    const auto DoOperador = Entrada(Operador, "OPE0001", "k-comum");
-    EXPECT_EQ(DoOperador.Status, 201) << DoOperador.Bruto;
-    EXPECT_FALSE(DoOperador.Corpo["data"].contains("repetido"));
-    EXPECT_EQ(DoOperador.Corpo["data"]["ticket"]["placa"], "OPE0001");
+    const auto doOperador = Entrada(Operador, "OPE0001", "k-comum");
+    EXPECT_EQ(doOperador.Status, 201) << doOperador.Bruto;
+    EXPECT_FALSE(doOperador.Corpo["data"].contains("repetido"));
+    EXPECT_EQ(doOperador.Corpo["data"]["ticket"]["placa"], "OPE0001");
     // The same key on another operation of the same user is that operation's own.
-    const auto Caixa = S.Post("/caixa/abrir", json{{"valor_abertura", 50}}, Com(Operador, "k-comum"));
-    EXPECT_EQ(Caixa.Status, 201) << Caixa.Bruto;
+    const auto caixa = S.Post("/caixa/abrir", json{{"valor_abertura", 50}}, Com(Operador, "k-comum"));
+    EXPECT_EQ(caixa.Status, 201) << caixa.Bruto;
     EXPECT_EQ(NoPatio(), 2u);
 }
 
 TEST_F(Idempotencia, PedidosSimultaneosComAMesmaChaveFazemUmaEntrada)
 {
-    std::vector<std::future<TResultadoHttp>> Pedidos;
-    for (int I = 0; I < 6; ++I)
-        Pedidos.push_back(std::async(std::launch::async, [&] { return Entrada(Operador, "SIM0001", "k-junto"); }));
-    std::vector<int> Status;
-    std::set<int64_t> Tickets;
-    for (auto& P : Pedidos) {
-        const auto R = P.get();
-        Status.push_back(R.Status);
-        Tickets.insert(R.Corpo["data"]["ticket"].value("id", int64_t{0}));
+    std::vector<std::future<TResultadoHttp>> pedidos;
+    for (int i = 0; i < 6; ++i)
+        pedidos.push_back(std::async(std::launch::async, [&] { return Entrada(Operador, "SIM0001", "k-junto"); }));
+    std::vector<int> status;
+    std::set<int64_t> tickets;
+    for (auto& p : pedidos) {
+        const auto r = p.get();
+        status.push_back(r.Status);
+        tickets.insert(r.Corpo["data"]["ticket"].value("id", int64_t{0}));
     }
-    std::sort(Status.begin(), Status.end());
-    EXPECT_EQ(Status, (std::vector<int>{200, 200, 200, 200, 200, 201})) << "none waits on a 409";
-    EXPECT_EQ(Tickets.size(), 1u);
+    std::sort(status.begin(), status.end());
+    EXPECT_EQ(status, (std::vector<int>{200, 200, 200, 200, 200, 201})) << "none waits on a 409";
+    EXPECT_EQ(tickets.size(), 1u);
     EXPECT_EQ(NoPatio(), 1u);
 }
 
 TEST_F(Idempotencia, LoginERotasDeSessaoNuncaSaoRepetidos)
 {
-    auto Login = [&](const std::string& Senha) {
-        auto C = S.Com(Alfa.Chave);
-        C.emplace("Idempotency-Key", "k-login");
-        return S.Post("/auth/login", json{{"login", "joao"}, {"senha", Senha}}, C);
+    auto login = [&](const std::string& senha) {
+        auto c = S.Com(Alfa.Chave);
+        c.emplace("Idempotency-Key", "k-login");
+        return S.Post("/auth/login", json{{"login", "joao"}, {"senha", senha}}, c);
     };
-    const auto Certa = Login("1234");
-    ASSERT_EQ(Certa.Status, 200);
-    const auto Errada = Login("errada");
-    EXPECT_EQ(Errada.Status, 401) << Errada.Bruto;
-    EXPECT_EQ(Errada.Bruto.find(Certa.Corpo["data"]["access_token"].get<std::string>()), std::string::npos);
+    const auto certa = login("1234");
+    ASSERT_EQ(certa.Status, 200);
+    const auto errada = login("errada");
+    EXPECT_EQ(errada.Status, 401) << errada.Bruto;
+    EXPECT_EQ(errada.Bruto.find(certa.Corpo["data"]["access_token"].get<std::string>()), std::string::npos);
 
     // An operator repeating the administrator's key gets his own resume code, and each call a new one.
-    const auto DoAdmin = S.Post("/auth/retomada", json::object(), Com(Admin, "k-retomada"));
-    const auto DoOperador = S.Post("/auth/retomada", json::object(), Com(Operador, "k-retomada"));
-    const auto DeNovo = S.Post("/auth/retomada", json::object(), Com(Admin, "k-retomada"));
-    ASSERT_EQ(DoAdmin.Status, 200);
-    ASSERT_EQ(DoOperador.Status, 200);
-    ASSERT_EQ(DeNovo.Status, 200);
-    EXPECT_NE(DoOperador.Corpo["data"]["codigo"], DoAdmin.Corpo["data"]["codigo"]);
-    EXPECT_NE(DeNovo.Corpo["data"]["codigo"], DoAdmin.Corpo["data"]["codigo"]);
-    const auto Sessao
-        = S.Post("/auth/retomar", json{{"codigo", DoOperador.Corpo["data"]["codigo"]}}, S.Com(Alfa.Chave));
-    ASSERT_EQ(Sessao.Status, 200);
-    EXPECT_EQ(Sessao.Corpo["data"]["usuario"]["login"], "joao");
+    const auto doAdmin = S.Post("/auth/retomada", json::object(), Com(Admin, "k-retomada"));
+    const auto doOperador = S.Post("/auth/retomada", json::object(), Com(Operador, "k-retomada"));
+    const auto deNovo = S.Post("/auth/retomada", json::object(), Com(Admin, "k-retomada"));
+    ASSERT_EQ(doAdmin.Status, 200);
+    ASSERT_EQ(doOperador.Status, 200);
+    ASSERT_EQ(deNovo.Status, 200);
+    EXPECT_NE(doOperador.Corpo["data"]["codigo"], doAdmin.Corpo["data"]["codigo"]);
+    EXPECT_NE(deNovo.Corpo["data"]["codigo"], doAdmin.Corpo["data"]["codigo"]);
+    const auto sessao
+        = S.Post("/auth/retomar", json{{"codigo", doOperador.Corpo["data"]["codigo"]}}, S.Com(Alfa.Chave));
+    ASSERT_EQ(sessao.Status, 200);
+    EXPECT_EQ(sessao.Corpo["data"]["usuario"]["login"], "joao");
 
     // Stored replies: the entry made with a key is there, no token nor code is.
     ASSERT_EQ(Entrada(Operador, "GRD0001", "k-guardada").Status, 201);
-    const auto Guardadas = RespostasGuardadas();
-    ASSERT_EQ(Guardadas.size(), 1u);
-    EXPECT_EQ(Guardadas[0].rfind("POST /api/v1/patio ", 0), 0u) << Guardadas[0];
-    for (const std::string& Segredo : {Certa.Corpo["data"]["access_token"].get<std::string>(),
-             Certa.Corpo["data"]["refresh_token"].get<std::string>(), Admin, Operador,
-             DoAdmin.Corpo["data"]["codigo"].get<std::string>()})
-        EXPECT_EQ(Guardadas[0].find(Segredo), std::string::npos);
+    const auto guardadas = RespostasGuardadas();
+    ASSERT_EQ(guardadas.size(), 1u);
+    EXPECT_EQ(guardadas[0].rfind("POST /api/v1/patio ", 0), 0u) << guardadas[0];
+    for (const std::string& segredo : {certa.Corpo["data"]["access_token"].get<std::string>(),
+             certa.Corpo["data"]["refresh_token"].get<std::string>(), Admin, Operador,
+             doAdmin.Corpo["data"]["codigo"].get<std::string>()})
+        EXPECT_EQ(guardadas[0].find(segredo), std::string::npos);
 }

@@ -30,73 +30,73 @@ class Queda : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string Erro;
-        ASSERT_TRUE(Servidor.Iniciar(Erro)) << Erro;
-        const auto Login = Post(Servidor.Porta(), "/auth/login",
+        std::string erro;
+        ASSERT_TRUE(Servidor.Iniciar(erro)) << erro;
+        const auto login = Post(Servidor.Porta(), "/auth/login",
             json{{"login", Servidor.Login()}, {"senha", Servidor.SenhaProvisoria()}}, "", "");
-        ASSERT_TRUE(Login);
-        Token = json::parse(Login->body)["data"]["access_token"];
-        const auto Troca = Post(Servidor.Porta(), "/auth/senha",
+        ASSERT_TRUE(login);
+        Token = json::parse(login->body)["data"]["access_token"];
+        const auto troca = Post(Servidor.Porta(), "/auth/senha",
             json{{"senha_atual", Servidor.SenhaProvisoria()}, {"senha_nova", "senha-nova"}}, "", Token);
-        ASSERT_TRUE(Troca);
-        ASSERT_EQ(Troca->status, 200) << Troca->body;
+        ASSERT_TRUE(troca);
+        ASSERT_EQ(troca->status, 200) << troca->body;
     }
 
-    httplib::Result Post(int Porta, const std::string& Rota, const json& Corpo, const std::string& Chave,
-        const std::string& ComToken, const std::string& Estacao = "PC0-001122334455")
+    httplib::Result Post(int porta, const std::string& rota, const json& corpo, const std::string& chave,
+        const std::string& comToken, const std::string& estacao = "PC0-001122334455")
     {
-        httplib::Client C("127.0.0.1", Porta);
-        C.set_connection_timeout(2);
-        C.set_read_timeout(10);
-        httplib::Headers Cab{{"X-App-Key", Servidor.Chave()}, {"X-Estacao", Estacao}};
-        if (!ComToken.empty())
-            Cab.emplace("Authorization", "Bearer " + ComToken);
-        if (!Chave.empty())
-            Cab.emplace("Idempotency-Key", Chave);
-        return C.Post(("/api/v1" + Rota).c_str(), Cab, Corpo.dump(), "application/json");
+        httplib::Client c("127.0.0.1", porta);
+        c.set_connection_timeout(2);
+        c.set_read_timeout(10);
+        httplib::Headers cab{{"X-App-Key", Servidor.Chave()}, {"X-Estacao", estacao}};
+        if (!comToken.empty())
+            cab.emplace("Authorization", "Bearer " + comToken);
+        if (!chave.empty())
+            cab.emplace("Idempotency-Key", chave);
+        return c.Post(("/api/v1" + rota).c_str(), cab, corpo.dump(), "application/json");
     }
 
-    static json Corpo(const TEnvio& E) { return json{{"placa", E.Placa}, {"modelo", "Gol"}}; }
+    static json Corpo(const TEnvio& e) { return json{{"placa", e.Placa}, {"modelo", "Gol"}}; }
 
     // Workstations enter vehicles until the server stops answering; what each sent, in order.
     std::vector<TEnvio> CargaAteCair(int Rodada)
     {
         std::mutex Trava;
         std::vector<TEnvio> Enviados;
-        std::atomic<int> Confirmados{0}, Ativas{Estacoes};
-        std::vector<std::thread> Fios;
+        std::atomic<int> confirmados{0}, Ativas{Estacoes};
+        std::vector<std::thread> fios;
         const int Porta = Servidor.Porta();
-        for (int E = 0; E < Estacoes; ++E)
-            Fios.emplace_back([&, E] {
+        for (int e = 0; e < Estacoes; ++e)
+            fios.emplace_back([&, e] {
                 struct TFim {
                     std::atomic<int>& Ativas;
                     ~TFim() { --Ativas; }
-                } Fim{Ativas};
-                const std::string Estacao = "PC" + std::to_string(E) + "-00112233445" + std::to_string(E);
-                for (int I = 0; I < 9999; ++I) {
-                    char Placa[8];
-                    std::snprintf(Placa, sizeof Placa, "Q%c%c%04d", 'A' + Rodada, 'A' + E, I);
-                    TEnvio Envio{
-                        "r" + std::to_string(Rodada) + "-e" + std::to_string(E) + "-" + std::to_string(I), Placa};
-                    const auto R = Post(Porta, "/patio", Corpo(Envio), Envio.Chave, Token, Estacao);
-                    if (R && (R->status == 201 || R->status == 200)) {
-                        Envio.Ticket = json::parse(R->body)["data"]["ticket"]["id"];
-                        ++Confirmados;
+                } fim{Ativas};
+                const std::string estacao = "PC" + std::to_string(e) + "-00112233445" + std::to_string(e);
+                for (int i = 0; i < 9999; ++i) {
+                    char placa[8];
+                    std::snprintf(placa, sizeof placa, "Q%c%c%04d", 'A' + Rodada, 'A' + e, i);
+                    TEnvio envio{
+                        "r" + std::to_string(Rodada) + "-e" + std::to_string(e) + "-" + std::to_string(i), placa};
+                    const auto r = Post(Porta, "/patio", Corpo(envio), envio.Chave, Token, estacao);
+                    if (r && (r->status == 201 || r->status == 200)) {
+                        envio.Ticket = json::parse(r->body)["data"]["ticket"]["id"];
+                        ++confirmados;
                     }
-                    const bool Caiu = !R;
-                    std::lock_guard G(Trava);
-                    Enviados.push_back(Envio);
-                    if (Caiu)
+                    const bool caiu = !r;
+                    std::lock_guard g(Trava);
+                    Enviados.push_back(envio);
+                    if (caiu)
                         return;
-                    EXPECT_TRUE(R->status == 201 || R->status == 200) << R->status << " " << R->body;
+                    EXPECT_TRUE(r->status == 201 || r->status == 200) << r->status << " " << r->body;
                 }
             });
         // Killed once the load is well under way, at a moment that varies with the machine.
-        while (Confirmados < 40 * (Rodada + 1) && Ativas > 0)
+        while (confirmados < 40 * (Rodada + 1) && Ativas > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         Servidor.Derrubar();
-        for (auto& F : Fios)
-            F.join();
+        for (auto& f : fios)
+            f.join();
         return Enviados;
     }
 
@@ -106,45 +106,45 @@ protected:
 
 TEST_F(Queda, EntradasConfirmadasSobrevivemEChavesNaoFicamPresas)
 {
-    std::map<std::string, int64_t> TicketDaPlaca;
-    for (int Rodada = 0; Rodada < Rodadas; ++Rodada) {
-        const auto Enviados = CargaAteCair(Rodada);
-        std::string Erro;
-        ASSERT_TRUE(Servidor.Reiniciar(Erro)) << Erro;
-        for (const auto& E : Enviados) {
-            const auto R = Post(Servidor.Porta(), "/patio", Corpo(E), E.Chave, Token);
-            ASSERT_TRUE(R) << E.Chave;
-            ASSERT_TRUE(R->status == 200 || R->status == 201) << E.Chave << ": " << R->status << " " << R->body;
-            const int64_t Id = json::parse(R->body)["data"]["ticket"]["id"];
-            if (E.Ticket) {
-                EXPECT_EQ(R->status, 200) << E.Chave << " was acknowledged, so it replays";
-                EXPECT_EQ(Id, E.Ticket) << E.Chave;
+    std::map<std::string, int64_t> ticketDaPlaca;
+    for (int rodada = 0; rodada < Rodadas; ++rodada) {
+        const auto enviados = CargaAteCair(rodada);
+        std::string erro;
+        ASSERT_TRUE(Servidor.Reiniciar(erro)) << erro;
+        for (const auto& e : enviados) {
+            const auto r = Post(Servidor.Porta(), "/patio", Corpo(e), e.Chave, Token);
+            ASSERT_TRUE(r) << e.Chave;
+            ASSERT_TRUE(r->status == 200 || r->status == 201) << e.Chave << ": " << r->status << " " << r->body;
+            const int64_t id = json::parse(r->body)["data"]["ticket"]["id"];
+            if (e.Ticket) {
+                EXPECT_EQ(r->status, 200) << e.Chave << " was acknowledged, so it replays";
+                EXPECT_EQ(id, e.Ticket) << e.Chave;
             }
             // Replayed once more: the key now always answers that same ticket.
-            const auto Outra = Post(Servidor.Porta(), "/patio", Corpo(E), E.Chave, Token);
-            ASSERT_TRUE(Outra);
-            EXPECT_EQ(Outra->status, 200) << E.Chave;
-            EXPECT_EQ(json::parse(Outra->body)["data"]["ticket"]["id"], Id) << E.Chave;
-            EXPECT_TRUE(TicketDaPlaca.emplace(E.Placa, Id).second) << E.Placa;
+            const auto outra = Post(Servidor.Porta(), "/patio", Corpo(e), e.Chave, Token);
+            ASSERT_TRUE(outra);
+            EXPECT_EQ(outra->status, 200) << e.Chave;
+            EXPECT_EQ(json::parse(outra->body)["data"]["ticket"]["id"], id) << e.Chave;
+            EXPECT_TRUE(ticketDaPlaca.emplace(e.Placa, id).second) << e.Placa;
         }
     }
 
-    httplib::Client C("127.0.0.1", Servidor.Porta());
-    const auto Patio = C.Get("/api/v1/patio", {{"X-App-Key", Servidor.Chave()}, {"Authorization", "Bearer " + Token}});
-    ASSERT_TRUE(Patio);
-    const auto Tickets = json::parse(Patio->body)["data"];
-    std::set<int64_t> Ids;
-    std::set<std::string> Numeros;
-    std::set<std::string> Placas;
-    for (const auto& T : Tickets) {
-        Ids.insert(T["id"].get<int64_t>());
-        Numeros.insert(T["numero"].get<std::string>());
-        Placas.insert(T["placa"].get<std::string>());
+    httplib::Client c("127.0.0.1", Servidor.Porta());
+    const auto patio = c.Get("/api/v1/patio", {{"X-App-Key", Servidor.Chave()}, {"Authorization", "Bearer " + Token}});
+    ASSERT_TRUE(patio);
+    const auto tickets = json::parse(patio->body)["data"];
+    std::set<int64_t> ids;
+    std::set<std::string> numeros;
+    std::set<std::string> placas;
+    for (const auto& t : tickets) {
+        ids.insert(t["id"].get<int64_t>());
+        numeros.insert(t["numero"].get<std::string>());
+        placas.insert(t["placa"].get<std::string>());
     }
-    EXPECT_EQ(Tickets.size(), TicketDaPlaca.size()) << "one ticket per key, no duplicate";
-    EXPECT_EQ(Numeros.size(), Tickets.size());
-    EXPECT_EQ(Placas.size(), Tickets.size());
-    for (const auto& [Placa, Id] : TicketDaPlaca)
-        EXPECT_TRUE(Ids.count(Id)) << Placa;
+    EXPECT_EQ(tickets.size(), ticketDaPlaca.size()) << "one ticket per key, no duplicate";
+    EXPECT_EQ(numeros.size(), tickets.size());
+    EXPECT_EQ(placas.size(), tickets.size());
+    for (const auto& [Placa, Id] : ticketDaPlaca)
+        EXPECT_TRUE(ids.count(Id)) << Placa;
 }
 } // namespace

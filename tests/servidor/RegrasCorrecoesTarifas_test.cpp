@@ -11,18 +11,18 @@
 #include "Tarifas.h"
 
 namespace {
-template <typename T> std::string Desfecho(const TResultado<T>& R)
+template <typename T> std::string Desfecho(const TResultado<T>& r)
 {
-    return R.Ok() ? "ok" : R.Recusa().Codigo + ": " + R.Recusa().Mensagem;
+    return r.Ok() ? "ok" : r.Recusa().Codigo + ": " + r.Recusa().Mensagem;
 }
 
-TNovoValor NovoValor(int64_t Valor, const std::string& Motivo, std::optional<int64_t> FormaId = std::nullopt)
+TNovoValor NovoValor(int64_t valor, const std::string& motivo, std::optional<int64_t> formaId = std::nullopt)
 {
-    TNovoValor Novo;
-    Novo.Valor = Valor;
-    Novo.Motivo = Motivo;
-    Novo.FormaId = FormaId;
-    return Novo;
+    TNovoValor novo;
+    novo.Valor = valor;
+    novo.Motivo = motivo;
+    novo.FormaId = formaId;
+    return novo;
 }
 
 class Regras : public TLoteDeTeste {
@@ -31,29 +31,29 @@ protected:
     {
         TLoteDeTeste::SetUp();
         Fechado = Estacionado("FEC1A11");
-        TPedidoFechamento P{EmpresaId, Fechado.Id, Estacao, Admin, TDadosFechamento{{{Formas["dinheiro"], 1000}}, ""}};
-        EXPECT_TRUE(Fechar(*Ambiente, P).Ok());
+        TPedidoFechamento p{EmpresaId, Fechado.Id, Estacao, Admin, TDadosFechamento{{{Formas["dinheiro"], 1000}}, ""}};
+        EXPECT_TRUE(Fechar(*Ambiente, p).Ok());
         Pagamento = Banco->Tickets().Pagamentos(EmpresaId, Fechado.Id).at(0);
     }
 
-    TTicket Estacionado(const std::string& Placa) { return TLoteDeTeste::Estacionado(Placa, Admin); }
+    TTicket Estacionado(const std::string& placa) { return TLoteDeTeste::Estacionado(placa, Admin); }
 
-    template <typename TDados> TPedidoCorrecao<TDados> Pedido(int64_t TicketId, TResultado<TDados> Dados)
+    template <typename TDados> TPedidoCorrecao<TDados> Pedido(int64_t ticketId, TResultado<TDados> dados)
     {
-        return {EmpresaId, TicketId, Admin, std::move(Dados), Estacao};
+        return {EmpresaId, ticketId, Admin, std::move(dados), Estacao};
     }
 
     // campo, antes, depois, motivo, observacao, usuario_id: what the corrections table holds.
     using TLinha = std::tuple<std::string, std::string, std::string, std::string, std::string, int64_t>;
     std::vector<TLinha> Correcoes()
     {
-        TSqlite Db(Caminho());
-        auto Cmd
-            = Db.Preparar("SELECT campo, antes, depois, motivo, observacao, usuario_id FROM correcoes ORDER BY id");
-        std::vector<TLinha> Linhas;
-        while (Cmd.Passo())
-            Linhas.emplace_back(Cmd.Texto(0), Cmd.Texto(1), Cmd.Texto(2), Cmd.Texto(3), Cmd.Texto(4), Cmd.Inteiro(5));
-        return Linhas;
+        TSqlite db(Caminho());
+        auto cmd
+            = db.Preparar("SELECT campo, antes, depois, motivo, observacao, usuario_id FROM correcoes ORDER BY id");
+        std::vector<TLinha> linhas;
+        while (cmd.Passo())
+            linhas.emplace_back(cmd.Texto(0), cmd.Texto(1), cmd.Texto(2), cmd.Texto(3), cmd.Texto(4), cmd.Inteiro(5));
+        return linhas;
     }
 
     TTicket Fechado;
@@ -62,21 +62,21 @@ protected:
 
 TEST_F(Regras, CorrecoesRecusadasNaoGravamNada)
 {
-    const TTicket Aberto = Estacionado("ABE1A11");
-    TFormaPagamento Inativa{0, EmpresaId, "Vale", "outros", true, false, 50, false};
-    Inativa.Id = Banco->FormasPagamento().Criar(Inativa);
+    const TTicket aberto = Estacionado("ABE1A11");
+    TFormaPagamento inativa{0, EmpresaId, "Vale", "outros", true, false, 50, false};
+    inativa.Id = Banco->FormasPagamento().Criar(inativa);
     const TNovaForma ParaPix{Pagamento.Id, Formas["pix"], ""};
-    const std::string Aberta = "ticket_aberto: Somente tickets fechados podem ser corrigidos.";
-    const std::string FormaInvalida = "forma_invalida: Forma de pagamento não encontrada.";
-    const std::string MotivoInvalido = "motivo_invalido: Escolha o motivo da alteração.";
-    const std::vector<std::pair<std::string, std::function<std::string()>>> Casos{
-        {Aberta, [&] { return Desfecho(CorrigirForma(*Ambiente, Pedido(Aberto.Id, TResultado(ParaPix)))); }},
+    const std::string aberta = "ticket_aberto: Somente tickets fechados podem ser corrigidos.";
+    const std::string formaInvalida = "forma_invalida: Forma de pagamento não encontrada.";
+    const std::string motivoInvalido = "motivo_invalido: Escolha o motivo da alteração.";
+    const std::vector<std::pair<std::string, std::function<std::string()>>> casos{
+        {aberta, [&] { return Desfecho(CorrigirForma(*Ambiente, Pedido(aberto.Id, TResultado(ParaPix)))); }},
         // An open ticket's value may change, but only for one of the known reasons.
-        {MotivoInvalido,
-            [&] { return Desfecho(CorrigirValor(*Ambiente, Pedido(Aberto.Id, TResultado(NovoValor(1, "x"))))); }},
+        {motivoInvalido,
+            [&] { return Desfecho(CorrigirValor(*Ambiente, Pedido(aberto.Id, TResultado(NovoValor(1, "x"))))); }},
         // The ticket is checked before the body: an unreadable body on an open ticket is still "open".
-        {Aberta,
-            [&] { return Desfecho(CorrigirDocumento(*Ambiente, Pedido<std::string>(Aberto.Id, Invalido("corpo")))); }},
+        {aberta,
+            [&] { return Desfecho(CorrigirDocumento(*Ambiente, Pedido<std::string>(aberto.Id, Invalido("corpo")))); }},
         {"nao_encontrado: Ticket não encontrado.",
             [&] { return Desfecho(CorrigirValor(*Ambiente, Pedido(987654, TResultado(NovoValor(1, "x"))))); }},
         {"dados_invalidos: corpo",
@@ -86,18 +86,18 @@ TEST_F(Regras, CorrecoesRecusadasNaoGravamNada)
                 return Desfecho(CorrigirForma(
                     *Ambiente, Pedido(Fechado.Id, TResultado(TNovaForma{Pagamento.Id + 1, Formas["pix"], ""}))));
             }},
-        {FormaInvalida,
+        {formaInvalida,
             [&] {
                 return Desfecho(
-                    CorrigirForma(*Ambiente, Pedido(Fechado.Id, TResultado(TNovaForma{Pagamento.Id, Inativa.Id, ""}))));
+                    CorrigirForma(*Ambiente, Pedido(Fechado.Id, TResultado(TNovaForma{Pagamento.Id, inativa.Id, ""}))));
             }},
         {"dados_invalidos: Informe um valor válido.",
             [&] { return Desfecho(CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(-1, "x"))))); }},
-        {MotivoInvalido,
+        {motivoInvalido,
             [&] {
                 return Desfecho(CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(1500, "  \t ")))));
             }},
-        {MotivoInvalido,
+        {motivoInvalido,
             [&] {
                 return Desfecho(CorrigirValor(
                     *Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(1500, "Cliente frequente", Formas["pix"])))));
@@ -106,24 +106,24 @@ TEST_F(Regras, CorrecoesRecusadasNaoGravamNada)
             [&] {
                 return Desfecho(CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(1500, "acordo")))));
             }},
-        {FormaInvalida,
+        {formaInvalida,
             [&] {
                 return Desfecho(
                     CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(1500, "erro_tarifa", 987654)))));
             }},
-        {FormaInvalida,
+        {formaInvalida,
             [&] {
                 return Desfecho(
-                    CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(1500, "outro", Inativa.Id)))));
+                    CorrigirValor(*Ambiente, Pedido(Fechado.Id, TResultado(NovoValor(1500, "outro", inativa.Id)))));
             }},
     };
-    for (const auto& [Esperado, Corrigir] : Casos)
+    for (const auto& [Esperado, Corrigir] : casos)
         EXPECT_EQ(Corrigir(), Esperado);
     EXPECT_TRUE(Correcoes().empty());
     EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, Fechado.Id)->ValorTotal, 1000);
     EXPECT_EQ(Banco->Tickets().Pagamentos(EmpresaId, Fechado.Id).size(), 1u);
     EXPECT_EQ(Banco->Tickets().Pagamentos(EmpresaId, Fechado.Id).at(0).Forma, "Dinheiro");
-    EXPECT_FALSE(Banco->Tickets().PorId(EmpresaId, Aberto.Id)->EstadiaFixada);
+    EXPECT_FALSE(Banco->Tickets().PorId(EmpresaId, aberto.Id)->EstadiaFixada);
 }
 
 TEST_F(Regras, DocumentoSoCpfOuCnpjComDigitosQueConferem)
@@ -132,7 +132,7 @@ TEST_F(Regras, DocumentoSoCpfOuCnpjComDigitosQueConferem)
         const char* Digitado;
         std::optional<std::string> Guardado; // empty: refused
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {"529.982.247-25", "52998224725"},
         {" 11.222.333/0001-81 ", "11222333000181"},
         {"", ""},
@@ -145,24 +145,24 @@ TEST_F(Regras, DocumentoSoCpfOuCnpjComDigitosQueConferem)
         {"529.982.247-25 e mais", std::nullopt},
         {"529\n98224725", std::nullopt},
     };
-    for (const auto& Caso : Casos) {
-        SCOPED_TRACE(Caso.Digitado);
-        const auto R = CorrigirDocumento(*Ambiente, Pedido(Fechado.Id, TResultado(std::string(Caso.Digitado))));
-        if (!Caso.Guardado) {
-            EXPECT_EQ(Desfecho(R), "documento_invalido: Informe um CPF ou CNPJ válido, ou deixe em branco.");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Digitado);
+        const auto r = CorrigirDocumento(*Ambiente, Pedido(Fechado.Id, TResultado(std::string(caso.Digitado))));
+        if (!caso.Guardado) {
+            EXPECT_EQ(Desfecho(r), "documento_invalido: Informe um CPF ou CNPJ válido, ou deixe em branco.");
             continue;
         }
-        ASSERT_TRUE(R.Ok()) << Desfecho(R);
-        EXPECT_EQ(R.Valor(), *Caso.Guardado);
-        EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, Fechado.Id)->Documento, *Caso.Guardado);
+        ASSERT_TRUE(r.Ok()) << Desfecho(r);
+        EXPECT_EQ(r.Valor(), *caso.Guardado);
+        EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, Fechado.Id)->Documento, *caso.Guardado);
     }
 }
 
 TEST_F(Regras, PagamentoPixConfirmadoPeloBancoNaoMudaDeFormaNemDeValor)
 {
     {
-        TSqlite Db(Caminho());
-        Db.Preparar("UPDATE pagamentos SET pix_integrado = 1 WHERE id = ?").Ligar(Pagamento.Id).Executar();
+        TSqlite db(Caminho());
+        db.Preparar("UPDATE pagamentos SET pix_integrado = 1 WHERE id = ?").Ligar(Pagamento.Id).Executar();
     }
     EXPECT_EQ(Desfecho(CorrigirForma(
                   *Ambiente, Pedido(Fechado.Id, TResultado(TNovaForma{Pagamento.Id, Formas["credito"], ""})))),
@@ -177,30 +177,30 @@ TEST_F(Regras, PagamentoPixConfirmadoPeloBancoNaoMudaDeFormaNemDeValor)
 
 TEST_F(Regras, CadaCorrecaoGravaAutorAntesEDepois)
 {
-    const auto Forma = CorrigirForma(
+    const auto forma = CorrigirForma(
         *Ambiente, Pedido(Fechado.Id, TResultado(TNovaForma{Pagamento.Id, Formas["pix"], " conferido "})));
-    ASSERT_TRUE(Forma.Ok()) << Desfecho(Forma);
-    EXPECT_EQ(Forma->at(0).Forma, "Pix");
-    EXPECT_EQ(Forma->at(0).Valor, 1000);
+    ASSERT_TRUE(forma.Ok()) << Desfecho(forma);
+    EXPECT_EQ(forma->at(0).Forma, "Pix");
+    EXPECT_EQ(forma->at(0).Valor, 1000);
 
-    const auto Valor = CorrigirValor(*Ambiente,
+    const auto valor = CorrigirValor(*Ambiente,
         Pedido(Fechado.Id, TResultado(TNovoValor{1500, "erro_tarifa", std::string(400, 'o'), Formas["pix"]})));
-    ASSERT_TRUE(Valor.Ok()) << Desfecho(Valor);
-    EXPECT_EQ(Valor->Ticket.ValorTotal, 1500);
-    EXPECT_EQ(Valor->Calculo.Total, 1500);
+    ASSERT_TRUE(valor.Ok()) << Desfecho(valor);
+    EXPECT_EQ(valor->Ticket.ValorTotal, 1500);
+    EXPECT_EQ(valor->Calculo.Total, 1500);
 
-    const auto Documento
+    const auto documento
         = CorrigirDocumento(*Ambiente, Pedido(Fechado.Id, TResultado(std::string(" 529.982.247-25 "))));
-    ASSERT_TRUE(Documento.Ok()) << Desfecho(Documento);
-    EXPECT_EQ(Documento.Valor(), "52998224725");
+    ASSERT_TRUE(documento.Ok()) << Desfecho(documento);
+    EXPECT_EQ(documento.Valor(), "52998224725");
     EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, Fechado.Id)->Documento, "52998224725");
 
-    const std::vector<TLinha> Esperadas{
+    const std::vector<TLinha> esperadas{
         {"forma_pagamento", "Dinheiro", "Pix", "", "conferido", Admin.Id},
         {"valor", "R$ 10,00", "R$ 15,00", "erro_tarifa", std::string(255, 'o'), Admin.Id},
         {"documento", "", "52998224725", "", "", Admin.Id},
     };
-    EXPECT_EQ(Correcoes(), Esperadas);
+    EXPECT_EQ(Correcoes(), esperadas);
 }
 
 TEST_F(Regras, SimulacaoLeDiaHoraEPermanencia)
@@ -213,34 +213,34 @@ TEST_F(Regras, SimulacaoLeDiaHoraEPermanencia)
         int DiaDaEntrada, MinutoDaEntrada; // local, when it goes through
         int64_t Valor; // negative: not checked
     };
-    const std::string Recusa = "dados_invalidos: Informe o dia, a hora e a permanência.";
-    const std::vector<TCaso> Casos{
+    const std::string recusa = "dados_invalidos: Informe o dia, a hora e a permanência.";
+    const std::vector<TCaso> casos{
         {"sem hora entra as oito", 1, 50, nullptr, "ok", 1, 8 * 60, 1000},
         {"hora informada", 6, 133, "14:30", "ok", 6, 14 * 60 + 30, 3000},
         {"um mes inteiro cabe", 0, 60 * 24 * 31, "00:00", "ok", 0, 0, -1},
-        {"sem dia", std::nullopt, 50, nullptr, Recusa, 0, 0, 0},
-        {"dia depois de sabado", 7, 50, nullptr, Recusa, 0, 0, 0},
-        {"dia negativo", -1, 50, nullptr, Recusa, 0, 0, 0},
-        {"sem permanencia", 1, std::nullopt, nullptr, Recusa, 0, 0, 0},
-        {"permanencia negativa", 1, -1, nullptr, Recusa, 0, 0, 0},
-        {"mais de um mes", 1, 60 * 24 * 31 + 1, nullptr, Recusa, 0, 0, 0},
-        {"hora impossivel", 1, 50, "25:00", Recusa, 0, 0, 0},
-        {"hora que nao e texto", 1, 50, "", Recusa, 0, 0, 0},
+        {"sem dia", std::nullopt, 50, nullptr, recusa, 0, 0, 0},
+        {"dia depois de sabado", 7, 50, nullptr, recusa, 0, 0, 0},
+        {"dia negativo", -1, 50, nullptr, recusa, 0, 0, 0},
+        {"sem permanencia", 1, std::nullopt, nullptr, recusa, 0, 0, 0},
+        {"permanencia negativa", 1, -1, nullptr, recusa, 0, 0, 0},
+        {"mais de um mes", 1, 60 * 24 * 31 + 1, nullptr, recusa, 0, 0, 0},
+        {"hora impossivel", 1, 50, "25:00", recusa, 0, 0, 0},
+        {"hora que nao e texto", 1, 50, "", recusa, 0, 0, 0},
     };
-    for (const auto& Caso : Casos) {
-        SCOPED_TRACE(Caso.Nome);
-        TPedidoSimulacao Pedido{Caso.Dia, Caso.Minutos, std::nullopt};
-        if (Caso.Hora)
-            Pedido.Hora = Caso.Hora;
-        const auto S = Simular(*Ambiente, EmpresaId, Pedido);
-        ASSERT_EQ(Desfecho(S), Caso.Desfecho);
-        if (!S.Ok())
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        TPedidoSimulacao pedido{caso.Dia, caso.Minutos, std::nullopt};
+        if (caso.Hora)
+            pedido.Hora = caso.Hora;
+        const auto s = Simular(*Ambiente, EmpresaId, pedido);
+        ASSERT_EQ(Desfecho(s), caso.Desfecho);
+        if (!s.Ok())
             continue;
-        EXPECT_EQ(DiaDaSemana(S->Entrada), Caso.DiaDaEntrada);
-        EXPECT_EQ((S->Entrada % 86400) / 60, Caso.MinutoDaEntrada);
-        EXPECT_EQ(S->Saida - S->Entrada, *Caso.Minutos * 60);
-        if (Caso.Valor >= 0) {
-            EXPECT_EQ(S->Cobranca.Valor, Caso.Valor);
+        EXPECT_EQ(DiaDaSemana(s->Entrada), caso.DiaDaEntrada);
+        EXPECT_EQ((s->Entrada % 86400) / 60, caso.MinutoDaEntrada);
+        EXPECT_EQ(s->Saida - s->Entrada, *caso.Minutos * 60);
+        if (caso.Valor >= 0) {
+            EXPECT_EQ(s->Cobranca.Valor, caso.Valor);
         }
     }
 }
@@ -253,32 +253,32 @@ TEST_F(Regras, CopiaDeTarifaValeParaTodosOsDestinosOuNenhum)
         std::vector<int64_t> Para;
         std::string Desfecho;
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {"sem destino", {}, "dados_invalidos: Escolha os dias de destino."},
         {"um destino fora da semana", {0, 7}, "dados_invalidos: Dia da semana inválido."},
         {"um destino que nao e numero", {-1}, "dados_invalidos: Dia da semana inválido."},
     };
-    for (const auto& Caso : Casos) {
-        SCOPED_TRACE(Caso.Nome);
-        EXPECT_EQ(Desfecho(CopiarTarifa(*Ambiente, EmpresaId, 2, Caso.Para)), Caso.Desfecho);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        EXPECT_EQ(Desfecho(CopiarTarifa(*Ambiente, EmpresaId, 2, caso.Para)), caso.Desfecho);
         EXPECT_EQ(Banco->Tarifas().Semana(EmpresaId)[0].Horas[0], 1000);
     }
-    const auto Semana = CopiarTarifa(*Ambiente, EmpresaId, 2, {0, 6});
-    ASSERT_TRUE(Semana.Ok()) << Desfecho(Semana);
-    for (int Dia = 0; Dia < 7; ++Dia) {
-        SCOPED_TRACE(Dia);
-        const bool Copiado = Dia == 0 || Dia == 2 || Dia == 6;
-        const TTarifa& T = Semana.Valor()[static_cast<size_t>(Dia)];
-        EXPECT_EQ(T.Dia, Dia);
-        EXPECT_EQ(T.Horas[0], Copiado ? 3000 : 1000);
-        EXPECT_EQ(T.Mensagem, Copiado ? "Bem-vindo" : "");
-        EXPECT_FALSE(T.Valor30Ativo);
+    const auto semana = CopiarTarifa(*Ambiente, EmpresaId, 2, {0, 6});
+    ASSERT_TRUE(semana.Ok()) << Desfecho(semana);
+    for (int dia = 0; dia < 7; ++dia) {
+        SCOPED_TRACE(dia);
+        const bool copiado = dia == 0 || dia == 2 || dia == 6;
+        const TTarifa& t = semana.Valor()[static_cast<size_t>(dia)];
+        EXPECT_EQ(t.Dia, dia);
+        EXPECT_EQ(t.Horas[0], copiado ? 3000 : 1000);
+        EXPECT_EQ(t.Mensagem, copiado ? "Bem-vindo" : "");
+        EXPECT_FALSE(t.Valor30Ativo);
     }
 }
 
 TEST_F(Regras, AlteracaoDeTarifaRecusadaNaoGravaNada)
 {
-    const std::vector<std::pair<nlohmann::json, std::string>> Casos{
+    const std::vector<std::pair<nlohmann::json, std::string>> casos{
         {{{"funciona_24h", false}, {"hora_abertura", "25:00"}},
             "dados_invalidos: O campo \"hora_abertura\" tem um valor inválido."},
         {{{"hora_abertura", "ab:cd"}, {"hora_fim_noturno", "24:00"}},
@@ -288,7 +288,7 @@ TEST_F(Regras, AlteracaoDeTarifaRecusadaNaoGravaNada)
         {{{"valor_1h", 30}, {"funciona_24h", false}, {"hora_abertura", "10:00"}, {"hora_fechamento", "10:00"}},
             "dados_invalidos: O horário de fechamento deve ser depois da abertura."},
     };
-    for (const auto& [Corpo, Esperado] : Casos) {
+    for (const auto& [Corpo, Esperado] : casos) {
         SCOPED_TRACE(Corpo.dump());
         EXPECT_EQ(Desfecho(AlterarTarifa(*Ambiente, EmpresaId, 3, Corpo)), Esperado);
         EXPECT_EQ(Banco->Tarifas().Semana(EmpresaId)[3].Horas[0], 1000);
@@ -300,14 +300,14 @@ TEST_F(Regras, AlteracaoDeTarifaRecusadaNaoGravaNada)
 // and does not replace the stored hours, which come back when the lot closes again.
 TEST_F(Regras, TarifaDe24HorasIgnoraOsHorariosDeAbertura)
 {
-    const nlohmann::json Corpo{
+    const nlohmann::json corpo{
         {"funciona_24h", true}, {"hora_abertura", "ab:cd"}, {"hora_fechamento", "08:00"}, {"valor_1h", 12}};
-    ASSERT_EQ(Desfecho(AlterarTarifa(*Ambiente, EmpresaId, 3, Corpo)), "ok");
-    const TTarifa Salva = Banco->Tarifas().Semana(EmpresaId)[3];
-    EXPECT_EQ(Salva.Horas[0], 1200);
-    EXPECT_TRUE(Salva.Funciona24h);
-    EXPECT_EQ(Salva.Abertura, 7 * 60);
-    EXPECT_EQ(Salva.Fechamento, 20 * 60);
+    ASSERT_EQ(Desfecho(AlterarTarifa(*Ambiente, EmpresaId, 3, corpo)), "ok");
+    const TTarifa salva = Banco->Tarifas().Semana(EmpresaId)[3];
+    EXPECT_EQ(salva.Horas[0], 1200);
+    EXPECT_TRUE(salva.Funciona24h);
+    EXPECT_EQ(salva.Abertura, 7 * 60);
+    EXPECT_EQ(salva.Fechamento, 20 * 60);
     EXPECT_EQ(Desfecho(AlterarTarifa(*Ambiente, EmpresaId, 3,
                   {{"funciona_24h", false}, {"hora_abertura", "08:00"}, {"hora_fechamento", "18:30"}})),
         "ok");
@@ -318,44 +318,44 @@ TEST_F(Regras, TarifaDe24HorasIgnoraOsHorariosDeAbertura)
 // (day name, hours table) still read.
 TEST_F(Regras, TarifaGuardadaVoltaIgual)
 {
-    TTarifa T;
-    T.Dia = 4;
-    T.Tolerancia = 15;
-    T.ToleranciaAtiva = true;
-    T.Valor30 = 550;
-    T.Valor30Ativo = false;
-    T.Horas = {1001, 802, 603, 404, 205, 106};
-    T.HoraAtiva = {true, true, true, false, false, false};
-    T.GracaHoras = 7;
-    T.Funciona24h = false;
-    T.Abertura = 6 * 60 + 45;
-    T.Fechamento = 23 * 60 + 59;
-    T.Diaria = 4999;
-    T.DiariaAtiva = true;
-    T.Noturno = 1234;
-    T.NoturnoAtivo = true;
-    T.FimNoturno = 5 * 60 + 30;
-    T.Mensagem = "Até logo, \"volte\" sempre";
-    Banco->Tarifas().Salvar(EmpresaId, {T});
-    const auto Lidos = [&] { return Banco->Tarifas().Semana(EmpresaId)[4]; };
-    const auto Campos = [](const TTarifa& X) {
-        return std::tie(X.Dia, X.Tolerancia, X.ToleranciaAtiva, X.Valor30, X.Valor30Ativo, X.Horas, X.HoraAtiva,
-            X.GracaHoras, X.Funciona24h, X.Abertura, X.Fechamento, X.Diaria, X.DiariaAtiva, X.Noturno, X.NoturnoAtivo,
-            X.FimNoturno, X.Mensagem);
+    TTarifa t;
+    t.Dia = 4;
+    t.Tolerancia = 15;
+    t.ToleranciaAtiva = true;
+    t.Valor30 = 550;
+    t.Valor30Ativo = false;
+    t.Horas = {1001, 802, 603, 404, 205, 106};
+    t.HoraAtiva = {true, true, true, false, false, false};
+    t.GracaHoras = 7;
+    t.Funciona24h = false;
+    t.Abertura = 6 * 60 + 45;
+    t.Fechamento = 23 * 60 + 59;
+    t.Diaria = 4999;
+    t.DiariaAtiva = true;
+    t.Noturno = 1234;
+    t.NoturnoAtivo = true;
+    t.FimNoturno = 5 * 60 + 30;
+    t.Mensagem = "Até logo, \"volte\" sempre";
+    Banco->Tarifas().Salvar(EmpresaId, {t});
+    const auto lidos = [&] { return Banco->Tarifas().Semana(EmpresaId)[4]; };
+    const auto campos = [](const TTarifa& x) {
+        return std::tie(x.Dia, x.Tolerancia, x.ToleranciaAtiva, x.Valor30, x.Valor30Ativo, x.Horas, x.HoraAtiva,
+            x.GracaHoras, x.Funciona24h, x.Abertura, x.Fechamento, x.Diaria, x.DiariaAtiva, x.Noturno, x.NoturnoAtivo,
+            x.FimNoturno, x.Mensagem);
     };
-    const TTarifa Lido = Lidos();
-    EXPECT_EQ(Campos(Lido), Campos(T));
+    const TTarifa lido = lidos();
+    EXPECT_EQ(campos(lido), campos(t));
 
-    TSqlite Db(Caminho());
-    Db.Preparar("UPDATE tarifas SET dados = ? WHERE empresa_id = ? AND dia_semana = 4")
+    TSqlite db(Caminho());
+    db.Preparar("UPDATE tarifas SET dados = ? WHERE empresa_id = ? AND dia_semana = 4")
         .Ligar(std::string(R"({"dia_semana":4,"nome_dia":"Quinta-feira","valor_1h":12.5,"hora_2_ativa":true,)"
                            R"("horas_ativas":2,"tabela_horas":[{"hora":1,"acumulado":12.5}],"hora_abertura":"07:15"})"),
             EmpresaId)
         .Executar();
-    const TTarifa Antigo = Lidos();
-    EXPECT_EQ(Antigo.Horas[0], 1250);
-    EXPECT_EQ(Antigo.HorasAtivas(), 2);
-    EXPECT_EQ(Antigo.Abertura, 7 * 60 + 15);
-    EXPECT_EQ(Antigo.Dia, 4);
+    const TTarifa antigo = lidos();
+    EXPECT_EQ(antigo.Horas[0], 1250);
+    EXPECT_EQ(antigo.HorasAtivas(), 2);
+    EXPECT_EQ(antigo.Abertura, 7 * 60 + 15);
+    EXPECT_EQ(antigo.Dia, 4);
 }
 } // namespace

@@ -13,24 +13,24 @@ protected:
         Operador.Nome = "Ana";
     }
 
-    TTicket Estacionado(const std::string& Placa = "ABC1D23") { return TLoteDeTeste::Estacionado(Placa, Operador); }
+    TTicket Estacionado(const std::string& placa = "ABC1D23") { return TLoteDeTeste::Estacionado(placa, Operador); }
 
-    TPedidoFechamento Pedido(int64_t TicketId, std::vector<TPagamentoInformado> Pagamentos)
+    TPedidoFechamento Pedido(int64_t ticketId, std::vector<TPagamentoInformado> pagamentos)
     {
-        TPedidoFechamento P;
-        P.EmpresaId = EmpresaId;
-        P.TicketId = TicketId;
-        P.Estacao = Estacao;
-        P.Operador = Operador;
-        P.Dados = TDadosFechamento{std::move(Pagamentos), ""};
-        return P;
+        TPedidoFechamento p;
+        p.EmpresaId = EmpresaId;
+        p.TicketId = ticketId;
+        p.Estacao = Estacao;
+        p.Operador = Operador;
+        p.Dados = TDadosFechamento{std::move(pagamentos), ""};
+        return p;
     }
 
     void ExigirCaixaAberto()
     {
-        auto Empresa = *Banco->Empresas().PorId(EmpresaId);
-        Empresa.Cfg.ExigirCaixaAberto = true;
-        Banco->Empresas().SalvarConfig(EmpresaId, Empresa.Cfg);
+        auto empresa = *Banco->Empresas().PorId(EmpresaId);
+        empresa.Cfg.ExigirCaixaAberto = true;
+        Banco->Empresas().SalvarConfig(EmpresaId, empresa.Cfg);
     }
 
     TUsuario Operador;
@@ -46,7 +46,7 @@ TEST_F(RegrasPatioCaixa, FechamentoCobraDescontaTrocoERecusaPagamentosQueNaoFech
         int64_t Troco;
         std::vector<int64_t> Liquidos; // what each payment keeps after the change
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {"exato em dinheiro", {{"dinheiro", 1000}}, "", "", 0, {1000}},
         {"troco do dinheiro", {{"dinheiro", 5000}}, "", "", 4000, {1000}},
         {"troco tirado do ultimo que permite", {{"dinheiro", 600}, {"pix", 400}, {"dinheiro", 500}}, "", "", 500,
@@ -59,102 +59,102 @@ TEST_F(RegrasPatioCaixa, FechamentoCobraDescontaTrocoERecusaPagamentosQueNaoFech
         {"valor zero", {{"dinheiro", 0}}, "dados_invalidos", "Pagamento inválido.", 0, {}},
         {"forma desconhecida", {{"inexistente", 1000}}, "forma_invalida", "Forma de pagamento não encontrada.", 0, {}},
     };
-    int Placa = 0;
-    for (const auto& Caso : Casos) {
-        SCOPED_TRACE(Caso.Nome);
-        const TTicket T = Estacionado("PLC" + std::to_string(1000 + Placa++));
-        std::vector<TPagamentoInformado> Pagamentos;
-        for (const auto& [Tipo, Valor] : Caso.Pagamentos)
-            Pagamentos.push_back({Formas.count(Tipo) ? Formas[Tipo] : 9999, Valor});
-        const auto R = Fechar(*Ambiente, Pedido(T.Id, Pagamentos));
-        if (!Caso.Codigo.empty()) {
-            ASSERT_FALSE(R.Ok());
-            EXPECT_EQ(R.Recusa().Codigo, Caso.Codigo);
-            EXPECT_EQ(R.Recusa().Mensagem, Caso.Mensagem);
-            EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, T.Id)->Status, "aberto");
+    int placa = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        const TTicket t = Estacionado("PLC" + std::to_string(1000 + placa++));
+        std::vector<TPagamentoInformado> pagamentos;
+        for (const auto& [Tipo, Valor] : caso.Pagamentos)
+            pagamentos.push_back({Formas.count(Tipo) ? Formas[Tipo] : 9999, Valor});
+        const auto r = Fechar(*Ambiente, Pedido(t.Id, pagamentos));
+        if (!caso.Codigo.empty()) {
+            ASSERT_FALSE(r.Ok());
+            EXPECT_EQ(r.Recusa().Codigo, caso.Codigo);
+            EXPECT_EQ(r.Recusa().Mensagem, caso.Mensagem);
+            EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, t.Id)->Status, "aberto");
             continue;
         }
-        ASSERT_TRUE(R.Ok()) << R.Recusa().Mensagem;
-        EXPECT_EQ(R->Troco, Caso.Troco);
-        EXPECT_EQ(R->Fechado.Ticket.Status, "finalizado");
-        EXPECT_EQ(R->Fechado.Ticket.ValorTotal, 1000);
-        EXPECT_EQ(R->Fechado.Calculo.Total, 1000);
-        EXPECT_EQ(R->Imprimir, "perguntar");
-        std::vector<int64_t> Liquidos;
-        for (const auto& Pg : Banco->Tickets().Pagamentos(EmpresaId, T.Id))
-            Liquidos.push_back(Pg.Valor);
-        EXPECT_EQ(Liquidos, Caso.Liquidos);
+        ASSERT_TRUE(r.Ok()) << r.Recusa().Mensagem;
+        EXPECT_EQ(r->Troco, caso.Troco);
+        EXPECT_EQ(r->Fechado.Ticket.Status, "finalizado");
+        EXPECT_EQ(r->Fechado.Ticket.ValorTotal, 1000);
+        EXPECT_EQ(r->Fechado.Calculo.Total, 1000);
+        EXPECT_EQ(r->Imprimir, "perguntar");
+        std::vector<int64_t> liquidos;
+        for (const auto& pg : Banco->Tickets().Pagamentos(EmpresaId, t.Id))
+            liquidos.push_back(pg.Valor);
+        EXPECT_EQ(liquidos, caso.Liquidos);
     }
 }
 
 TEST_F(RegrasPatioCaixa, FechamentoRecusaTicketAusenteFechadoOuSemCaixaAntesDeOlharOCorpo)
 {
-    const TTicket T = Estacionado();
-    const TRecusa CorpoRuim = Invalido("Informe os pagamentos.");
-    auto ComCorpoRuim = [&](int64_t Id) {
-        TPedidoFechamento P = Pedido(Id, {});
-        P.Dados = CorpoRuim;
-        return Fechar(*Ambiente, P);
+    const TTicket t = Estacionado();
+    const TRecusa corpoRuim = Invalido("Informe os pagamentos.");
+    auto comCorpoRuim = [&](int64_t id) {
+        TPedidoFechamento p = Pedido(id, {});
+        p.Dados = corpoRuim;
+        return Fechar(*Ambiente, p);
     };
-    EXPECT_EQ(ComCorpoRuim(T.Id + 100).Recusa().Tipo, TRecusa::TTipo::NaoEncontrado);
+    EXPECT_EQ(comCorpoRuim(t.Id + 100).Recusa().Tipo, TRecusa::TTipo::NaoEncontrado);
 
     ExigirCaixaAberto();
-    const auto SemCaixa = ComCorpoRuim(T.Id);
-    EXPECT_EQ(SemCaixa.Recusa().Tipo, TRecusa::TTipo::Conflito);
-    EXPECT_EQ(SemCaixa.Recusa().Codigo, "caixa_fechado");
+    const auto semCaixa = comCorpoRuim(t.Id);
+    EXPECT_EQ(semCaixa.Recusa().Tipo, TRecusa::TTipo::Conflito);
+    EXPECT_EQ(semCaixa.Recusa().Codigo, "caixa_fechado");
 
     ASSERT_TRUE(AbrirCaixa(*Ambiente, EmpresaId, Estacao, Operador, 0).Ok());
-    EXPECT_EQ(ComCorpoRuim(T.Id).Recusa().Mensagem, "Informe os pagamentos.");
-    ASSERT_TRUE(Fechar(*Ambiente, Pedido(T.Id, {{Formas["dinheiro"], 1000}})).Ok());
-    const auto DeNovo = Fechar(*Ambiente, Pedido(T.Id, {{Formas["dinheiro"], 1000}}));
-    EXPECT_EQ(DeNovo.Recusa().Codigo, "ticket_fechado");
+    EXPECT_EQ(comCorpoRuim(t.Id).Recusa().Mensagem, "Informe os pagamentos.");
+    ASSERT_TRUE(Fechar(*Ambiente, Pedido(t.Id, {{Formas["dinheiro"], 1000}})).Ok());
+    const auto deNovo = Fechar(*Ambiente, Pedido(t.Id, {{Formas["dinheiro"], 1000}}));
+    EXPECT_EQ(deNovo.Recusa().Codigo, "ticket_fechado");
 }
 
 TEST_F(RegrasPatioCaixa, CaixaEsperaAberturaMaisDinheiroLiquidoMaisSuprimentosMenosSangrias)
 {
-    const auto Aberto = AbrirCaixa(*Ambiente, EmpresaId, Estacao, Operador, 5000);
-    ASSERT_TRUE(Aberto.Ok());
-    const int64_t CaixaId = Aberto->Caixa.Id;
+    const auto aberto = AbrirCaixa(*Ambiente, EmpresaId, Estacao, Operador, 5000);
+    ASSERT_TRUE(aberto.Ok());
+    const int64_t caixaId = aberto->Caixa.Id;
     EXPECT_EQ(AbrirCaixa(*Ambiente, EmpresaId, Estacao, Operador, 0).Recusa().Codigo, "caixa_aberto");
     EXPECT_EQ(AbrirCaixa(*Ambiente, EmpresaId, "", Operador, 0).Recusa().Codigo, "sem_estacao");
 
-    const TTicket Primeiro = Estacionado("AAA1111");
-    ASSERT_TRUE(Fechar(*Ambiente, Pedido(Primeiro.Id, {{Formas["dinheiro"], 2000}})).Ok()); // R$ 10,00 of change
-    const TTicket Segundo = Estacionado("BBB2222");
-    ASSERT_TRUE(Fechar(*Ambiente, Pedido(Segundo.Id, {{Formas["pix"], 1000}})).Ok());
+    const TTicket primeiro = Estacionado("AAA1111");
+    ASSERT_TRUE(Fechar(*Ambiente, Pedido(primeiro.Id, {{Formas["dinheiro"], 2000}})).Ok()); // R$ 10,00 of change
+    const TTicket segundo = Estacionado("BBB2222");
+    ASSERT_TRUE(Fechar(*Ambiente, Pedido(segundo.Id, {{Formas["pix"], 1000}})).Ok());
     Relogio.Momento += 60;
-    ASSERT_TRUE(Movimentar(*Ambiente, EmpresaId, CaixaId, "suprimento", 700, "troco").Ok());
+    ASSERT_TRUE(Movimentar(*Ambiente, EmpresaId, caixaId, "suprimento", 700, "troco").Ok());
     Relogio.Momento += 60;
-    ASSERT_TRUE(Movimentar(*Ambiente, EmpresaId, CaixaId, "sangria", 300, "").Ok());
+    ASSERT_TRUE(Movimentar(*Ambiente, EmpresaId, caixaId, "sangria", 300, "").Ok());
 
-    const TResumoCaixa R = Resumir(*Ambiente, *Banco->Caixas().PorId(EmpresaId, CaixaId));
-    EXPECT_EQ(R.Entradas, 2000);
-    EXPECT_EQ(R.Suprimentos, 700);
-    EXPECT_EQ(R.Sangrias, 300);
-    EXPECT_EQ(R.EsperadoDinheiro, 5000 + 1000 + 700 - 300);
-    const std::vector<std::pair<std::string, int64_t>> PorForma{{"Dinheiro", 1000}, {"Pix", 1000}};
-    EXPECT_EQ(R.PorForma, PorForma);
+    const TResumoCaixa r = Resumir(*Ambiente, *Banco->Caixas().PorId(EmpresaId, caixaId));
+    EXPECT_EQ(r.Entradas, 2000);
+    EXPECT_EQ(r.Suprimentos, 700);
+    EXPECT_EQ(r.Sangrias, 300);
+    EXPECT_EQ(r.EsperadoDinheiro, 5000 + 1000 + 700 - 300);
+    const std::vector<std::pair<std::string, int64_t>> porForma{{"Dinheiro", 1000}, {"Pix", 1000}};
+    EXPECT_EQ(r.PorForma, porForma);
 
-    std::vector<std::string> Movimentos;
-    for (const auto& M : MovimentosDoCaixa(*Ambiente, *Banco->Caixas().PorId(EmpresaId, CaixaId)))
-        Movimentos.push_back(M.Tipo + " " + M.Descricao);
-    const std::vector<std::string> EmOrdem{
+    std::vector<std::string> movimentos;
+    for (const auto& m : MovimentosDoCaixa(*Ambiente, *Banco->Caixas().PorId(EmpresaId, caixaId)))
+        movimentos.push_back(m.Tipo + " " + m.Descricao);
+    const std::vector<std::string> emOrdem{
         "entrada Ticket 1 AAA1111 - Dinheiro", "entrada Ticket 2 BBB2222 - Pix", "suprimento troco", "sangria "};
-    EXPECT_EQ(Movimentos, EmOrdem);
+    EXPECT_EQ(movimentos, emOrdem);
 
-    const auto Fechado = FecharCaixa(*Ambiente, EmpresaId, CaixaId, Operador, TContagem{6500, std::string(600, 'x')});
-    ASSERT_TRUE(Fechado.Ok());
-    const TCaixa& X = Fechado->Situacao.Caixa;
-    EXPECT_EQ(X.Status, "fechado");
-    EXPECT_EQ(X.Calculado, 6400);
-    EXPECT_EQ(X.Diferenca, 100);
-    EXPECT_EQ(X.FechadoPor, "Ana");
-    EXPECT_EQ(X.Observacao.size(), 500u);
-    EXPECT_EQ(Fechado->Imprimir, "resumido");
+    const auto fechado = FecharCaixa(*Ambiente, EmpresaId, caixaId, Operador, TContagem{6500, std::string(600, 'x')});
+    ASSERT_TRUE(fechado.Ok());
+    const TCaixa& x = fechado->Situacao.Caixa;
+    EXPECT_EQ(x.Status, "fechado");
+    EXPECT_EQ(x.Calculado, 6400);
+    EXPECT_EQ(x.Diferenca, 100);
+    EXPECT_EQ(x.FechadoPor, "Ana");
+    EXPECT_EQ(x.Observacao.size(), 500u);
+    EXPECT_EQ(fechado->Imprimir, "resumido");
 
-    EXPECT_EQ(FecharCaixa(*Ambiente, EmpresaId, CaixaId, Operador, TContagem{}).Recusa().Codigo, "caixa_fechado");
-    EXPECT_EQ(Movimentar(*Ambiente, EmpresaId, CaixaId, "sangria", 100, "").Recusa().Codigo, "caixa_fechado");
+    EXPECT_EQ(FecharCaixa(*Ambiente, EmpresaId, caixaId, Operador, TContagem{}).Recusa().Codigo, "caixa_fechado");
+    EXPECT_EQ(Movimentar(*Ambiente, EmpresaId, caixaId, "sangria", 100, "").Recusa().Codigo, "caixa_fechado");
     EXPECT_EQ(
-        Movimentar(*Ambiente, EmpresaId, CaixaId + 1, "sangria", 100, "").Recusa().Tipo, TRecusa::TTipo::NaoEncontrado);
+        Movimentar(*Ambiente, EmpresaId, caixaId + 1, "sangria", 100, "").Recusa().Tipo, TRecusa::TTipo::NaoEncontrado);
 }
 } // namespace

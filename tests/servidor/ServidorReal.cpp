@@ -21,86 +21,86 @@ extern char** environ;
 namespace {
 
 // One plain HTTP/1.0 GET of "/api/v1/ping" on loopback; the raw reply, empty without one.
-std::string Pingar(int Porta)
+std::string Pingar(int porta)
 {
-    const int Socket = socket(AF_INET, SOCK_STREAM, 0);
-    if (Socket < 0)
+    const int socket = socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0)
         return {};
-    sockaddr_in Endereco{};
-    Endereco.sin_family = AF_INET;
-    Endereco.sin_port = htons(static_cast<uint16_t>(Porta));
-    Endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string Resposta;
-    if (connect(Socket, reinterpret_cast<sockaddr*>(&Endereco), sizeof Endereco) == 0) {
-        const std::string Pedido = "GET /api/v1/ping HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-        if (send(Socket, Pedido.data(), Pedido.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(Pedido.size())) {
-            char Bloco[1024];
-            for (ssize_t Lidos; (Lidos = recv(Socket, Bloco, sizeof Bloco, 0)) > 0;)
-                Resposta.append(Bloco, static_cast<size_t>(Lidos));
+    sockaddr_in endereco{};
+    endereco.sin_family = AF_INET;
+    endereco.sin_port = htons(static_cast<uint16_t>(porta));
+    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string resposta;
+    if (connect(socket, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0) {
+        const std::string pedido = "GET /api/v1/ping HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+        if (send(socket, pedido.data(), pedido.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(pedido.size())) {
+            char bloco[1024];
+            for (ssize_t lidos; (lidos = recv(socket, bloco, sizeof bloco, 0)) > 0;)
+                resposta.append(bloco, static_cast<size_t>(lidos));
         }
     }
-    close(Socket);
-    return Resposta;
+    close(socket);
+    return resposta;
 }
 
 // The server listens before its schema migrations end and answers 503 meanwhile; tests start
 // once "/ping" says the schema is ready.
-bool EsperarSchema(int Porta)
+bool EsperarSchema(int porta)
 {
-    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < Limite) {
-        if (Pingar(Porta).find("\"schema\":\"ok\"") != std::string::npos)
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < limite) {
+        if (Pingar(porta).find("\"schema\":\"ok\"") != std::string::npos)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
 }
 // Starts the program with its stdout on a pipe; returns the pid and the pipe's read end.
-pid_t Lancar(const std::vector<std::string>& Args, int& Leitura)
+pid_t Lancar(const std::vector<std::string>& args, int& leitura)
 {
-    int Cano[2];
-    if (pipe(Cano) != 0)
+    int cano[2];
+    if (pipe(cano) != 0)
         return -1;
-    posix_spawn_file_actions_t Acoes;
-    posix_spawn_file_actions_init(&Acoes);
-    posix_spawn_file_actions_adddup2(&Acoes, Cano[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&Acoes, Cano[0]);
-    std::vector<char*> Argv;
-    for (const auto& A : Args)
-        Argv.push_back(const_cast<char*>(A.c_str()));
-    Argv.push_back(nullptr);
-    pid_t Pid = -1;
-    if (posix_spawn(&Pid, Argv[0], &Acoes, nullptr, Argv.data(), environ) != 0)
-        Pid = -1;
-    posix_spawn_file_actions_destroy(&Acoes);
-    close(Cano[1]);
-    Leitura = Cano[0];
-    return Pid;
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_adddup2(&acoes, cano[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&acoes, cano[0]);
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &acoes, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&acoes);
+    close(cano[1]);
+    leitura = cano[0];
+    return pid;
 }
 
-std::string LerLinha(FILE* Fluxo)
+std::string LerLinha(FILE* fluxo)
 {
-    std::string Linha;
-    for (int C = fgetc(Fluxo); C != EOF && C != '\n'; C = fgetc(Fluxo))
-        Linha += static_cast<char>(C);
-    return Linha;
+    std::string linha;
+    for (int c = fgetc(fluxo); c != EOF && c != '\n'; c = fgetc(fluxo))
+        linha += static_cast<char>(c);
+    return linha;
 }
 
-std::string Depois(const std::string& Texto, const std::string& Prefixo)
+std::string Depois(const std::string& texto, const std::string& prefixo)
 {
-    std::istringstream Linhas(Texto);
-    for (std::string L; std::getline(Linhas, L);)
-        if (L.rfind(Prefixo, 0) == 0)
-            return L.substr(Prefixo.size());
+    std::istringstream linhas(texto);
+    for (std::string l; std::getline(linhas, l);)
+        if (l.rfind(prefixo, 0) == 0)
+            return l.substr(prefixo.size());
     return {};
 }
 } // namespace
 
 TServidorReal::TServidorReal()
 {
-    char Modelo[] = "/tmp/tarvola-servidor-real-XXXXXX";
-    if (mkdtemp(Modelo))
-        FPasta = Modelo;
+    char modelo[] = "/tmp/tarvola-servidor-real-XXXXXX";
+    if (mkdtemp(modelo))
+        FPasta = modelo;
 }
 
 TServidorReal::~TServidorReal()
@@ -109,9 +109,9 @@ TServidorReal::~TServidorReal()
         kill(FPid, SIGTERM);
         waitpid(FPid, nullptr, 0);
     }
-    std::error_code Ignorado;
+    std::error_code ignorado;
     if (!FPasta.empty())
-        std::filesystem::remove_all(FPasta, Ignorado);
+        std::filesystem::remove_all(FPasta, ignorado);
 }
 
 std::string TServidorReal::UrlBase() const
@@ -119,56 +119,56 @@ std::string TServidorReal::UrlBase() const
     return "http://127.0.0.1:" + std::to_string(FPorta) + "/api/v1";
 }
 
-int TServidorReal::Comando(std::vector<std::string> Args, std::string& Saida) const
+int TServidorReal::Comando(std::vector<std::string> args, std::string& saida) const
 {
-    Args.insert(Args.begin(), TARVOLA_SERVIDOR_EXE);
-    Args.insert(Args.end(), {"--banco", FPasta + "/tarvola.db"});
-    int Leitura = -1;
-    const pid_t Pid = Lancar(Args, Leitura);
-    if (Pid < 0)
+    args.insert(args.begin(), TARVOLA_SERVIDOR_EXE);
+    args.insert(args.end(), {"--banco", FPasta + "/tarvola.db"});
+    int leitura = -1;
+    const pid_t pid = Lancar(args, leitura);
+    if (pid < 0)
         return -1;
-    Saida.clear();
-    FILE* Fluxo = fdopen(Leitura, "r");
-    for (int C = fgetc(Fluxo); C != EOF; C = fgetc(Fluxo))
-        Saida += static_cast<char>(C);
-    fclose(Fluxo);
-    int Estado = 0;
-    waitpid(Pid, &Estado, 0);
-    return WIFEXITED(Estado) ? WEXITSTATUS(Estado) : -1;
+    saida.clear();
+    FILE* fluxo = fdopen(leitura, "r");
+    for (int c = fgetc(fluxo); c != EOF; c = fgetc(fluxo))
+        saida += static_cast<char>(c);
+    fclose(fluxo);
+    int estado = 0;
+    waitpid(pid, &estado, 0);
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
 }
 
-bool TServidorReal::Iniciar(std::string& Erro)
+bool TServidorReal::Iniciar(std::string& erro)
 {
     if (FPasta.empty()) {
-        Erro = "não foi possível criar a pasta temporária";
+        erro = "não foi possível criar a pasta temporária";
         return false;
     }
-    const std::string Exe = TARVOLA_SERVIDOR_EXE;
-    const std::string Banco = FPasta + "/tarvola.db";
-    int Leitura = -1;
-    const pid_t Criar = Lancar({Exe, "criar-empresa", "--banco", Banco, "--nome", "Estacionamento Teste", "--cnpj",
+    const std::string exe = TARVOLA_SERVIDOR_EXE;
+    const std::string banco = FPasta + "/tarvola.db";
+    int leitura = -1;
+    const pid_t criar = Lancar({exe, "criar-empresa", "--banco", banco, "--nome", "Estacionamento Teste", "--cnpj",
                                    "12345678000199", "--email", "contato@teste.com.br", "--login", "admin"},
-        Leitura);
-    if (Criar < 0) {
-        Erro = "não foi possível executar " + Exe;
+        leitura);
+    if (criar < 0) {
+        erro = "não foi possível executar " + exe;
         return false;
     }
-    std::string Saida;
-    FILE* Fluxo = fdopen(Leitura, "r");
-    for (int C = fgetc(Fluxo); C != EOF; C = fgetc(Fluxo))
-        Saida += static_cast<char>(C);
-    fclose(Fluxo);
-    int Estado = 0;
-    waitpid(Criar, &Estado, 0);
-    FChave = Depois(Saida, "Chave da empresa: ");
-    FLogin = Depois(Saida, "Login: ");
-    FSenha = Depois(Saida, "Senha provisória: ");
-    if (!WIFEXITED(Estado) || WEXITSTATUS(Estado) != 0 || FChave.empty() || FSenha.empty()) {
-        Erro = "criar-empresa falhou: " + Saida;
+    std::string saida;
+    FILE* fluxo = fdopen(leitura, "r");
+    for (int c = fgetc(fluxo); c != EOF; c = fgetc(fluxo))
+        saida += static_cast<char>(c);
+    fclose(fluxo);
+    int estado = 0;
+    waitpid(criar, &estado, 0);
+    FChave = Depois(saida, "Chave da empresa: ");
+    FLogin = Depois(saida, "Login: ");
+    FSenha = Depois(saida, "Senha provisória: ");
+    if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || FChave.empty() || FSenha.empty()) {
+        erro = "criar-empresa falhou: " + saida;
         return false;
     }
 
-    return Servir(Erro);
+    return Servir(erro);
 }
 
 void TServidorReal::Derrubar()
@@ -180,34 +180,34 @@ void TServidorReal::Derrubar()
     FPid = -1;
 }
 
-bool TServidorReal::Reiniciar(std::string& Erro)
+bool TServidorReal::Reiniciar(std::string& erro)
 {
     Derrubar();
-    return Servir(Erro);
+    return Servir(erro);
 }
 
-bool TServidorReal::Servir(std::string& Erro)
+bool TServidorReal::Servir(std::string& erro)
 {
-    int Leitura = -1;
-    FPid = Lancar({TARVOLA_SERVIDOR_EXE, "servir", "--banco", FPasta + "/tarvola.db", "--porta", "0"}, Leitura);
+    int leitura = -1;
+    FPid = Lancar({TARVOLA_SERVIDOR_EXE, "servir", "--banco", FPasta + "/tarvola.db", "--porta", "0"}, leitura);
     if (FPid < 0) {
-        Erro = "não foi possível iniciar o servidor";
+        erro = "não foi possível iniciar o servidor";
         return false;
     }
     // The first line tells the port; the pipe then stays open until the server ends.
-    FILE* Fluxo = fdopen(Leitura, "r");
-    const std::string Linha = LerLinha(Fluxo);
-    const auto DoisPontos = Linha.rfind(':');
-    const auto Barra = Linha.find("/api/v1");
-    if (DoisPontos == std::string::npos || Barra == std::string::npos) {
-        Erro = "o servidor não informou a porta: " + Linha;
-        fclose(Fluxo);
+    FILE* fluxo = fdopen(leitura, "r");
+    const std::string linha = LerLinha(fluxo);
+    const auto doisPontos = linha.rfind(':');
+    const auto barra = linha.find("/api/v1");
+    if (doisPontos == std::string::npos || barra == std::string::npos) {
+        erro = "o servidor não informou a porta: " + linha;
+        fclose(fluxo);
         return false;
     }
-    FPorta = std::atoi(Linha.substr(DoisPontos + 1, Barra - DoisPontos - 1).c_str());
-    fclose(Fluxo);
+    FPorta = std::atoi(linha.substr(doisPontos + 1, barra - doisPontos - 1).c_str());
+    fclose(fluxo);
     if (FPorta <= 0 || !EsperarSchema(FPorta)) {
-        Erro = "o servidor não ficou pronto: " + Linha;
+        erro = "o servidor não ficou pronto: " + linha;
         return false;
     }
     return true;

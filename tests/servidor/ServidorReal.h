@@ -15,11 +15,11 @@ public:
     TServidorReal& operator=(const TServidorReal&) = delete;
 
     // False (with Erro filled) when the server could not be prepared or started.
-    bool Iniciar(std::string& Erro);
+    bool Iniciar(std::string& erro);
     // Kills the server as a crash would (SIGKILL), leaving its database as it is.
     void Derrubar();
     // Serves the same database again after Derrubar, on a new port.
-    bool Reiniciar(std::string& Erro);
+    bool Reiniciar(std::string& erro);
 
     int Porta() const { return FPorta; }
     // "http://127.0.0.1:<porta>/api/v1"
@@ -31,10 +31,10 @@ public:
 
     // Runs a sub-command of the server program on this server's database (as an operator
     // would, beside the running server); its exit code, with what it printed in Saida.
-    int Comando(std::vector<std::string> Args, std::string& Saida) const;
+    int Comando(std::vector<std::string> args, std::string& saida) const;
 
 private:
-    bool Servir(std::string& Erro);
+    bool Servir(std::string& erro);
     std::string FPasta, FChave, FLogin, FSenha;
     int FPorta = 0;
     pid_t FPid = -1;

@@ -10,20 +10,20 @@ using nlohmann::json;
 
 TEST(ServidorReal, SobeComUmaEmpresaEAceitaOPrimeiroLogin)
 {
-    TServidorReal Servidor;
-    std::string Erro;
-    ASSERT_TRUE(Servidor.Iniciar(Erro)) << Erro;
-    EXPECT_EQ(Servidor.UrlBase(), "http://127.0.0.1:" + std::to_string(Servidor.Porta()) + "/api/v1");
+    TServidorReal servidor;
+    std::string erro;
+    ASSERT_TRUE(servidor.Iniciar(erro)) << erro;
+    EXPECT_EQ(servidor.UrlBase(), "http://127.0.0.1:" + std::to_string(servidor.Porta()) + "/api/v1");
 
-    httplib::Client C("127.0.0.1", Servidor.Porta());
-    const httplib::Headers Cab{{"X-App-Key", Servidor.Chave()}, {"X-Estacao", "PC1"}};
-    const auto Versao = C.Get("/api/v1/versao?app=1.5.4", Cab);
-    ASSERT_TRUE(Versao);
-    EXPECT_EQ(json::parse(Versao->body)["data"]["empresa"]["nome_fantasia"], "Estacionamento Teste");
+    httplib::Client c("127.0.0.1", servidor.Porta());
+    const httplib::Headers cab{{"X-App-Key", servidor.Chave()}, {"X-Estacao", "PC1"}};
+    const auto versao = c.Get("/api/v1/versao?app=1.5.4", cab);
+    ASSERT_TRUE(versao);
+    EXPECT_EQ(json::parse(versao->body)["data"]["empresa"]["nome_fantasia"], "Estacionamento Teste");
 
-    const auto Login = C.Post("/api/v1/auth/login", Cab,
-        json{{"login", Servidor.Login()}, {"senha", Servidor.SenhaProvisoria()}}.dump(), "application/json");
-    ASSERT_TRUE(Login);
-    EXPECT_EQ(Login->status, 200) << Login->body;
-    EXPECT_EQ(json::parse(Login->body)["data"]["usuario"]["deve_trocar_senha"], true);
+    const auto login = c.Post("/api/v1/auth/login", cab,
+        json{{"login", servidor.Login()}, {"senha", servidor.SenhaProvisoria()}}.dump(), "application/json");
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->status, 200) << login->body;
+    EXPECT_EQ(json::parse(login->body)["data"]["usuario"]["deve_trocar_senha"], true);
 }

@@ -4,19 +4,19 @@
 
 #include <cstdlib>
 
-TServidorTeste::TServidorTeste(size_t CorpoMaximo, bool Migrar)
+TServidorTeste::TServidorTeste(size_t corpoMaximo, bool migrar)
 {
     IniciarCripto();
-    char Modelo[] = "/tmp/tarvola-servidor-teste-XXXXXX";
-    Pasta = mkdtemp(Modelo);
+    char modelo[] = "/tmp/tarvola-servidor-teste-XXXXXX";
+    Pasta = mkdtemp(modelo);
     Banco = std::make_unique<TBancoSqlite>((Pasta / "t.db").string());
-    if (Migrar)
+    if (migrar)
         Banco->Migrar();
-    std::vector<unsigned char> Chave(32, 7);
-    Cofre = std::make_unique<TCofre>(Chave);
+    std::vector<unsigned char> chave(32, 7);
+    Cofre = std::make_unique<TCofre>(chave);
     Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, *Cofre, {}, (Pasta / "versoes").string()});
-    Ambiente->SchemaPronto = Migrar;
-    Servidor = std::make_unique<TServidor>(*Ambiente, CorpoMaximo);
+    Ambiente->SchemaPronto = migrar;
+    Servidor = std::make_unique<TServidor>(*Ambiente, corpoMaximo);
     Porta = Servidor->Ligar("127.0.0.1", 0);
     FHttp = std::thread([this] { Servidor->Ouvir(); });
 }
@@ -25,97 +25,97 @@ TServidorTeste::~TServidorTeste()
 {
     Servidor->Parar();
     FHttp.join();
-    std::error_code Ignorado;
-    std::filesystem::remove_all(Pasta, Ignorado);
+    std::error_code ignorado;
+    std::filesystem::remove_all(Pasta, ignorado);
 }
 
-TResultadoHttp TServidorTeste::Converter(const httplib::Result& R)
+TResultadoHttp TServidorTeste::Converter(const httplib::Result& r)
 {
-    TResultadoHttp Saida;
-    if (!R)
-        return Saida;
-    Saida.Status = R->status;
-    Saida.Bruto = R->body;
-    Saida.Corpo = nlohmann::json::parse(R->body, nullptr, false);
-    return Saida;
+    TResultadoHttp saida;
+    if (!r)
+        return saida;
+    saida.Status = r->status;
+    saida.Bruto = r->body;
+    saida.Corpo = nlohmann::json::parse(r->body, nullptr, false);
+    return saida;
 }
 
-TResultadoHttp TServidorTeste::Get(const std::string& Rota, const TCabecalhos& Cab)
+TResultadoHttp TServidorTeste::Get(const std::string& rota, const TCabecalhos& cab)
 {
-    httplib::Client C("127.0.0.1", Porta);
-    return Converter(C.Get(("/api/v1" + Rota).c_str(), Cab));
+    httplib::Client c("127.0.0.1", Porta);
+    return Converter(c.Get(("/api/v1" + rota).c_str(), cab));
 }
 
-TResultadoHttp TServidorTeste::Post(const std::string& Rota, const std::string& Corpo, const TCabecalhos& Cab)
+TResultadoHttp TServidorTeste::Post(const std::string& rota, const std::string& corpo, const TCabecalhos& cab)
 {
-    httplib::Client C("127.0.0.1", Porta);
-    return Converter(C.Post(("/api/v1" + Rota).c_str(), Cab, Corpo, "application/json"));
+    httplib::Client c("127.0.0.1", Porta);
+    return Converter(c.Post(("/api/v1" + rota).c_str(), cab, corpo, "application/json"));
 }
 
-TResultadoHttp TServidorTeste::Post(const std::string& Rota, const nlohmann::json& Corpo, const TCabecalhos& Cab)
+TResultadoHttp TServidorTeste::Post(const std::string& rota, const nlohmann::json& corpo, const TCabecalhos& cab)
 {
-    return Post(Rota, Corpo.dump(), Cab);
+    return Post(rota, corpo.dump(), cab);
 }
 
-TResultadoHttp TServidorTeste::Put(const std::string& Rota, const nlohmann::json& Corpo, const TCabecalhos& Cab)
+TResultadoHttp TServidorTeste::Put(const std::string& rota, const nlohmann::json& corpo, const TCabecalhos& cab)
 {
-    httplib::Client C("127.0.0.1", Porta);
-    return Converter(C.Put(("/api/v1" + Rota).c_str(), Cab, Corpo.dump(), "application/json"));
+    httplib::Client c("127.0.0.1", Porta);
+    return Converter(c.Put(("/api/v1" + rota).c_str(), cab, corpo.dump(), "application/json"));
 }
 
-TResultadoHttp TServidorTeste::Delete(const std::string& Rota, const TCabecalhos& Cab)
+TResultadoHttp TServidorTeste::Delete(const std::string& rota, const TCabecalhos& cab)
 {
-    httplib::Client C("127.0.0.1", Porta);
-    return Converter(C.Delete(("/api/v1" + Rota).c_str(), Cab));
+    httplib::Client c("127.0.0.1", Porta);
+    return Converter(c.Delete(("/api/v1" + rota).c_str(), cab));
 }
 
-TContaCriada TServidorTeste::NovaEmpresa(const std::string& Nome, const std::string& Login)
+TContaCriada TServidorTeste::NovaEmpresa(const std::string& nome, const std::string& login)
 {
-    std::string Erro;
-    auto Conta = CriarEmpresa(
-        *Banco, Senhas, TNovaEmpresa{Nome, "12345678000199", "contato@" + Nome + ".com.br", Login}, Erro);
-    EXPECT_TRUE(Conta) << Erro;
-    return *Conta;
+    std::string erro;
+    auto conta = CriarEmpresa(
+        *Banco, Senhas, TNovaEmpresa{nome, "12345678000199", "contato@" + nome + ".com.br", login}, erro);
+    EXPECT_TRUE(conta) << erro;
+    return *conta;
 }
 
 void TServidorTeste::NovoUsuario(
-    int64_t EmpresaId, const std::string& Login, const std::string& Senha, const std::string& Perfil)
+    int64_t empresaId, const std::string& login, const std::string& senha, const std::string& perfil)
 {
-    TUsuario U;
-    U.EmpresaId = EmpresaId;
-    U.Login = Login;
-    U.Nome = Login;
-    U.Perfil = Perfil;
-    U.DeveTrocarSenha = false;
-    U.SenhaHash = Senhas.Hash(Senha);
-    ASSERT_GT(Banco->Usuarios().Criar(U), 0);
+    TUsuario u;
+    u.EmpresaId = empresaId;
+    u.Login = login;
+    u.Nome = login;
+    u.Perfil = perfil;
+    u.DeveTrocarSenha = false;
+    u.SenhaHash = Senhas.Hash(senha);
+    ASSERT_GT(Banco->Usuarios().Criar(u), 0);
 }
 
-TCabecalhos TServidorTeste::Com(const std::string& Chave, const std::string& Token, const std::string& Estacao)
+TCabecalhos TServidorTeste::Com(const std::string& chave, const std::string& token, const std::string& estacao)
 {
-    TCabecalhos Cab;
-    if (!Chave.empty())
-        Cab.emplace("X-App-Key", Chave);
-    if (!Token.empty())
-        Cab.emplace("Authorization", "Bearer " + Token);
-    if (!Estacao.empty())
-        Cab.emplace("X-Estacao", Estacao);
-    return Cab;
+    TCabecalhos cab;
+    if (!chave.empty())
+        cab.emplace("X-App-Key", chave);
+    if (!token.empty())
+        cab.emplace("Authorization", "Bearer " + token);
+    if (!estacao.empty())
+        cab.emplace("X-Estacao", estacao);
+    return cab;
 }
 
 nlohmann::json TServidorTeste::Entrar(
-    const std::string& Chave, const std::string& Login, const std::string& Senha, const std::string& Estacao)
+    const std::string& chave, const std::string& login, const std::string& senha, const std::string& estacao)
 {
-    const auto R = Post("/auth/login", nlohmann::json{{"login", Login}, {"senha", Senha}}, Com(Chave, "", Estacao));
-    EXPECT_EQ(R.Status, 200) << R.Bruto;
-    return R.Corpo.value("data", nlohmann::json::object());
+    const auto r = Post("/auth/login", nlohmann::json{{"login", login}, {"senha", senha}}, Com(chave, "", estacao));
+    EXPECT_EQ(r.Status, 200) << r.Bruto;
+    return r.Corpo.value("data", nlohmann::json::object());
 }
 
-nlohmann::json TServidorTeste::EntrarETrocar(const TContaCriada& Conta, const std::string& Nova)
+nlohmann::json TServidorTeste::EntrarETrocar(const TContaCriada& conta, const std::string& nova)
 {
-    const auto S = Entrar(Conta.Chave, Conta.Login, Conta.SenhaProvisoria);
-    const auto R = Post("/auth/senha", nlohmann::json{{"senha_atual", Conta.SenhaProvisoria}, {"senha_nova", Nova}},
-        Com(Conta.Chave, S.value("access_token", "")));
-    EXPECT_EQ(R.Status, 200) << R.Bruto;
-    return Entrar(Conta.Chave, Conta.Login, Nova);
+    const auto s = Entrar(conta.Chave, conta.Login, conta.SenhaProvisoria);
+    const auto r = Post("/auth/senha", nlohmann::json{{"senha_atual", conta.SenhaProvisoria}, {"senha_nova", nova}},
+        Com(conta.Chave, s.value("access_token", "")));
+    EXPECT_EQ(r.Status, 200) << r.Bruto;
+    return Entrar(conta.Chave, conta.Login, nova);
 }

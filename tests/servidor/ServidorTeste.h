@@ -15,7 +15,7 @@
 class TRelogioManual : public IRelogio {
 public:
     int64_t Agora() const override { return FAgora; }
-    void Avancar(int64_t Segundos) { FAgora += Segundos; }
+    void Avancar(int64_t segundos) { FAgora += segundos; }
 
 private:
     std::atomic<int64_t> FAgora{1'800'000'000};
@@ -31,26 +31,26 @@ using TCabecalhos = httplib::Headers;
 
 class TServidorTeste {
 public:
-    explicit TServidorTeste(size_t CorpoMaximo = TServidor::CorpoMaximoPadrao, bool Migrar = true);
+    explicit TServidorTeste(size_t corpoMaximo = TServidor::CorpoMaximoPadrao, bool migrar = true);
     ~TServidorTeste();
 
-    TResultadoHttp Get(const std::string& Rota, const TCabecalhos& Cab = {});
-    TResultadoHttp Post(const std::string& Rota, const std::string& Corpo, const TCabecalhos& Cab = {});
-    TResultadoHttp Post(const std::string& Rota, const nlohmann::json& Corpo, const TCabecalhos& Cab = {});
-    TResultadoHttp Put(const std::string& Rota, const nlohmann::json& Corpo, const TCabecalhos& Cab = {});
-    TResultadoHttp Delete(const std::string& Rota, const TCabecalhos& Cab = {});
+    TResultadoHttp Get(const std::string& rota, const TCabecalhos& cab = {});
+    TResultadoHttp Post(const std::string& rota, const std::string& corpo, const TCabecalhos& cab = {});
+    TResultadoHttp Post(const std::string& rota, const nlohmann::json& corpo, const TCabecalhos& cab = {});
+    TResultadoHttp Put(const std::string& rota, const nlohmann::json& corpo, const TCabecalhos& cab = {});
+    TResultadoHttp Delete(const std::string& rota, const TCabecalhos& cab = {});
 
-    TContaCriada NovaEmpresa(const std::string& Nome, const std::string& Login = "admin");
+    TContaCriada NovaEmpresa(const std::string& nome, const std::string& login = "admin");
     // Adds a user to a company with a known password and no pending change.
-    void NovoUsuario(int64_t EmpresaId, const std::string& Login, const std::string& Senha, const std::string& Perfil);
+    void NovoUsuario(int64_t empresaId, const std::string& login, const std::string& senha, const std::string& perfil);
     // Signs in and returns the session data; fails the test on refusal.
-    nlohmann::json Entrar(const std::string& Chave, const std::string& Login, const std::string& Senha,
-        const std::string& Estacao = "CAIXA1-001122334455");
+    nlohmann::json Entrar(const std::string& chave, const std::string& login, const std::string& senha,
+        const std::string& estacao = "CAIXA1-001122334455");
     // Signs in with the provisional password and changes it to Nova.
-    nlohmann::json EntrarETrocar(const TContaCriada& Conta, const std::string& Nova = "nova-senha");
+    nlohmann::json EntrarETrocar(const TContaCriada& conta, const std::string& nova = "nova-senha");
 
     static TCabecalhos Com(
-        const std::string& Chave, const std::string& Token = "", const std::string& Estacao = "CAIXA1-001122334455");
+        const std::string& chave, const std::string& token = "", const std::string& estacao = "CAIXA1-001122334455");
 
     TRelogioManual Relogio;
     std::filesystem::path Pasta;
@@ -62,6 +62,6 @@ public:
     int Porta = 0;
 
 private:
-    TResultadoHttp Converter(const httplib::Result& R);
+    TResultadoHttp Converter(const httplib::Result& r);
     std::thread FHttp;
 };

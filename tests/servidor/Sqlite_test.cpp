@@ -16,20 +16,20 @@ protected:
         FPasta = fs::temp_directory_path() / ("tarvola-sqlite-" + TokenAleatorio(6));
         fs::create_directories(FPasta);
         FCaminho = (FPasta / "t.db").string();
-        TSqlite Db(FCaminho);
-        Db.Executar("CREATE TABLE t (id INTEGER PRIMARY KEY, nome TEXT)");
-        Db.Executar("INSERT INTO t (nome) VALUES ('a'), ('b')");
+        TSqlite db(FCaminho);
+        db.Executar("CREATE TABLE t (id INTEGER PRIMARY KEY, nome TEXT)");
+        db.Executar("INSERT INTO t (nome) VALUES ('a'), ('b')");
     }
     void TearDown() override { fs::remove_all(FPasta); }
 
-    static std::vector<std::string> Nomes(TSqlite& Db, int64_t DesdeId)
+    static std::vector<std::string> Nomes(TSqlite& db, int64_t desdeId)
     {
-        auto Cmd = Db.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
-        Cmd.Ligar(DesdeId);
-        std::vector<std::string> Lista;
-        while (Cmd.Passo())
-            Lista.push_back(Cmd.Texto(0));
-        return Lista;
+        auto cmd = db.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
+        cmd.Ligar(desdeId);
+        std::vector<std::string> lista;
+        while (cmd.Passo())
+            lista.push_back(cmd.Texto(0));
+        return lista;
     }
 
     fs::path FPasta;
@@ -38,67 +38,67 @@ protected:
 
 TEST_F(SqliteTeste, ReusoRespondeComOsParametrosDeCadaVez)
 {
-    TSqlite Db(FCaminho);
-    EXPECT_EQ(Nomes(Db, 1), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(Nomes(Db, 2), (std::vector<std::string>{"b"}));
+    TSqlite db(FCaminho);
+    EXPECT_EQ(Nomes(db, 1), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Nomes(db, 2), (std::vector<std::string>{"b"}));
     // A parameter left unbound is NULL again, not the previous value.
-    auto Cmd = Db.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
-    EXPECT_FALSE(Cmd.Passo());
+    auto cmd = db.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
+    EXPECT_FALSE(cmd.Passo());
 }
 
 TEST_F(SqliteTeste, MesmoTextoAninhadoTemSuaPropriaExecucao)
 {
-    TSqlite Db(FCaminho);
-    auto Fora = Db.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
-    Fora.Ligar(int64_t{1});
-    ASSERT_TRUE(Fora.Passo());
-    EXPECT_EQ(Nomes(Db, 2), (std::vector<std::string>{"b"}));
-    EXPECT_EQ(Fora.Texto(0), "a");
-    ASSERT_TRUE(Fora.Passo());
-    EXPECT_EQ(Fora.Texto(0), "b");
+    TSqlite db(FCaminho);
+    auto fora = db.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
+    fora.Ligar(int64_t{1});
+    ASSERT_TRUE(fora.Passo());
+    EXPECT_EQ(Nomes(db, 2), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(fora.Texto(0), "a");
+    ASSERT_TRUE(fora.Passo());
+    EXPECT_EQ(fora.Texto(0), "b");
 }
 
 TEST_F(SqliteTeste, LeituraInterrompidaNaoPrendeUmInstantaneoAntigo)
 {
-    TSqlite Leitor(FCaminho), Escritor(FCaminho);
+    TSqlite leitor(FCaminho), escritor(FCaminho);
     {
-        auto Cmd = Leitor.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
-        Cmd.Ligar(int64_t{1});
-        ASSERT_TRUE(Cmd.Passo()); // left before the end
+        auto cmd = leitor.Preparar("SELECT nome FROM t WHERE id >= ? ORDER BY id");
+        cmd.Ligar(int64_t{1});
+        ASSERT_TRUE(cmd.Passo()); // left before the end
     }
-    Escritor.Preparar("INSERT INTO t (nome) VALUES (?)").Ligar(std::string("c")).Executar();
-    EXPECT_EQ(Nomes(Leitor, 1), (std::vector<std::string>{"a", "b", "c"}));
+    escritor.Preparar("INSERT INTO t (nome) VALUES (?)").Ligar(std::string("c")).Executar();
+    EXPECT_EQ(Nomes(leitor, 1), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST_F(SqliteTeste, TransacaoDentroDeOutraEhParteDela)
 {
-    TSqlite Db(FCaminho);
-    auto Inserir
-        = [&](const char* Nome) { Db.Preparar("INSERT INTO t (nome) VALUES (?)").Ligar(std::string(Nome)).Executar(); };
+    TSqlite db(FCaminho);
+    auto inserir
+        = [&](const char* nome) { db.Preparar("INSERT INTO t (nome) VALUES (?)").Ligar(std::string(nome)).Executar(); };
     {
-        TTransacao Fora(Db);
-        Inserir("c");
+        TTransacao fora(db);
+        inserir("c");
         {
-            TTransacao Desfeita(Db);
-            Inserir("d");
+            TTransacao desfeita(db);
+            inserir("d");
         }
         {
-            TTransacao Confirmada(Db);
-            Inserir("e");
-            Confirmada.Confirmar();
+            TTransacao confirmada(db);
+            inserir("e");
+            confirmada.Confirmar();
         }
-        EXPECT_EQ(Nomes(Db, 3), (std::vector<std::string>{"c", "e"})) << "só a interna sem confirmar se desfaz";
+        EXPECT_EQ(Nomes(db, 3), (std::vector<std::string>{"c", "e"})) << "só a interna sem confirmar se desfaz";
     }
-    EXPECT_EQ(Nomes(Db, 3), (std::vector<std::string>{})) << "a externa desfeita leva a interna confirmada";
+    EXPECT_EQ(Nomes(db, 3), (std::vector<std::string>{})) << "a externa desfeita leva a interna confirmada";
     {
-        TTransacao Fora(Db);
+        TTransacao fora(db);
         {
-            TTransacao Dentro(Db);
-            Inserir("f");
-            Dentro.Confirmar();
+            TTransacao dentro(db);
+            inserir("f");
+            dentro.Confirmar();
         }
-        Fora.Confirmar();
+        fora.Confirmar();
     }
-    EXPECT_EQ(Nomes(Db, 3), (std::vector<std::string>{"f"}));
+    EXPECT_EQ(Nomes(db, 3), (std::vector<std::string>{"f"}));
 }
 } // namespace
