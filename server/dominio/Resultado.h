@@ -6,7 +6,7 @@
 #include <variant>
 
 struct TRecusa {
-    enum class TTipo { NaoEncontrado, Conflito, Invalido, Proibido };
+    enum class TTipo { NaoEncontrado, Conflito, Invalido, Proibido, NaoAutorizado, MuitasTentativas };
     TTipo Tipo = TTipo::Invalido;
     std::string Codigo, Mensagem;
 };
@@ -27,6 +27,16 @@ inline TRecusa Invalido(const std::string& mensagem, const std::string& codigo =
 inline TRecusa Proibido(const std::string& mensagem)
 {
     return {TRecusa::TTipo::Proibido, "sem_permissao", mensagem};
+}
+// Who is asking is not known or no longer valid (a wrong password, an expired session).
+inline TRecusa NaoAutorizado(const std::string& codigo, const std::string& mensagem)
+{
+    return {TRecusa::TTipo::NaoAutorizado, codigo, mensagem};
+}
+// Too many attempts within the window; the caller waits before trying again.
+inline TRecusa MuitasTentativas(const std::string& mensagem)
+{
+    return {TRecusa::TTipo::MuitasTentativas, "muitas_tentativas", mensagem};
 }
 
 template <typename T> class TResultado {

@@ -38,6 +38,10 @@ TResposta Falha(const TRecusa& recusa)
         return Falha(409, recusa.Codigo, recusa.Mensagem);
     case TRecusa::TTipo::Proibido:
         return Falha(403, recusa.Codigo, recusa.Mensagem);
+    case TRecusa::TTipo::NaoAutorizado:
+        return Falha(401, recusa.Codigo, recusa.Mensagem);
+    case TRecusa::TTipo::MuitasTentativas:
+        return Falha(429, recusa.Codigo, recusa.Mensagem);
     case TRecusa::TTipo::Invalido:
         break;
     }

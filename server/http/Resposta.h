@@ -18,7 +18,8 @@ TResposta Ok(nlohmann::json dados, int status = 200);
 TResposta Falha(int status, const std::string& codigo, const std::string& mensagem);
 // A 200 whose body is the bytes themselves (an image), with their content type.
 TResposta Conteudo(std::string bytes, std::string tipoConteudo);
-// A domain refusal: not found 404, conflict 409, not allowed 403, invalid data 422.
+// A domain refusal: not found 404, conflict 409, not allowed 403, not signed in 401, too many
+// attempts 429, invalid data 422.
 TResposta Falha(const TRecusa& recusa);
 // The value turned into the reply's data by Converter, or the refusal.
 template <typename T, typename TConversor>

@@ -1,9 +1,8 @@
 #pragma once
-// Issues a new session (a pair of opaque tokens, stored only as digests) and the
-// reply the client reads into its session.
+// The reply the client reads into its session.
 #include <nlohmann/json.hpp>
 
-#include "Ambiente.h"
+#include "Acesso.h"
 
-nlohmann::json EmitirSessao(TAmbiente& a, const TUsuario& usuario, const TEmpresa& empresa, const std::string& estacao);
-nlohmann::json UsuarioJson(const TUsuario& u);
+nlohmann::json SessaoJson(const TSessaoEmitida& sessao);
+nlohmann::json TokensJson(const TTokens& tokens);
