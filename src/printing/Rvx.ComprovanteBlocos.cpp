@@ -103,6 +103,7 @@ void AdicionarBlocoQr(TRelatorio& relatorio, const QString& link)
     TRelObjeto& codigo = ObterImagem(relatorio, *banda, QStringLiteral("QrTicket"));
     codigo.Tipo = TTipoObjeto::Imagem;
     codigo.Imagem = qr;
+    codigo.Nitida = true;
     AjustarImagem(codigo);
     codigo.BordaSuperior = codigo.BordaInferior = 0;
     codigo.Esquerda = 81;

@@ -3,6 +3,7 @@
 #include "AmostrasComprovante.h"
 #include "Rvx.Imagens.h"
 #include "Rvx.Impressao.h"
+#include "Rvx.RelatorioDesenho.h"
 #include "Rvx.LogoPadrao.h"
 #include "Rvx.TemplatesPadrao.h"
 
@@ -305,6 +306,37 @@ TEST(QrComprovante, BlocoAbaixoDoUltimoObjetoVisivel)
         TRelatorio outro;
         ASSERT_EQ(TComprovante(semQr, PastaVazia()).Preparar(outro), QString());
         EXPECT_EQ(outro.Objeto("QrTicket"), nullptr) << semQr.dump();
+    }
+}
+
+// A thermal head prints a grey pixel as black or white at random: the QR code on the printed
+// page must be black and white only, at printer and at screen resolution alike.
+TEST(QrComprovante, ModulosNitidosNaPaginaDesenhada)
+{
+    ordered_json dados{{"flags", {{"qr_code", true}}}, {"ticket", {{"link_publico", "https://t.example/x"}}}};
+    TRelatorio relatorio;
+    ASSERT_EQ(TComprovante(dados, PastaVazia()).Preparar(relatorio), QString());
+    const TPaginaPronta& pagina = relatorio.Paginas().front();
+    const auto qr = std::find_if(
+        pagina.Imagens.begin(), pagina.Imagens.end(), [](const TImagemPronta& imagem) { return imagem.Nitida; });
+    ASSERT_NE(qr, pagina.Imagens.end());
+    for (const double dpi : {203.0, 96.0}) {
+        const QImage desenhada = RenderizarPagina(pagina, dpi);
+        const double pixelsPorMm = dpi / 25.4, escala = dpi / 96;
+        const QRect area = QRectF(pagina.MargemEsquerdaMm * pixelsPorMm + qr->Destino.x() * escala,
+            pagina.MargemSuperiorMm * pixelsPorMm + qr->Destino.y() * escala, qr->Destino.width() * escala,
+            qr->Destino.height() * escala)
+                               .toAlignedRect()
+                               .adjusted(1, 1, -1, -1);
+        int cinzas = 0, pretos = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb cor = desenhada.pixel(x, y);
+                cinzas += cor != qRgb(0, 0, 0) && cor != qRgb(255, 255, 255);
+                pretos += cor == qRgb(0, 0, 0);
+            }
+        EXPECT_EQ(cinzas, 0) << dpi;
+        EXPECT_GT(pretos, area.width() * area.height() / 4) << dpi;
     }
 }
 

@@ -71,9 +71,13 @@ public:
     {
         QMutexLocker trava(&FTrava);
         const auto chave = std::make_pair(imagem.cacheKey(), tamanho);
-        for (const auto& [outra, escalada] : FLista)
-            if (outra == chave)
-                return escalada;
+        const auto achada
+            = std::find_if(FLista.begin(), FLista.end(), [&](const auto& par) { return par.first == chave; });
+        if (achada != FLista.end()) {
+            // The most used stays: a new picture on every page (a QR code) must not push the logo out.
+            std::rotate(FLista.begin(), achada, std::next(achada));
+            return FLista.front().second;
+        }
         QImage escalada = imagem.scaled(tamanho, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                               .convertToFormat(QImage::Format_RGB32);
         FLista.emplace_front(chave, escalada);
@@ -89,10 +93,13 @@ private:
 };
 } // namespace
 
-QImage ImagemNoTamanho(const QImage& imagem, const QSize& tamanho)
+QImage ImagemNoTamanho(const QImage& imagem, const QSize& tamanho, bool nitida)
 {
     if (imagem.isNull() || tamanho.isEmpty())
         return imagem;
+    if (nitida)
+        return imagem.scaled(tamanho, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+            .convertToFormat(QImage::Format_RGB32);
     static TImagensEscaladas cache;
     return cache.Obter(imagem, tamanho);
 }
@@ -110,12 +117,16 @@ QImage QrParaBitmap(const QString& texto, int tamanho)
     const int modulo = std::max(1, tamanho / colunas);
     QImage imagem(colunas * modulo, linhas * modulo, QImage::Format_RGB888);
     imagem.fill(Qt::white);
-    QPainter pintor(&imagem);
-    for (int linha = 0; linha < matriz.Linhas; ++linha)
+    // Written straight into the pixels: a painter filling each module costs more than the encoding.
+    constexpr int bytesPorPixel = 3;
+    for (int linha = 0; linha < matriz.Linhas; ++linha) {
+        uchar* primeira = imagem.scanLine((linha + zonaQuieta) * modulo);
         for (int coluna = 0; coluna < matriz.Colunas; ++coluna)
             if (matriz.Escuro(linha, coluna))
-                pintor.fillRect(
-                    (coluna + zonaQuieta) * modulo, (linha + zonaQuieta) * modulo, modulo, modulo, Qt::black);
+                std::fill_n(primeira + (coluna + zonaQuieta) * modulo * bytesPorPixel, modulo * bytesPorPixel, 0);
+        for (int repeticao = 1; repeticao < modulo; ++repeticao)
+            std::copy_n(primeira, imagem.bytesPerLine(), imagem.scanLine((linha + zonaQuieta) * modulo + repeticao));
+    }
     return imagem;
 }
 

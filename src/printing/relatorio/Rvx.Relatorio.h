@@ -44,6 +44,7 @@ struct TRelObjeto {
     bool Esticar = false;
     bool ManterProporcao = false;
     bool Centralizar = false;
+    bool Nitida = false; // a code's modules: scaled pixel by pixel, never smoothed
 
     // Barcode (Code 128): Texto is the data expression, e.g. "[TICKET_NUMERO]".
     bool MostrarLegenda = true;
@@ -90,6 +91,7 @@ struct TTextoPronto {
 struct TImagemPronta {
     QRectF Destino;
     QImage Imagem;
+    bool Nitida = false;
 };
 
 struct TPaginaPronta {

@@ -49,14 +49,15 @@ void DesenharImagem(QPainter& pintor, const TImagemPronta& imagem, double escala
 {
     const QRectF destino = Escalar(imagem.Destino, escala);
     const QTransform& transformacao = pintor.transform();
+    pintor.save();
+    pintor.setRenderHint(QPainter::SmoothPixmapTransform, !imagem.Nitida);
     if (transformacao.type() > QTransform::TxScale) {
         pintor.drawImage(destino, imagem.Imagem);
-        return;
+    } else {
+        const QRect noDispositivo = transformacao.mapRect(destino).toAlignedRect();
+        pintor.resetTransform();
+        pintor.drawImage(noDispositivo.topLeft(), ImagemNoTamanho(imagem.Imagem, noDispositivo.size(), imagem.Nitida));
     }
-    const QRect noDispositivo = transformacao.mapRect(destino).toAlignedRect();
-    pintor.save();
-    pintor.resetTransform();
-    pintor.drawImage(noDispositivo.topLeft(), ImagemNoTamanho(imagem.Imagem, noDispositivo.size()));
     pintor.restore();
 }
 

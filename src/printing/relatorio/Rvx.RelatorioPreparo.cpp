@@ -215,7 +215,7 @@ void TPreparador::DiagramarImagem(const TRelObjeto& objeto, double topo, double&
         medida.Largura = objeto.Imagem.width();
         medida.Altura = altura = objeto.Imagem.height();
     }
-    saida.Imagens.push_back({DestinoImagem(medida, topo, altura), objeto.Imagem});
+    saida.Imagens.push_back({DestinoImagem(medida, topo, altura), objeto.Imagem, objeto.Nitida});
 }
 
 void TPreparador::DiagramarCodigo(
