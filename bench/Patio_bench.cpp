@@ -28,7 +28,7 @@ constexpr int Tickets = 5000;
 
 // The server's own writer: nlohmann::json (keys sorted) with the entry in local
 // time and its UTC offset, as server/http/PatioJson.cpp writes a ticket.
-std::string CorpoDoPatio()
+const std::string& CorpoDoPatio()
 {
     static const std::string corpo = [] {
         nlohmann::json dados = nlohmann::json::array();
@@ -55,16 +55,18 @@ std::string CorpoDoPatio()
 
 TResultadoPatio LerResposta()
 {
+    // One copy stands for the body as it arrives; the reply is then handed over as Listar hands
+    // the one it receives.
     TApiResposta resposta;
     resposta.Conectou = true;
     resposta.Status = 200;
     resposta.Corpo = CorpoDoPatio();
-    return TPatioService::LerPatio(resposta);
+    return TPatioService::LerPatio(std::move(resposta));
 }
 
 void Preencher(TTabelaMemoria& tabela, const TResultadoPatio& patio)
 {
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = QDateTime::currentDateTimeUtc(); // as the main window fills the grid
     QList<TTabelaMemoria::TLinha> linhas;
     linhas.reserve(static_cast<qsizetype>(patio.Itens.size()));
     for (const TTicketResumo& t : patio.Itens)

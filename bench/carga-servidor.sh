@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Loads tarvola-servidor on loopback as a hosted service would be loaded: many
 # companies, several workstations each, yard refreshes, entries and exits.
-# Prints requests per second and p50/p99 latency per request kind.
+# Prints requests per second and p50/p99 latency per request kind, then the server's resident
+# memory once the load is over, and its peak.
 #
 # Usage: bench/carga-servidor.sh [empresas=1000] [segundos=60] [compressao=1] [opções do gerador...]
 #   compressao k divides every interval by k: 100 companies at 10 load the server like 1000 at 1.
@@ -59,3 +60,6 @@ if [ -n "${CARGA_PERF:-}" ]; then
 else
   "$gerador" --porta "$porta" --empresas "$pasta/empresas.tsv" --duracao "$segundos" --compressao "$compressao" "$@"
 fi
+
+memoria() { awk -v nome="$1" '$1 == nome":" {printf "%.0f MiB", $2 / 1024}' "/proc/$pid_servidor/status"; }
+echo "Memória do servidor depois da carga: $(memoria VmRSS) residentes, pico $(memoria VmHWM)."

@@ -11,6 +11,34 @@ nlohmann::json TicketJson(const TTicket& t, const std::string& link)
         {"valor_total", EmReais(t.ValorTotal)}, {"formas", t.Formas}, {"link_publico", link}};
 }
 
+void EscreverTicket(TEscritorJson& escritor, const TTicket& t, const std::string& link)
+{
+    // The tree kept its keys sorted; replies stored for replays and older readers hold that order.
+    auto& e = escritor;
+    e.AbrirObjeto();
+    e.Chave("cor").Texto(t.Cor);
+    e.Chave("cpf_cliente").Texto(t.Documento);
+    e.Chave("entrada").Texto(Iso(t.Entrada));
+    e.Chave("formas").Texto(t.Formas);
+    e.Chave("id").Inteiro(t.Id);
+    e.Chave("is_cortesia").Booleano(t.Cortesia);
+    e.Chave("is_mensalista").Booleano(t.Mensalista);
+    e.Chave("link_publico").Texto(link);
+    e.Chave("marca").Texto(t.Marca);
+    e.Chave("modelo").Texto(t.Modelo);
+    e.Chave("numero").Texto(std::to_string(t.Numero));
+    e.Chave("placa").Texto(t.Placa);
+    e.Chave("saida");
+    if (t.Saida)
+        e.Texto(Iso(*t.Saida));
+    else
+        e.Nulo();
+    e.Chave("status").Texto(t.Status);
+    e.Chave("tipo_ticket").Texto(t.Tipo);
+    e.Chave("valor_total").Reais(t.ValorTotal);
+    e.FecharObjeto();
+}
+
 nlohmann::json CalculoJson(const TTicket& t, const TCalculo& c)
 {
     nlohmann::json trechos = nlohmann::json::array();

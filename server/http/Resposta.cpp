@@ -53,3 +53,8 @@ std::string EscreverJson(const nlohmann::json& valor)
     // Stored text that is not valid UTF-8 must not break the reply.
     return valor.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
+
+std::string TextoJson(const TResposta& resposta)
+{
+    return resposta.Escrito.empty() ? EscreverJson(resposta.Corpo) : resposta.Escrito;
+}

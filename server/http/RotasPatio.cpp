@@ -12,13 +12,16 @@ TResposta NaoEncontrado()
     return Falha(404, "nao_encontrado", "Ticket não encontrado.");
 }
 
-nlohmann::json Lista(TAmbiente& a, const std::vector<TTicket>& tickets)
+// Lists run to thousands of tickets: written straight into the reply, without a tree.
+TResposta Lista(TAmbiente& a, const std::vector<TTicket>& tickets)
 {
     const std::string endereco = EnderecoPublico(a.Banco.Ajustes());
-    nlohmann::json l = nlohmann::json::array();
-    for (const auto& t : tickets)
-        l.push_back(TicketJson(t, LinkPublico(endereco, t)));
-    return l;
+    return OkEscrito([&](TEscritorJson& e) {
+        e.AbrirLista();
+        for (const auto& t : tickets)
+            EscreverTicket(e, t, LinkPublico(endereco, t));
+        e.FecharLista();
+    });
 }
 
 std::optional<TTicket> Ticket(TAmbiente& a, TPedido& p)
@@ -115,15 +118,15 @@ void RegistrarRotasPatio(TRoteador& rotas)
     const std::string id = R"((\d{1,18}))";
 
     rotas.Get(Api + "/patio", TAcesso::Sessao,
-        [&a](TPedido& p) { return Ok(Lista(a, a.Banco.Tickets().Abertos(p.Sessao->EmpresaId))); });
+        [&a](TPedido& p) { return Lista(a, a.Banco.Tickets().Abertos(p.Sessao->EmpresaId)); });
 
     rotas.Get(Api + "/patio/buscar", TAcesso::Sessao,
-        [&a](TPedido& p) { return Ok(Lista(a, BuscarNoPatio(a, p.Sessao->EmpresaId, p.Req.get_param_value("q")))); });
+        [&a](TPedido& p) { return Lista(a, BuscarNoPatio(a, p.Sessao->EmpresaId, p.Req.get_param_value("q"))); });
 
     rotas.Get(Api + "/patio/fechados", TAcesso::Sessao, [&a](TPedido& p) {
-        return Responder(
-            FechadosNoPeriodo(a, p.Sessao->EmpresaId, p.Req.get_param_value("de"), p.Req.get_param_value("ate")),
-            [&a](const std::vector<TTicket>& tickets) { return Lista(a, tickets); });
+        const auto fechados
+            = FechadosNoPeriodo(a, p.Sessao->EmpresaId, p.Req.get_param_value("de"), p.Req.get_param_value("ate"));
+        return fechados.Ok() ? Lista(a, fechados.Valor()) : Falha(fechados.Recusa());
     });
 
     rotas.Get(Api + "/patio/" + id, TAcesso::Sessao, [&a](TPedido& p) {

@@ -235,7 +235,7 @@ TResposta TRoteador::ComIdempotencia(TPedido& pedido, const TTratador& Tratador)
             Nova = Tratador(pedido);
             if (Nova->Status >= 500)
                 throw TFalhaDoServidor{std::move(*Nova)};
-            return TRespostaGuardada{Nova->Status, EscreverJson(Nova->Corpo)};
+            return TRespostaGuardada{Nova->Status, TextoJson(*Nova)};
         });
         if (!guardada.Ok())
             return Falha(guardada.Recusa());
@@ -267,7 +267,7 @@ void TRoteador::Escrever(const httplib::Request& req, const TResposta& resposta,
     }
     if (resposta.Arquivo.empty()) {
         trechos.clear();
-        res.set_content(EscreverJson(resposta.Corpo), "application/json; charset=utf-8");
+        res.set_content(TextoJson(resposta), "application/json; charset=utf-8");
         return;
     }
     auto arquivo = std::make_shared<std::ifstream>(resposta.Arquivo, std::ios::binary | std::ios::ate);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -105,13 +106,19 @@ bool LerMoeda(const QString& texto, double& valor)
 
 QString FormatarDuracao(qint64 minutos)
 {
+    // Written in one go: the yard grid formats one of these per row on every refresh.
     if (minutos < 0)
         minutos = 0;
-    if (minutos < 60)
-        return QStringLiteral("%1 min").arg(minutos);
-    if (minutos < 1440)
-        return QStringLiteral("%1h %2min").arg(minutos / 60).arg(minutos % 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1d %2h").arg(minutos / 1440).arg(minutos % 1440 / 60, 2, 10, QLatin1Char('0'));
+    const auto m = static_cast<long long>(minutos);
+    char texto[48];
+    int tamanho = 0;
+    if (m < 60)
+        tamanho = std::snprintf(texto, sizeof texto, "%lld min", m);
+    else if (m < 1440)
+        tamanho = std::snprintf(texto, sizeof texto, "%lldh %02lldmin", m / 60, m % 60);
+    else
+        tamanho = std::snprintf(texto, sizeof texto, "%lldd %02lldh", m / 1440, m % 1440 / 60);
+    return QString::fromLatin1(texto, tamanho);
 }
 
 QString DataIsoParaBr(const QString& texto)

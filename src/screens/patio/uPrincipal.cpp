@@ -347,7 +347,8 @@ void TfrmPrincipal::Preencher(const TResultadoPatio& r, const QString& termo)
     QString lembrado = FSelecionar.isEmpty() ? ValorAtual(CampoPatio::Ticket) : FSelecionar;
     FSelecionar.clear();
 
-    const QDateTime agora = QDateTime::currentDateTime();
+    // Now as a UTC instant: each row's stay then costs one zone lookup instead of two.
+    const QDateTime agora = QDateTime::currentDateTimeUtc();
     QList<TTabelaMemoria::TLinha> linhas;
     linhas.reserve(static_cast<qsizetype>(r.Itens.size()));
     for (const TTicketResumo& t : r.Itens)

@@ -27,7 +27,8 @@ inline constexpr char Id[] = "Id";
 
 QList<TCampo> CamposPatio();
 
-// "-" unless the ticket is open and has an entry time; minutes rounded half to even.
+// "-" unless the ticket is open and has an entry time; minutes rounded half to even. Agora is
+// cheapest in UTC: a local time is turned into an instant through the zone rules on every call.
 QString TextoPermanencia(const TTicketResumo& ticket, const QDateTime& agora);
 // "Lavagem", "Mensalista" or "Avulso".
 QString TipoDoTicket(const TTicketResumo& ticket);
