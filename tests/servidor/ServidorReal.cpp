@@ -23,23 +23,23 @@ namespace {
 // One plain HTTP/1.0 GET of "/api/v1/ping" on loopback; the raw reply, empty without one.
 std::string Pingar(int porta)
 {
-    const int socket = socket(AF_INET, SOCK_STREAM, 0);
-    if (socket < 0)
+    const int conexao = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (conexao < 0)
         return {};
     sockaddr_in endereco{};
     endereco.sin_family = AF_INET;
     endereco.sin_port = htons(static_cast<uint16_t>(porta));
     endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string resposta;
-    if (connect(socket, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0) {
+    if (connect(conexao, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) == 0) {
         const std::string pedido = "GET /api/v1/ping HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-        if (send(socket, pedido.data(), pedido.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(pedido.size())) {
+        if (send(conexao, pedido.data(), pedido.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(pedido.size())) {
             char bloco[1024];
-            for (ssize_t lidos; (lidos = recv(socket, bloco, sizeof bloco, 0)) > 0;)
+            for (ssize_t lidos; (lidos = recv(conexao, bloco, sizeof bloco, 0)) > 0;)
                 resposta.append(bloco, static_cast<size_t>(lidos));
         }
     }
-    close(socket);
+    close(conexao);
     return resposta;
 }
 
@@ -114,9 +114,16 @@ TServidorReal::~TServidorReal()
         std::filesystem::remove_all(FPasta, ignorado);
 }
 
+void TServidorReal::UsarTls(const std::string& certificado, const std::string& chave)
+{
+    FCertificado = certificado;
+    FChaveTls = chave;
+}
+
 std::string TServidorReal::UrlBase() const
 {
-    return "http://127.0.0.1:" + std::to_string(FPorta) + "/api/v1";
+    return (FCertificado.empty() ? "http" : "https") + std::string("://127.0.0.1:") + std::to_string(FPorta)
+        + "/api/v1";
 }
 
 int TServidorReal::Comando(std::vector<std::string> args, std::string& saida) const
@@ -189,7 +196,10 @@ bool TServidorReal::Reiniciar(std::string& erro)
 bool TServidorReal::Servir(std::string& erro)
 {
     int leitura = -1;
-    FPid = Lancar({TARVOLA_SERVIDOR_EXE, "servir", "--banco", FPasta + "/tarvola.db", "--porta", "0"}, leitura);
+    std::vector<std::string> args{TARVOLA_SERVIDOR_EXE, "servir", "--banco", FPasta + "/tarvola.db", "--porta", "0"};
+    if (!FCertificado.empty())
+        args.insert(args.end(), {"--certificado", FCertificado, "--chave", FChaveTls});
+    FPid = Lancar(args, leitura);
     if (FPid < 0) {
         erro = "não foi possível iniciar o servidor";
         return false;
@@ -206,7 +216,7 @@ bool TServidorReal::Servir(std::string& erro)
     }
     FPorta = std::atoi(linha.substr(doisPontos + 1, barra - doisPontos - 1).c_str());
     fclose(fluxo);
-    if (FPorta <= 0 || !EsperarSchema(FPorta)) {
+    if (FPorta <= 0 || (FCertificado.empty() && !EsperarSchema(FPorta))) {
         erro = "o servidor não ficou pronto: " + linha;
         return false;
     }
