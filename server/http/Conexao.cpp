@@ -187,6 +187,9 @@ ssize_t TConexao::read(char* destino, size_t tamanho)
     if (FLidos == FEntrada.size()) {
         FEntrada.clear();
         FLidos = 0;
+        // Past the request's deadline nothing more is read, not even what has already arrived.
+        if (TRelogio::now() >= FPrazoPedido)
+            return -1;
         FEntrada.resize(BlocoLeitura);
         ssize_t recebidos;
         for (;;) {
