@@ -1,11 +1,14 @@
 // Load generator for tarvola-servidor: many companies with several workstations
 // each, every workstation refreshing its yard and registering entries and exits
 // the way the client does (same paths, headers and bodies, one connection per
-// request). Prints requests per second and latency percentiles per request kind.
+// request). Prints requests per second, latency percentiles and failures per request kind,
+// the requests that got no reply at all (connection errors) apart from the refused ones.
 //
-// Usage: carga-servidor --porta <p> --empresas <arquivo> [--estacoes 3] [--duracao 60]
-//        [--compressao 1] [--no-patio 20] [--intervalo-patio 20] [--intervalo-movimento 150]
-//        [--trabalhadores 48] [--sinal-pronto <arquivo>]
+// Usage: carga-servidor --porta <p> --empresas <arquivo> [--endereco 127.0.0.1] [--ca <arquivo>]
+//        [--estacoes 3] [--duracao 60] [--compressao 1] [--no-patio 20] [--intervalo-patio 20]
+//        [--intervalo-movimento 150] [--trabalhadores 48] [--sinal-pronto <arquivo>] [--resumo <arquivo>]
+// With --ca the requests go over HTTPS, the server verified against that CA (a proxy in front).
+// --resumo writes one tab-separated line per request kind, for putting runs side by side.
 // The companies file is the output of "tarvola-servidor criar-empresa --quantidade n".
 #include <httplib.h>
 
@@ -39,6 +42,8 @@ const std::string Api = "/api/v1";
 
 struct TOpcoesCarga {
     int Porta = 0;
+    std::string Endereco = "127.0.0.1";
+    std::string Ca; // HTTPS, trusting this CA
     std::string ArquivoEmpresas;
     int Estacoes = 3;
     double Duracao = 60; // seconds of measured load
@@ -48,6 +53,7 @@ struct TOpcoesCarga {
     double IntervaloMovimento = 150; // mean seconds between entries (and between exits) of one workstation
     int Trabalhadores = 48;
     std::string SinalPronto; // file created when the setting up is over (to start a profiler)
+    std::string Resumo;
 };
 
 std::optional<TOpcoesCarga> LerOpcoes(int argc, char** argv)
@@ -62,6 +68,12 @@ std::optional<TOpcoesCarga> LerOpcoes(int argc, char** argv)
         for (const auto& [Nome, Valor] : valores) {
             if (Nome == "--porta")
                 o.Porta = std::stoi(Valor);
+            else if (Nome == "--endereco")
+                o.Endereco = Valor;
+            else if (Nome == "--ca")
+                o.Ca = Valor;
+            else if (Nome == "--resumo")
+                o.Resumo = Valor;
             else if (Nome == "--empresas")
                 o.ArquivoEmpresas = Valor;
             else if (Nome == "--estacoes")
@@ -125,15 +137,20 @@ struct TResposta {
 
 class TCliente {
 public:
-    explicit TCliente(int porta)
-        : FPorta(porta)
+    explicit TCliente(const TOpcoesCarga& o)
+        : FEndereco((o.Ca.empty() ? "http://" : "https://") + o.Endereco + ":" + std::to_string(o.Porta))
+        , FCa(o.Ca)
     {
     }
 
     TResposta Enviar(const std::string& metodo, const std::string& rota, const TEmpresa& e, const TEstacao& est,
         const TJson* corpo = nullptr, const std::string& idempotencia = "") const
     {
-        httplib::Client http("127.0.0.1", FPorta);
+        httplib::Client http(FEndereco);
+        if (!FCa.empty()) {
+            http.set_ca_cert_path(FCa.c_str());
+            http.enable_server_certificate_verification(true);
+        }
         http.set_keep_alive(false);
         http.set_connection_timeout(5);
         http.set_read_timeout(30);
@@ -157,7 +174,8 @@ public:
     }
 
 private:
-    int FPorta;
+    std::string FEndereco;
+    std::string FCa;
 };
 
 std::string NovaChaveIdempotencia()
@@ -177,37 +195,70 @@ const char* const NomesTipos[]
     = {"patio (GET /patio)", "entrada (POST /patio)", "detalhe (GET /patio/id)", "fechamento (POST fechar)"};
 const int QtdTipos = 4;
 
+// How a request ended: a reply as expected, a reply refusing it, or no reply at all (the
+// connection refused, reset or timed out: what a backlog too short or a proxy in trouble shows).
+enum class TDesfecho { Ok, Falha, SemConexao };
+
+TDesfecho DesfechoDe(const TResposta& r, bool esperado)
+{
+    if (r.Status == 0)
+        return TDesfecho::SemConexao;
+    return esperado ? TDesfecho::Ok : TDesfecho::Falha;
+}
+
 class TMedidas {
 public:
-    void Registrar(TTipo tipo, double ms, bool ok)
+    void Registrar(TTipo tipo, double ms, TDesfecho desfecho)
     {
         std::lock_guard guarda(FTrava);
         auto& m = FPorTipo[static_cast<int>(tipo)];
         m.Latencias.push_back(ms);
-        if (!ok)
+        if (desfecho == TDesfecho::Falha)
             ++m.Falhas;
+        if (desfecho == TDesfecho::SemConexao)
+            ++m.SemConexao;
     }
 
     void Imprimir(double segundos, std::ostream& saida)
     {
         std::lock_guard guarda(FTrava);
         char linha[200];
-        std::snprintf(linha, sizeof linha, "%-26s %9s %10s %8s %8s %8s %7s\n", "tipo", "pedidos", "pedidos/s", "p50 ms",
-            "p99 ms", "máx ms", "falhas");
+        std::snprintf(linha, sizeof linha, "%-26s %9s %10s %8s %8s %8s %7s %8s\n", "tipo", "pedidos", "pedidos/s",
+            "p50 ms", "p99 ms", "máx ms", "falhas", "conexão");
         saida << linha;
-        size_t total = 0;
+        size_t total = 0, semConexao = 0;
         for (int i = 0; i < QtdTipos; ++i) {
             auto& m = FPorTipo[i];
             std::sort(m.Latencias.begin(), m.Latencias.end());
             total += m.Latencias.size();
-            std::snprintf(linha, sizeof linha, "%-26s %9zu %10.1f %8.2f %8.2f %8.2f %7zu\n", NomesTipos[i],
+            semConexao += m.SemConexao;
+            std::snprintf(linha, sizeof linha, "%-26s %9zu %10.1f %8.2f %8.2f %8.2f %7zu %8zu\n", NomesTipos[i],
                 m.Latencias.size(), static_cast<double>(m.Latencias.size()) / segundos, Percentil(m.Latencias, 0.50),
-                Percentil(m.Latencias, 0.99), m.Latencias.empty() ? 0.0 : m.Latencias.back(), m.Falhas);
+                Percentil(m.Latencias, 0.99), m.Latencias.empty() ? 0.0 : m.Latencias.back(), m.Falhas, m.SemConexao);
             saida << linha;
         }
-        std::snprintf(
-            linha, sizeof linha, "%-26s %9zu %10.1f\n", "total", total, static_cast<double>(total) / segundos);
+        std::snprintf(linha, sizeof linha, "%-26s %9zu %10.1f %44zu\n", "total", total,
+            static_cast<double>(total) / segundos, semConexao);
         saida << linha;
+    }
+
+    // One line per kind and a total: kind, requests/s, p50 ms, p99 ms, failures, connection errors.
+    void Resumir(double segundos, std::ostream& saida)
+    {
+        std::lock_guard guarda(FTrava);
+        size_t total = 0, falhas = 0, semConexao = 0;
+        for (int i = 0; i < QtdTipos; ++i) {
+            auto& m = FPorTipo[i];
+            std::sort(m.Latencias.begin(), m.Latencias.end());
+            total += m.Latencias.size();
+            falhas += m.Falhas;
+            semConexao += m.SemConexao;
+            saida << NomesTipos[i] << '\t' << static_cast<double>(m.Latencias.size()) / segundos << '\t'
+                  << Percentil(m.Latencias, 0.50) << '\t' << Percentil(m.Latencias, 0.99) << '\t' << m.Falhas << '\t'
+                  << m.SemConexao << '\n';
+        }
+        saida << "total\t" << static_cast<double>(total) / segundos << "\t\t\t" << falhas << '\t' << semConexao
+              << '\n';
     }
 
 private:
@@ -222,6 +273,7 @@ private:
     struct TMedida {
         std::vector<double> Latencias;
         size_t Falhas = 0;
+        size_t SemConexao = 0;
     };
     std::mutex FTrava;
     TMedida FPorTipo[QtdTipos];
@@ -356,15 +408,15 @@ TResposta EnviarComRenovacao(const TCliente& c, TEmpresa& e, TEstacao& est, cons
     return c.Enviar(metodo, rota, e, est, corpo, idempotencia);
 }
 
-bool Entrada(const TCliente& c, TEmpresa& e, TEstacao& est)
+TDesfecho Entrada(const TCliente& c, TEmpresa& e, TEstacao& est)
 {
     const TJson corpo{{"placa", e.NovaPlaca()}, {"marca", "VW"}, {"modelo", "Gol"}, {"cor", "Prata"}};
     const auto r = EnviarComRenovacao(c, e, est, "POST", "/patio", &corpo, NovaChaveIdempotencia());
     if (r.Status != 201)
-        return false;
+        return DesfechoDe(r, false);
     std::lock_guard guarda(e.Trava);
     e.NoPatio.push_back(r.Dados["ticket"]["id"].get<int64_t>());
-    return true;
+    return TDesfecho::Ok;
 }
 
 // The first workstation changes the provisional password; the others sign in with the new one.
@@ -391,7 +443,7 @@ bool Preparar(const TCliente& c, TEmpresa& e, int noPatio)
         if (c.Enviar("POST", "/caixa/abrir", e, est, &abertura, NovaChaveIdempotencia()).Status != 201)
             return false;
     for (int i = 0; i < noPatio; ++i)
-        if (!Entrada(c, e, e.Estacoes[static_cast<size_t>(i) % e.Estacoes.size()]))
+        if (Entrada(c, e, e.Estacoes[static_cast<size_t>(i) % e.Estacoes.size()]) != TDesfecho::Ok)
             return false;
     return true;
 }
@@ -455,17 +507,17 @@ private:
     }
 
     // Latency counts from the moment the request was due, so a late start is charged to the run.
-    void Medir(TTipo tipo, TInstante previsto, bool ok)
+    void Medir(TTipo tipo, TInstante previsto, TDesfecho desfecho)
     {
         const double ms = std::chrono::duration<double, std::milli>(TRelogio::now() - previsto).count();
-        FMedidas.Registrar(tipo, ms, ok);
+        FMedidas.Registrar(tipo, ms, desfecho);
     }
 
     void AgendarPatio(TEmpresa& e, TEstacao& est, TInstante quando)
     {
         FAgenda.Agendar(quando, [this, &e, &est](TInstante previsto) {
             const auto r = EnviarComRenovacao(FC, e, est, "GET", "/patio");
-            Medir(TTipo::Patio, previsto, r.Status == 200 && r.Dados.is_array());
+            Medir(TTipo::Patio, previsto, DesfechoDe(r, r.Status == 200 && r.Dados.is_array()));
             AgendarPatio(e, est, previsto + Segundos(FO.IntervaloPatio / FO.Compressao));
         });
     }
@@ -501,7 +553,7 @@ private:
         const std::string rota = "/patio/" + std::to_string(id);
         const auto detalhe = EnviarComRenovacao(FC, e, est, "GET", rota);
         const bool detalheOk = detalhe.Status == 200 && detalhe.Dados.contains("calculo");
-        Medir(TTipo::Detalhe, previsto, detalheOk);
+        Medir(TTipo::Detalhe, previsto, DesfechoDe(detalhe, detalheOk));
         if (!detalheOk)
             return;
         const double total = detalhe.Dados["calculo"].value("valor_total", 0.0);
@@ -509,7 +561,7 @@ private:
         const TJson corpo{{"pagamentos", {{{"forma_pagamento_id", e.FormaDinheiro}, {"valor", total + 50.0}}}}};
         const TInstante fechamento = TRelogio::now();
         const auto r = EnviarComRenovacao(FC, e, est, "POST", rota + "/fechar", &corpo, NovaChaveIdempotencia());
-        Medir(TTipo::Fechamento, fechamento, r.Status == 200);
+        Medir(TTipo::Fechamento, fechamento, DesfechoDe(r, r.Status == 200));
     }
 
     const TOpcoesCarga& FO;
@@ -524,9 +576,9 @@ int main(int Argc, char** Argv)
     const auto opcoes = LerOpcoes(Argc, Argv);
     if (!opcoes) {
         std::cerr
-            << "Uso: carga-servidor --porta <p> --empresas <arquivo> [--estacoes 3] [--duracao 60] [--compressao 1]\n"
-               "       [--no-patio 20] [--intervalo-patio 20] [--intervalo-movimento 150] [--trabalhadores 48]\n"
-               "       [--sinal-pronto <arquivo>]\n";
+            << "Uso: carga-servidor --porta <p> --empresas <arquivo> [--endereco 127.0.0.1] [--ca <arquivo>]\n"
+               "       [--estacoes 3] [--duracao 60] [--compressao 1] [--no-patio 20] [--intervalo-patio 20]\n"
+               "       [--intervalo-movimento 150] [--trabalhadores 48] [--sinal-pronto <arquivo>] [--resumo <arquivo>]\n";
         return 2;
     }
     const TOpcoesCarga& o = *opcoes;
@@ -535,7 +587,7 @@ int main(int Argc, char** Argv)
         std::cerr << "Nenhuma empresa em " << o.ArquivoEmpresas << ".\n";
         return 1;
     }
-    const TCliente cliente(o.Porta);
+    const TCliente cliente(o);
 
     const auto inicioPreparo = TRelogio::now();
     const int falhas = PrepararTodas(cliente, empresas, o.NoPatio, 8);
@@ -567,5 +619,9 @@ int main(int Argc, char** Argv)
     std::cout << "; por estação, pátio a cada " << o.IntervaloPatio << " s, uma entrada e uma saída a cada ~"
               << o.IntervaloMovimento << " s (tempo real).\n\n";
     medidas.Imprimir(decorrido, std::cout);
+    if (!o.Resumo.empty()) {
+        std::ofstream resumo(o.Resumo);
+        medidas.Resumir(decorrido, resumo);
+    }
     return 0;
 }

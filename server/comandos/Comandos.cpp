@@ -24,6 +24,7 @@
 #include "Demonstracao.h"
 #include "ProvedoresPix.h"
 #include "Servidor.h"
+#include "SqliteCopia.h"
 #include "Versao.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +34,9 @@ const char* const Ajuda = R"(Uso: tarvola-servidor <comando> [opções]
 
 Comandos:
   servir           [--endereco 127.0.0.1] [--porta 8470] [--banco tarvola.db]
-                   Atende a API em http://<endereco>:<porta>/api/v1 (porta 0: qualquer livre).
+                   [--certificado <cert.pem> --chave <chave.pem>]
+                   Atende a API em http://<endereco>:<porta>/api/v1 (porta 0: qualquer livre);
+                   com certificado e chave (PEM, a chave sem senha), em https://.
   criar-empresa    --nome <nome fantasia> --login <login do administrador> [--cnpj <CNPJ>] [--email <e-mail>]
                    [--quantidade <n>]
                    Mostra a chave da empresa e a senha provisória do administrador. Com --quantidade,
@@ -58,6 +61,9 @@ Comandos:
                    celular_download_url (página de download do app), celular_publicado (sim ou nao),
                    pix_provedores (lista JSON dos bancos do Pix: nome, rotulo, sandbox, producao e, se
                    preciso, token), pix_ca_arquivo (autoridades confiáveis para falar com os bancos).
+  copia            --saida <arquivo> [--substituir]
+                   Copia o banco SQLite enquanto o servidor atende (cópia online, verificada).
+                   Não copia <banco>.chave: guarde-a à parte, sem ela os segredos gravados não abrem.
   emails           [--limite 20]
                    Lista a fila de e-mails (os não entregues mostram o texto).
   ajuda            Mostra esta ajuda.
@@ -69,7 +75,7 @@ Todos os comandos aceitam --banco <arquivo> (padrão: tarvola.db). Ao lado do ba
 using TOpcoes = std::map<std::string, std::string>;
 
 // Options that take no value; present means "1".
-const std::array<std::string, 1> Bandeiras{"forcar"};
+const std::array<std::string, 2> Bandeiras{"forcar", "substituir"};
 
 // Splits "--nome valor" pairs, bare flags and loose words; false on an option without value.
 bool LerOpcoes(const std::vector<std::string>& args, TOpcoes& opcoes, std::vector<std::string>& soltos)
@@ -137,6 +143,22 @@ int Servir(const TOpcoes& o, std::ostream& saida, std::ostream& Erros)
         Erros << "Porta inválida.\n";
         return 2;
     }
+    const std::string certificado = Opcao(o, "certificado"), chave = Opcao(o, "chave");
+    if (certificado.empty() != chave.empty()) {
+        Erros << "Informe --certificado e --chave juntos (ou nenhum dos dois, para HTTP).\n";
+        return 2;
+    }
+    std::shared_ptr<TContextoTls> tls;
+    if (!certificado.empty()) {
+        std::string erro;
+        if (!(tls = TContextoTls::Carregar(certificado, chave, erro))) {
+            Erros << erro << "\n";
+            return 1;
+        }
+        // OpenSSL writes to the socket with write(2): a caller gone mid-reply must not end the server.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
+
     // Signals are taken by one thread with sigwait, so that stopping runs outside a handler.
     sigset_t Sinais;
     sigemptyset(&Sinais);
@@ -151,13 +173,15 @@ int Servir(const TOpcoes& o, std::ostream& saida, std::ostream& Erros)
     TSenhas senhas(TCustoSenha::Interativo());
     TAmbiente ambiente{*base->Banco, Relogio, senhas, *base->Cofre, {}, base->PastaVersoes};
     TServidor servidor(ambiente);
+    if (tls)
+        servidor.UsarTls(tls);
     const int ligada = servidor.Ligar(endereco, porta);
     if (ligada < 0) {
         Erros << "Não foi possível usar " << endereco << ":" << porta << " (porta ocupada?).\n";
         return 1;
     }
     std::thread http([&] { servidor.Ouvir(); });
-    saida << "Ouvindo em http://" << endereco << ":" << ligada << "/api/v1" << std::endl;
+    saida << "Ouvindo em " << (tls ? "https" : "http") << "://" << endereco << ":" << ligada << "/api/v1" << std::endl;
 
     std::thread sentinela([&] {
         int sinal = 0;
@@ -486,6 +510,24 @@ int AjustarCmd(const TOpcoes& o, const std::vector<std::string>& soltos, std::os
     return 0;
 }
 
+int CopiaCmd(const TOpcoes& o, std::ostream& saida, std::ostream& erros)
+{
+    const std::string destino = Opcao(o, "saida");
+    if (destino.empty()) {
+        erros << "Informe --saida.\n";
+        return 2;
+    }
+    try {
+        CopiarBancoSqlite(
+            Opcao(o, "banco", "tarvola.db"), destino, TOpcoesCopia{.Substituir = o.count("substituir") > 0});
+    } catch (const TErroBanco& e) {
+        erros << "Cópia não feita: " << e.what() << "\n";
+        return 1;
+    }
+    saida << "Cópia gravada em " << destino << " (integridade verificada).\n";
+    return 0;
+}
+
 int EmailsCmd(const TOpcoes& o, std::ostream& saida, std::ostream& erros)
 {
     int limite = 20;
@@ -543,6 +585,8 @@ int ExecutarComando(const std::vector<std::string>& args, std::ostream& saida, s
         return PublicarVersaoCmd(opcoes, saida, erros);
     if (comando == "gerar-chave-assinatura")
         return GerarChaveCmd(opcoes, saida, erros);
+    if (comando == "copia")
+        return CopiaCmd(opcoes, saida, erros);
     if (comando == "emails")
         return EmailsCmd(opcoes, saida, erros);
     erros << "Comando desconhecido: " << comando << ". Veja: tarvola-servidor ajuda\n";

@@ -1,6 +1,7 @@
 #include "Conexao.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,7 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+
+#include <openssl/err.h>
 
 #include "Resposta.h"
 
@@ -31,15 +35,24 @@ void EnderecoDe(const sockaddr_storage& endereco, std::string& ip, int& porta)
 }
 } // namespace
 
-TConexao::TConexao(socket_t socket, const TLimitesConexao& limites)
+TConexao::TConexao(socket_t socket, const TLimitesConexao& limites, SSL* tls)
     : FSocket(socket)
+    , FTls(tls)
     , FLimites(limites)
 {
+    // A TLS read may need more than one socket read; none of them may block past the deadlines.
+    if (FTls)
+        ::fcntl(FSocket, F_SETFL, ::fcntl(FSocket, F_GETFL) | O_NONBLOCK);
     AguardarPedido();
 }
 
 TConexao::~TConexao()
 {
+    if (FTls) {
+        if (FTlsPronto && !(SSL_get_shutdown(FTls) & SSL_SENT_SHUTDOWN))
+            SSL_shutdown(FTls); // the close notice, if the socket takes it now
+        SSL_free(FTls);
+    }
     ::shutdown(FSocket, SHUT_RDWR);
     ::close(FSocket);
 }
@@ -53,13 +66,23 @@ void TConexao::AguardarPedido()
 
 TConexao::TCabecalho TConexao::Receber()
 {
+    if (FTls && !FTlsPronto) {
+        ERR_clear_error();
+        const int resultado = SSL_accept(FTls);
+        if (resultado != 1) {
+            const int erro = SSL_get_error(FTls, resultado);
+            return erro == SSL_ERROR_WANT_READ || erro == SSL_ERROR_WANT_WRITE ? TCabecalho::Incompleto
+                                                                               : TCabecalho::Encerrar;
+        }
+        FTlsPronto = true;
+    }
     for (;;) {
         if (FEntrada.find(FimDoCabecalho, FLidos) != std::string::npos)
             return TCabecalho::Completo;
         if (FEntrada.size() - FLidos > FLimites.CabecalhoMaximo)
             return TCabecalho::Encerrar;
         char bloco[BlocoLeitura];
-        const auto recebidos = ::recv(FSocket, bloco, sizeof(bloco), MSG_DONTWAIT);
+        const auto recebidos = ReceberAgora(bloco, sizeof(bloco));
         if (recebidos > 0) {
             FEntrada.append(bloco, static_cast<size_t>(recebidos));
             continue;
@@ -104,9 +127,48 @@ bool TConexao::AguardarSocket(short eventos) const
     return pronto > 0;
 }
 
+ssize_t TConexao::ReceberAgora(char* destino, size_t tamanho)
+{
+    FEsperar = POLLIN;
+    if (!FTls)
+        return ::recv(FSocket, destino, tamanho, MSG_DONTWAIT);
+    ERR_clear_error();
+    return ResultadoTls(SSL_read(FTls, destino, static_cast<int>(std::min<size_t>(tamanho, INT_MAX))));
+}
+
+ssize_t TConexao::EnviarAgora(const char* origem, size_t tamanho)
+{
+    FEsperar = POLLOUT;
+    if (!FTls)
+        return ::send(FSocket, origem, tamanho, MSG_DONTWAIT | MSG_NOSIGNAL);
+    ERR_clear_error();
+    return ResultadoTls(SSL_write(FTls, origem, static_cast<int>(std::min<size_t>(tamanho, INT_MAX))));
+}
+
+ssize_t TConexao::ResultadoTls(int resultado)
+{
+    if (resultado > 0)
+        return resultado;
+    switch (SSL_get_error(FTls, resultado)) {
+    case SSL_ERROR_WANT_READ:
+        FEsperar = POLLIN;
+        errno = EAGAIN;
+        return -1;
+    case SSL_ERROR_WANT_WRITE:
+        FEsperar = POLLOUT;
+        errno = EAGAIN;
+        return -1;
+    case SSL_ERROR_ZERO_RETURN:
+        return 0;
+    default:
+        errno = ECONNRESET;
+        return -1;
+    }
+}
+
 bool TConexao::is_readable() const
 {
-    return FLidos < FEntrada.size() || AguardarSocket(POLLIN);
+    return FLidos < FEntrada.size() || (FTls && SSL_pending(FTls) > 0) || AguardarSocket(POLLIN);
 }
 
 bool TConexao::is_writable() const
@@ -125,13 +187,20 @@ ssize_t TConexao::read(char* destino, size_t tamanho)
     if (FLidos == FEntrada.size()) {
         FEntrada.clear();
         FLidos = 0;
-        if (!AguardarSocket(POLLIN))
+        // Past the request's deadline nothing more is read, not even what has already arrived.
+        if (TRelogio::now() >= FPrazoPedido)
             return -1;
         FEntrada.resize(BlocoLeitura);
         ssize_t recebidos;
-        do
-            recebidos = ::recv(FSocket, FEntrada.data(), FEntrada.size(), 0);
-        while (recebidos < 0 && errno == EINTR);
+        for (;;) {
+            recebidos = ReceberAgora(FEntrada.data(), FEntrada.size());
+            if (recebidos >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                break;
+            if (errno != EINTR && !AguardarSocket(FEsperar)) {
+                recebidos = -1;
+                break;
+            }
+        }
         FEntrada.resize(static_cast<size_t>(std::max<ssize_t>(recebidos, 0)));
         if (recebidos <= 0)
             return recebidos;
@@ -150,14 +219,15 @@ ssize_t TConexao::write(const char* origem, size_t tamanho)
         return static_cast<ssize_t>(tamanho);
     size_t enviados = 0;
     while (enviados < tamanho) {
-        if (!AguardarSocket(POLLOUT))
-            return -1;
-        const auto n = ::send(FSocket, origem + enviados, tamanho - enviados, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
+        const auto n = EnviarAgora(origem + enviados, tamanho - enviados);
+        if (n > 0) {
+            enviados += static_cast<size_t>(n);
             continue;
-        if (n <= 0)
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             return -1;
-        enviados += static_cast<size_t>(n);
+        if (errno != EINTR && !AguardarSocket(FEsperar))
+            return -1;
     }
     return static_cast<ssize_t>(tamanho);
 }
@@ -197,6 +267,8 @@ void TConexao::EncerrarComCalma()
 {
     // Closing with unread input would reset the connection and could destroy the answer before
     // the caller reads it: stop sending, then discard a little input, briefly.
+    if (FTls && FTlsPronto)
+        SSL_shutdown(FTls);
     ::shutdown(FSocket, SHUT_WR);
     const auto limite = TRelogio::now() + std::chrono::seconds(1);
     size_t descartados = 0;

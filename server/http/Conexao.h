@@ -1,8 +1,12 @@
 #pragma once
 // One accepted connection as the HTTP library reads and writes it. The request head is
 // gathered first, without a worker (Receber, non-blocking); the worker then reads the
-// rest with time-outs and a deadline, and never more body than the limit allows.
+// rest with time-outs and a deadline, and never more body than the limit allows. Over TLS the
+// handshake is part of gathering the head, and every byte goes through the connection's session.
 #include <httplib.h>
+#include <openssl/ssl.h>
+
+#include <poll.h>
 
 #include <chrono>
 #include <string>
@@ -22,7 +26,9 @@ public:
     using TRelogio = std::chrono::steady_clock;
     enum class TCabecalho { Incompleto, Completo, Encerrar };
 
-    TConexao(socket_t socket, const TLimitesConexao& limites);
+    // Tls, when given, is a server session on Socket whose handshake is still to come; the
+    // connection owns it.
+    TConexao(socket_t socket, const TLimitesConexao& limites, SSL* tls = nullptr);
     ~TConexao() override;
     TConexao(const TConexao&) = delete;
     TConexao& operator=(const TConexao&) = delete;
@@ -50,10 +56,18 @@ public:
 
 private:
     bool AguardarSocket(short eventos) const;
+    // One read or write that never blocks: bytes moved, 0 when the caller closed, or -1 with
+    // errno EAGAIN when the socket must first become ready for FEsperar.
+    ssize_t ReceberAgora(char* destino, size_t tamanho);
+    ssize_t EnviarAgora(const char* origem, size_t tamanho);
+    ssize_t ResultadoTls(int resultado);
     void RecusarCorpo();
     void EncerrarComCalma();
 
     socket_t FSocket;
+    SSL* FTls;
+    bool FTlsPronto = false; // the handshake is over
+    short FEsperar = POLLIN; // what the last operation that could not move waits for
     const TLimitesConexao& FLimites;
     std::string FEntrada; // received, not yet read by the library
     size_t FLidos = 0; // of FEntrada

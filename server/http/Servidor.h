@@ -11,6 +11,8 @@ public:
     ~TServidor(); // stops first: no request may outlive the routes
     // Binds; port 0 picks a free one. Returns the port, or -1 when it cannot bind.
     int Ligar(const std::string& endereco, int porta);
+    // HTTPS instead of HTTP, before Ouvir.
+    void UsarTls(std::shared_ptr<const TContextoTls> tls) { FHttp.UsarTls(std::move(tls)); }
     // Serves until Parar(); blocks.
     bool Ouvir();
     // Returns once no request is in progress any more.

@@ -1,5 +1,7 @@
 #include "ServidorHttp.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -52,7 +54,12 @@ void TServidorHttp::Parar()
 
 bool TServidorHttp::process_and_close_socket(socket_t socket)
 {
-    FPorteiro.Aguardar(std::make_shared<TConexao>(socket, FLimites));
+    SSL* tls = nullptr;
+    if (FTls && !(tls = FTls->NovaSessao(socket))) {
+        ::close(socket);
+        return true;
+    }
+    FPorteiro.Aguardar(std::make_shared<TConexao>(socket, FLimites, tls));
     return true;
 }
 

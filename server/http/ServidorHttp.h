@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Conexao.h"
+#include "ContextoTls.h"
 #include "Porteiro.h"
 
 class TServidorHttp : public httplib::Server {
@@ -15,6 +16,8 @@ public:
     // Stops accepting, closes the connections that wait and returns once the requests in
     // progress have finished. Any thread but a worker's, any number of times.
     void Parar();
+    // Serves HTTPS with this certificate instead of HTTP; before listening.
+    void UsarTls(std::shared_ptr<const TContextoTls> tls) { FTls = std::move(tls); }
 
 private:
     // Called by the library for each accepted connection, which goes to the porter.
@@ -22,6 +25,7 @@ private:
     void Atender(const std::shared_ptr<TConexao>& conexao);
 
     TLimitesConexao FLimites;
+    std::shared_ptr<const TContextoTls> FTls;
     std::once_flag FParada;
     httplib::ThreadPool FTrabalhadores;
     TPorteiro FPorteiro;

@@ -20,9 +20,16 @@ std::string UrlInicial()
     return SemBarraFinal(TARVOLA_URL_BASE_PADRAO);
 }
 
+std::string ArquivoCaInicial()
+{
+    const char* ambiente = std::getenv("TARVOLA_CA_ARQUIVO");
+    return ambiente ? ambiente : "";
+}
+
 struct TConfigProcesso {
     std::mutex Trava;
     std::string Url = UrlInicial();
+    std::string Ca = ArquivoCaInicial();
     std::string Chave;
 };
 
@@ -44,6 +51,18 @@ void DefinirUrlBase(const std::string& url)
 {
     std::lock_guard guarda(Config().Trava);
     Config().Url = SemBarraFinal(url);
+}
+
+std::string ArquivoCa()
+{
+    std::lock_guard guarda(Config().Trava);
+    return Config().Ca;
+}
+
+void DefinirArquivoCa(const std::string& caminho)
+{
+    std::lock_guard guarda(Config().Trava);
+    Config().Ca = caminho;
 }
 
 std::string ChaveEmpresa()

@@ -16,6 +16,13 @@ std::string UrlBase();
 // slash is removed.
 void DefinirUrlBase(const std::string& url);
 
+// PEM file of the authorities trusted for the server's certificate in place of the system's
+// bundle: a company's own CA, or a test CA. Empty (the default) trusts the system's bundle;
+// TARVOLA_CA_ARQUIVO from the environment read on first use, or whatever DefinirArquivoCa set
+// last. Thread-safe.
+std::string ArquivoCa();
+void DefinirArquivoCa(const std::string& caminho);
+
 // Company key sent as "X-App-Key"; empty means the header is left out. Set once
 // at start from the settings file, read by every request. Thread-safe.
 std::string ChaveEmpresa();

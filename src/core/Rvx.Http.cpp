@@ -86,6 +86,8 @@ void Executar(CURL* curl, const std::string& rota, int timeoutMs, const TListaCa
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(timeoutMs, TetoConexaoMs)));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const std::string ca = ArquivoCa(); !ca.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cabecalhos.Lista());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, gravador);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, destino);

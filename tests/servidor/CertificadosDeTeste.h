@@ -1,5 +1,5 @@
 #pragma once
-// Throw-away certificates for the bank tests, made with OpenSSL at run time: a test CA, the
+// Throw-away certificates for the tests that speak TLS, made with OpenSSL at run time: a test CA, the
 // certificates it signs (a TLS server on 127.0.0.1, a company's client certificate), PEM and
 // PKCS#12 forms, and the MIME Base64 the client sends files in. EC P-256 keys, so they are quick.
 #include <openssl/evp.h>

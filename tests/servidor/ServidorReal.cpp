@@ -114,9 +114,16 @@ TServidorReal::~TServidorReal()
         std::filesystem::remove_all(FPasta, ignorado);
 }
 
+void TServidorReal::UsarTls(const std::string& certificado, const std::string& chave)
+{
+    FCertificado = certificado;
+    FChaveTls = chave;
+}
+
 std::string TServidorReal::UrlBase() const
 {
-    return "http://127.0.0.1:" + std::to_string(FPorta) + "/api/v1";
+    return (FCertificado.empty() ? "http" : "https") + std::string("://127.0.0.1:") + std::to_string(FPorta)
+        + "/api/v1";
 }
 
 int TServidorReal::Comando(std::vector<std::string> args, std::string& saida) const
@@ -189,7 +196,10 @@ bool TServidorReal::Reiniciar(std::string& erro)
 bool TServidorReal::Servir(std::string& erro)
 {
     int leitura = -1;
-    FPid = Lancar({TARVOLA_SERVIDOR_EXE, "servir", "--banco", FPasta + "/tarvola.db", "--porta", "0"}, leitura);
+    std::vector<std::string> args{TARVOLA_SERVIDOR_EXE, "servir", "--banco", FPasta + "/tarvola.db", "--porta", "0"};
+    if (!FCertificado.empty())
+        args.insert(args.end(), {"--certificado", FCertificado, "--chave", FChaveTls});
+    FPid = Lancar(args, leitura);
     if (FPid < 0) {
         erro = "não foi possível iniciar o servidor";
         return false;
@@ -206,7 +216,7 @@ bool TServidorReal::Servir(std::string& erro)
     }
     FPorta = std::atoi(linha.substr(doisPontos + 1, barra - doisPontos - 1).c_str());
     fclose(fluxo);
-    if (FPorta <= 0 || !EsperarSchema(FPorta)) {
+    if (FPorta <= 0 || (FCertificado.empty() && !EsperarSchema(FPorta))) {
         erro = "o servidor não ficou pronto: " + linha;
         return false;
     }

@@ -14,6 +14,10 @@ public:
     TServidorReal(const TServidorReal&) = delete;
     TServidorReal& operator=(const TServidorReal&) = delete;
 
+    // Serves HTTPS with these PEM files; before Iniciar. This helper speaks no TLS, so it only
+    // waits for the port: the caller waits for the schema through its own client.
+    void UsarTls(const std::string& certificado, const std::string& chave);
+
     // False (with Erro filled) when the server could not be prepared or started.
     bool Iniciar(std::string& erro);
     // Kills the server as a crash would (SIGKILL), leaving its database as it is.
@@ -22,7 +26,7 @@ public:
     bool Reiniciar(std::string& erro);
 
     int Porta() const { return FPorta; }
-    // "http://127.0.0.1:<porta>/api/v1"
+    // "http://127.0.0.1:<porta>/api/v1", https with TLS
     std::string UrlBase() const;
     const std::string& Chave() const { return FChave; }
     const std::string& Login() const { return FLogin; }
@@ -36,6 +40,7 @@ public:
 private:
     bool Servir(std::string& erro);
     std::string FPasta, FChave, FLogin, FSenha;
+    std::string FCertificado, FChaveTls;
     int FPorta = 0;
     pid_t FPid = -1;
 };
