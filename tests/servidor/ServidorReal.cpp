@@ -23,7 +23,7 @@ namespace {
 // One plain HTTP/1.0 GET of "/api/v1/ping" on loopback; the raw reply, empty without one.
 std::string Pingar(int porta)
 {
-    const int socket = socket(AF_INET, SOCK_STREAM, 0);
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     if (socket < 0)
         return {};
     sockaddr_in endereco{};
