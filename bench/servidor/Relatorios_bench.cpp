@@ -1,6 +1,7 @@
 // The period reports of a busy lot's year, straight from the server's domain over its SQLite
-// storage: 200,000 tickets (1% cancelled) paid with four methods, and a drawer a day with a
-// withdrawal and a supply. Each case generates one report over the whole year, as an
+// storage: 200,000 tickets (1% cancelled) paid with four methods, one in five with an item of a
+// catalogue of 40 products and services, a drawer a day with a withdrawal and a supply, and 300
+// monthly customers paying every month. Each case generates one report over the whole year, as an
 // administrator's "Gerar" would.
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,8 @@ namespace {
 const std::string Operador = "CASE i % 4 WHEN 0 THEN 'Ana' WHEN 1 THEN 'Bia' WHEN 2 THEN 'Caio' ELSE 'Duda' END";
 
 constexpr int Tickets = 200000;
+constexpr int Produtos = 40;
+constexpr int Mensalistas = 300;
 constexpr int64_t InicioDoAno = 1'798'761'600; // 2027-01-01 00:00 UTC
 
 class TRelogioFixo : public IRelogio {
@@ -97,7 +100,60 @@ struct TAnoMovimentado {
                     "WHERE t.empresa_id = ? AND t.status = 'finalizado'")
             .Ligar(EmpresaId)
             .Executar();
+        PreencherItens(db);
+        PreencherMensalistas(db);
         tx.Confirmar();
+    }
+
+    // Every fifth ticket took one item, products and services in turn; half the products keep a stock.
+    void PreencherItens(TSqlite& db)
+    {
+        db.Preparar("INSERT INTO produtos (empresa_id, descricao, tipo, preco, estoque, estoque_minimo, "
+                    "controla_estoque) "
+                    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?2 - 1) "
+                    "SELECT ?1, 'Item ' || i, CASE WHEN i % 4 = 3 THEN 'S' ELSE 'V' END, 200 + i * 50, "
+                    "CASE WHEN i % 2 = 0 THEN 1000 * i ELSE 0 END, CASE WHEN i % 2 = 0 THEN 5000 ELSE 0 END, "
+                    "i % 2 = 0 FROM n")
+            .Ligar(EmpresaId, int64_t{Produtos})
+            .Executar();
+        db.Preparar("INSERT INTO ticket_itens (ticket_id, produto_id, tipo, descricao, quantidade, valor_unitario, "
+                    "valor_total, criado_em) "
+                    "SELECT t.id, p.id, p.tipo, p.descricao, 1000, p.preco, p.preco, t.entrada + 60 "
+                    "FROM tickets t JOIN produtos p ON p.empresa_id = t.empresa_id "
+                    "AND p.id = (SELECT MIN(id) FROM produtos WHERE empresa_id = ?1) + t.numero / 5 % ?2 "
+                    "WHERE t.empresa_id = ?1 AND t.numero % 5 = 0")
+            .Ligar(EmpresaId, int64_t{Produtos})
+            .Executar();
+        db.Preparar("UPDATE tickets SET valor_produtos = (SELECT COALESCE(SUM(valor_total), 0) FROM ticket_itens "
+                    "WHERE ticket_id = tickets.id) WHERE empresa_id = ? AND numero % 5 = 0")
+            .Ligar(EmpresaId)
+            .Executar();
+    }
+
+    // One in ten contracts ended; the others paid each month's fee in cash, each with one or two cars.
+    void PreencherMensalistas(TSqlite& db)
+    {
+        db.Preparar("INSERT INTO mensalistas (empresa_id, nome, valor, dia_vencimento, valido_ate, ativo) "
+                    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ?2 - 1) "
+                    "SELECT ?1, 'Cliente ' || i, 15000 + i % 5 * 2500, 1 + i % 28, '2028-01-' || (10 + i % 18), "
+                    "i % 10 <> 9 FROM n")
+            .Ligar(EmpresaId, int64_t{Mensalistas})
+            .Executar();
+        db.Preparar("INSERT INTO mensalista_veiculos (empresa_id, mensalista_id, placa, contrato_ativo) "
+                    "SELECT empresa_id, id, 'MEN' || id, ativo FROM mensalistas WHERE empresa_id = ?1 "
+                    "UNION ALL SELECT empresa_id, id, 'MEX' || id, ativo FROM mensalistas "
+                    "WHERE empresa_id = ?1 AND id % 2 = 0")
+            .Ligar(EmpresaId)
+            .Executar();
+        db.Preparar("INSERT INTO mensalidades (empresa_id, mensalista_id, competencia, valor, forma_pagamento_id, "
+                    "forma, tipo, recebido_em) "
+                    "WITH RECURSIVE k(m) AS (SELECT 0 UNION ALL SELECT m + 1 FROM k WHERE m < 11) "
+                    "SELECT c.empresa_id, c.id, printf('2027-%02d', k.m + 1), c.valor, f.id, f.nome, f.tipo, "
+                    "?2 + k.m * 30 * 86400 + c.id * 60 FROM mensalistas c, k "
+                    "JOIN formas_pagamento f ON f.empresa_id = c.empresa_id AND f.ordem = 1 "
+                    "WHERE c.empresa_id = ?1 AND c.ativo = 1")
+            .Ligar(EmpresaId, InicioDoAno)
+            .Executar();
     }
 };
 
@@ -127,6 +183,8 @@ void GerarNoAno(benchmark::State& estado, const char* tipo)
 
 BENCHMARK_CAPTURE(GerarNoAno, faturamento, "faturamento")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GerarNoAno, patio, "patio")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GerarNoAno, produtos, "produtos")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GerarNoAno, mensalistas, "mensalistas")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GerarNoAno, caixa, "caixa")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GerarNoAno, operadores, "operadores")->Unit(benchmark::kMillisecond);
 

@@ -152,3 +152,30 @@ std::vector<TMovimentoOperador> TSqliteRelatorios::Operadores(int64_t empresaId,
     }
     return Lista;
 }
+
+std::vector<TVendaProduto> TSqliteRelatorios::VendasPorProduto(int64_t empresaId, int64_t de, int64_t ate)
+{
+    auto Trava = FDb.Travar();
+    auto Cmd = FDb.Preparar("SELECT i.produto_id, SUM(i.quantidade), SUM(i.valor_total) "
+                            "FROM tickets t JOIN ticket_itens i ON i.ticket_id = t.id "
+                            "WHERE t.empresa_id = ? AND t.saida >= ? AND t.saida < ? AND t.status = 'finalizado' "
+                            "GROUP BY i.produto_id");
+    Cmd.Ligar(empresaId, de, ate);
+    std::vector<TVendaProduto> Vendas;
+    while (Cmd.Passo())
+        Vendas.push_back({Cmd.Inteiro(0), Cmd.Inteiro(1), Cmd.Inteiro(2)});
+    return Vendas;
+}
+
+std::vector<TMensalidadesRecebidas> TSqliteRelatorios::MensalidadesPorMensalista(
+    int64_t empresaId, int64_t de, int64_t ate)
+{
+    auto Trava = FDb.Travar();
+    auto Cmd = FDb.Preparar("SELECT mensalista_id, COUNT(*), SUM(valor) FROM mensalidades "
+                            "WHERE empresa_id = ? AND recebido_em >= ? AND recebido_em < ? GROUP BY mensalista_id");
+    Cmd.Ligar(empresaId, de, ate);
+    std::vector<TMensalidadesRecebidas> Recebidas;
+    while (Cmd.Passo())
+        Recebidas.push_back({Cmd.Inteiro(0), Cmd.Inteiro(1), Cmd.Inteiro(2)});
+    return Recebidas;
+}

@@ -250,6 +250,11 @@ public:
     virtual std::array<int64_t, 24> EntradasPorHora(int64_t empresaId, int64_t de, int64_t ate) = 0;
     // Per operator name: tickets let in and closed, what those closings took, drawers opened and their movements.
     virtual std::vector<TMovimentoOperador> Operadores(int64_t empresaId, int64_t de, int64_t ate) = 0;
+    // The items of the tickets finalised in the period (by the day they left), per catalogue entry.
+    virtual std::vector<TVendaProduto> VendasPorProduto(int64_t empresaId, int64_t de, int64_t ate) = 0;
+    // The fees received in the period, per monthly customer.
+    virtual std::vector<TMensalidadesRecebidas> MensalidadesPorMensalista(int64_t empresaId, int64_t de, int64_t ate)
+        = 0;
 };
 
 class IBanco {

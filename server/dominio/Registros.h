@@ -187,3 +187,16 @@ struct TMovimentoOperador {
     std::string Operador;
     int64_t Entradas = 0, Saidas = 0, Recebido = 0, Caixas = 0, Sangrias = 0, Suprimentos = 0;
 };
+
+// What one catalogue entry sold on the tickets closed in a period.
+struct TVendaProduto {
+    int64_t ProdutoId = 0;
+    int64_t Quantidade = 0; // thousandths of a unit
+    int64_t Valor = 0;
+};
+
+// The fees one monthly customer paid in a period.
+struct TMensalidadesRecebidas {
+    int64_t MensalistaId = 0;
+    int64_t Quantidade = 0, Valor = 0;
+};

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 
+#include "Mensalistas.h"
+#include "Produtos.h"
 #include "Tarifa.h"
 #include "Tempo.h"
 
@@ -202,30 +204,127 @@ TRelatorioGerado Operadores(TAmbiente& A, int64_t empresaId, const TPeriodo& per
     return R;
 }
 
+// Only entries that keep a stock have one to show; the others answer null, which reads "-".
+nlohmann::json Milesimos(const TProduto& produto, int64_t milesimos)
+{
+    return produto.ControlaEstoque ? nlohmann::json(EmUnidades(milesimos)) : nlohmann::json();
+}
+
+std::string SituacaoDoEstoque(const TProduto& produto)
+{
+    if (!produto.ControlaEstoque)
+        return "";
+    if (produto.Estoque <= 0)
+        return "Sem estoque";
+    return produto.Estoque < produto.EstoqueMinimo ? "Abaixo do mínimo" : "Normal";
+}
+
+// What sold on the tickets closed in the period, so that its total is the "produtos" of the revenue
+// report, and the stock of every active entry that keeps one, sold or not: the stock is today's.
+TRelatorioGerado ProdutosEServicos(TAmbiente& A, int64_t empresaId, const TPeriodo& periodo)
+{
+    TRelatorioGerado R = Novo("Produtos e serviços", periodo,
+        {{"produto", "Produto ou serviço", "texto"}, {"tipo", "Tipo", "texto"}, {"quantidade", "Quantidade", "numero"},
+            {"valor", "Vendido", "moeda"}, {"estoque", "Estoque", "numero"}, {"minimo", "Estoque mínimo", "numero"},
+            {"situacao", "Situação do estoque", "texto"}});
+    std::map<int64_t, TVendaProduto> Vendas;
+    for (const TVendaProduto& V : A.Banco.Relatorios().VendasPorProduto(empresaId, periodo.Inicio, periodo.Fim))
+        Vendas[V.ProdutoId] = V;
+    struct TLinha {
+        TProduto Produto;
+        TVendaProduto Venda;
+    };
+    std::vector<TLinha> Linhas;
+    for (const TProduto& P : A.Banco.Produtos().Listar(empresaId, true)) {
+        const auto Venda = Vendas.find(P.Id);
+        if (Venda != Vendas.end())
+            Linhas.push_back({P, Venda->second});
+        else if (P.Ativo && P.ControlaEstoque)
+            Linhas.push_back({P, TVendaProduto{P.Id, 0, 0}});
+    }
+    std::stable_sort(
+        Linhas.begin(), Linhas.end(), [](const TLinha& a, const TLinha& b) { return a.Venda.Valor > b.Venda.Valor; });
+    int64_t Produtos = 0, Servicos = 0, AbaixoDoMinimo = 0, SemEstoque = 0;
+    for (const auto& [P, Venda] : Linhas) {
+        const bool Servico = P.Tipo == "S";
+        const std::string Estoque = SituacaoDoEstoque(P);
+        R.Linhas.push_back({{"produto", P.Descricao}, {"tipo", Servico ? "Serviço" : "Produto"},
+            {"quantidade", EmUnidades(Venda.Quantidade)}, {"valor", EmReais(Venda.Valor)},
+            {"estoque", Milesimos(P, P.Estoque)}, {"minimo", Milesimos(P, P.EstoqueMinimo)}, {"situacao", Estoque}});
+        (Servico ? Servicos : Produtos) += Venda.Valor;
+        AbaixoDoMinimo += Estoque == "Abaixo do mínimo" ? 1 : 0;
+        SemEstoque += Estoque == "Sem estoque" ? 1 : 0;
+    }
+    R.Resumo = {{"Produtos vendidos", Moeda(Produtos)}, {"Serviços prestados", Moeda(Servicos)},
+        {"Total vendido", Moeda(Produtos + Servicos)}, {"Abaixo do estoque mínimo", Quantidade(AbaixoDoMinimo)},
+        {"Sem estoque", Quantidade(SemEstoque)}};
+    return R;
+}
+
+std::string SituacaoDoContrato(const std::string& situacao)
+{
+    static const std::map<std::string, std::string> Textos{
+        {"em_dia", "Em dia"}, {"vencendo", "Vencendo"}, {"vencido", "Vencido"}, {"inativo", "Inativo"}};
+    const auto Achado = Textos.find(situacao);
+    return Achado != Textos.end() ? Achado->second : situacao;
+}
+
+// Every active contract, and an inactive one that still paid in the period. The situation is
+// today's, as the customers' list shows it; the fees are those received in the period.
+TRelatorioGerado Mensalistas(TAmbiente& A, int64_t empresaId, const TPeriodo& periodo)
+{
+    TRelatorioGerado R = Novo("Mensalistas", periodo,
+        {{"mensalista", "Mensalista", "texto"}, {"placas", "Placas", "texto"}, {"valor", "Mensalidade", "moeda"},
+            {"vencimento", "Dia de vencimento", "numero"}, {"valido_ate", "Válido até", "data"},
+            {"situacao", "Situação", "texto"}, {"mensalidades", "Mensalidades no período", "numero"},
+            {"recebido", "Recebido no período", "moeda"}});
+    std::map<int64_t, TMensalidadesRecebidas> Recebidas;
+    for (const auto& M : A.Banco.Relatorios().MensalidadesPorMensalista(empresaId, periodo.Inicio, periodo.Fim))
+        Recebidas[M.MensalistaId] = M;
+    const std::string Dia = Hoje(A);
+    std::map<std::string, int64_t> PorSituacao;
+    int64_t Ativos = 0, Previsto = 0, Mensalidades = 0, Recebido = 0;
+    for (const TMensalista& M : A.Banco.Mensalistas().Listar(empresaId)) {
+        const auto Achada = Recebidas.find(M.Id);
+        const TMensalidadesRecebidas Pago = Achada != Recebidas.end() ? Achada->second : TMensalidadesRecebidas{};
+        if (!M.Ativo && Pago.Quantidade == 0)
+            continue;
+        std::string Placas;
+        for (const TVeiculoMensalista& V : M.Veiculos)
+            Placas += (Placas.empty() ? "" : ", ") + V.Placa;
+        const std::string Estado = Situacao(M, Dia);
+        R.Linhas.push_back({{"mensalista", M.Nome}, {"placas", Placas}, {"valor", EmReais(M.Valor)},
+            {"vencimento", M.DiaVencimento}, {"valido_ate", M.ValidoAte}, {"situacao", SituacaoDoContrato(Estado)},
+            {"mensalidades", Pago.Quantidade}, {"recebido", EmReais(Pago.Valor)}});
+        ++PorSituacao[Estado];
+        Ativos += M.Ativo ? 1 : 0;
+        Previsto += M.Ativo ? M.Valor : 0;
+        Mensalidades += Pago.Quantidade;
+        Recebido += Pago.Valor;
+    }
+    R.Resumo = {{"Contratos ativos", Quantidade(Ativos)}, {"Em dia", Quantidade(PorSituacao["em_dia"])},
+        {"Vencendo", Quantidade(PorSituacao["vencendo"])}, {"Vencidos", Quantidade(PorSituacao["vencido"])},
+        {"Mensalidades dos contratos ativos", Moeda(Previsto)}, {"Mensalidades recebidas", Quantidade(Mensalidades)},
+        {"Total recebido", Moeda(Recebido)}};
+    return R;
+}
+
 using TGerador = std::function<TRelatorioGerado(TAmbiente&, int64_t, const TPeriodo&)>;
 
-// Every kind the client offers; an empty builder marks a kind this server cannot build yet.
+// Every kind the client offers.
 const std::map<std::string, TGerador>& Geradores()
 {
     static const std::map<std::string, TGerador> Lista{{"faturamento", Faturamento}, {"patio", MovimentoDoPatio},
-        {"produtos", nullptr}, {"mensalistas", nullptr}, {"caixa", Caixas}, {"operadores", Operadores}};
+        {"produtos", ProdutosEServicos}, {"mensalistas", Mensalistas}, {"caixa", Caixas}, {"operadores", Operadores}};
     return Lista;
 }
 } // namespace
-
-TDisponibilidade DisponibilidadeDoRelatorio(const std::string& tipo)
-{
-    const auto Achado = Geradores().find(tipo);
-    if (Achado == Geradores().end())
-        return TDisponibilidade::Desconhecido;
-    return Achado->second ? TDisponibilidade::Disponivel : TDisponibilidade::Indisponivel;
-}
 
 TResultado<TRelatorioGerado> GerarRelatorio(
     TAmbiente& A, int64_t empresaId, const std::string& tipo, const std::string& de, const std::string& ate)
 {
     const auto Achado = Geradores().find(tipo);
-    if (Achado == Geradores().end() || !Achado->second)
+    if (Achado == Geradores().end())
         return NaoEncontrado("Relatório desconhecido.");
     const auto Periodo = LerPeriodo(de, ate);
     if (!Periodo.Ok())

@@ -29,11 +29,7 @@ struct TRelatorioGerado {
     std::optional<TGraficoRelatorio> Grafico;
 };
 
-enum class TDisponibilidade { Desconhecido, Indisponivel, Disponivel };
-// Whether this server builds that kind of report ("faturamento", "patio", "produtos", "mensalistas",
-// "caixa", "operadores"); some kinds need data this server does not keep yet.
-TDisponibilidade DisponibilidadeDoRelatorio(const std::string& tipo);
-
-// The report of an available kind over the days de to ate of the lot's calendar: at most 366 days.
+// The report of one kind ("faturamento", "patio", "produtos", "mensalistas", "caixa", "operadores")
+// over the days de to ate of the lot's calendar: at most 366 days.
 TResultado<TRelatorioGerado> GerarRelatorio(
     TAmbiente& A, int64_t empresaId, const std::string& tipo, const std::string& de, const std::string& ate);

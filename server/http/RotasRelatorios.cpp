@@ -23,11 +23,8 @@ void RegistrarRotasRelatorios(TRoteador& Rotas)
 {
     TAmbiente& A = Rotas.Ambiente();
     Rotas.Get(Api + "/relatorios/([a-z]{1,20})", TAcesso::Admin, [&A](TPedido& P) {
-        const std::string Tipo = P.Parametro(1);
-        if (DisponibilidadeDoRelatorio(Tipo) == TDisponibilidade::Indisponivel)
-            return Falha(501, "relatorio_indisponivel", "Relatório ainda não disponível neste servidor.");
-        return Responder(
-            GerarRelatorio(A, P.Sessao->EmpresaId, Tipo, P.Req.get_param_value("de"), P.Req.get_param_value("ate")),
+        return Responder(GerarRelatorio(A, P.Sessao->EmpresaId, P.Parametro(1), P.Req.get_param_value("de"),
+                             P.Req.get_param_value("ate")),
             RelatorioJson);
     });
 }

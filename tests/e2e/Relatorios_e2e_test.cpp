@@ -1,6 +1,7 @@
 // The reports screen against a real tarvola-servidor: a shift with a few entries and exits paid
 // in cash, "Faturamento" generated for today and saved as a PDF whose text (read back with
-// pdftotext) holds the same total the drawer shows through the API.
+// pdftotext) holds the same total the drawer shows through the API; then the items and monthly
+// customers reports on the same screen.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <algorithm>
@@ -16,7 +18,9 @@
 #include "Rvx.Format.h"
 #include "Rvx.RelImpressao.h"
 #include "Rvx.Svc.Caixa.h"
+#include "Rvx.Svc.Mensalistas.h"
 #include "Rvx.Svc.Patio.h"
+#include "Rvx.Svc.Produtos.h"
 #include "ServidorComAdmin.h"
 #include "Telas.h"
 #include "uRelatorios.h"
@@ -27,6 +31,16 @@ class RelatoriosContraServidorReal : public TContraServidorReal {
 protected:
     TDialogosFalsos Dialogos;
 };
+
+TFormaPagamento Dinheiro()
+{
+    const TResultadoFormas formas = TPatioService::FormasPagamento();
+    for (const TFormaPagamento& forma : formas.Formas)
+        if (forma.Tipo == "dinheiro")
+            return forma;
+    ADD_FAILURE() << "sem forma de pagamento em dinheiro";
+    return {};
+}
 
 QString TextoDoPdf(const QString& caminho)
 {
@@ -86,6 +100,64 @@ TEST_F(RelatoriosContraServidorReal, FaturamentoDeHojeEmPdfBateComOCaixa)
     EXPECT_TRUE(texto.contains(totalDoCaixa)) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
     EXPECT_TRUE(texto.contains(QStringLiteral("Página 1 de 1")));
+    EXPECT_TRUE(Dialogos.Pedidos().empty());
+}
+
+TEST_F(RelatoriosContraServidorReal, ProdutosEMensalistasNaTela)
+{
+    TProduto agua;
+    agua.Descricao = QStringLiteral("Água mineral");
+    agua.Preco = 4.0;
+    agua.Estoque = 10;
+    agua.ControlaEstoque = true;
+    agua.Ativo = true;
+    const TResultadoProduto produto = TProdutosService::Salvar(agua, true);
+    ASSERT_TRUE(produto.Ok) << produto.Mensagem.toStdString();
+    const TResultadoEntrada e
+        = TPatioService::Entrar("RPM1A11", "", "Onix", "Prata", QUuid::createUuid().toString(), false);
+    ASSERT_TRUE(e.Ok) << e.Mensagem.toStdString();
+    const TResultadoItens itens
+        = TProdutosService::AdicionarItem(e.Id, produto.Produto.Id, 2, -1, QUuid::createUuid().toString());
+    ASSERT_TRUE(itens.Ok) << itens.Mensagem.toStdString();
+    DeixarNoPatio();
+    const TFormaPagamento dinheiro = Dinheiro();
+    const TResultadoSaida s
+        = TPatioService::Fechar(e.Id, {{dinheiro.Id, dinheiro.Nome, 20.0}}, "", QUuid::createUuid().toString());
+    ASSERT_TRUE(s.Ok) << s.Mensagem.toStdString();
+
+    TMensalista contrato;
+    contrato.Nome = QStringLiteral("Transportes Lima");
+    contrato.Valor = 150.0;
+    const TResultadoMensalista criado = TMensalistasService::Salvar(contrato);
+    ASSERT_TRUE(criado.Ok) << criado.Mensagem.toStdString();
+    const TResultadoMensalista pago = TMensalistasService::Receber(criado.Mensalista.Id,
+        QDate::currentDate().toString(QStringLiteral("yyyy-MM")), 150.0, dinheiro.Id, QUuid::createUuid().toString());
+    ASSERT_TRUE(pago.Ok) << pago.Mensagem.toStdString();
+
+    TfrmRelatorios tela(nullptr, &QDate::currentDate);
+    tela.show();
+    ASSERT_TRUE(EsperarAte([&] { return !tela.Ocupado() && Texto(tela, "lblMensagem") != "Gerando..."; }));
+    struct TCaso {
+        int Indice;
+        QString Chave, Celula, Resumo;
+    };
+    const std::vector<TCaso> casos{
+        {2, QStringLiteral("produtos"), QStringLiteral("Água mineral"), QStringLiteral("Total vendido:  R$ 8,00")},
+        {3, QStringLiteral("mensalistas"), QStringLiteral("Transportes Lima"),
+            QStringLiteral("Total recebido:  R$ 150,00")},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Chave.toStdString());
+        auto* tipo = Controle<QComboBox>(tela, "cbxTipo");
+        tipo->setCurrentIndex(caso.Indice);
+        ASSERT_EQ(tipo->currentData().toString(), caso.Chave);
+        ASSERT_TRUE(EsperarAte([&] { return !tela.Ocupado() && Texto(tela, "lblMensagem") == "1 linha(s)."; }))
+            << Texto(tela, "lblMensagem").toStdString();
+        EXPECT_EQ(Controle<QTableView>(tela, "dbgRel")->model()->index(0, 0).data().toString(), caso.Celula);
+        EXPECT_TRUE(Controle<QPlainTextEdit>(tela, "memResumo")->toPlainText().contains(caso.Resumo))
+            << Controle<QPlainTextEdit>(tela, "memResumo")->toPlainText().toStdString();
+        EXPECT_EQ(Texto(tela, "lblSub"), TRelatoriosService::Tipos().at(static_cast<size_t>(caso.Indice)).Dica);
+    }
     EXPECT_TRUE(Dialogos.Pedidos().empty());
 }
 

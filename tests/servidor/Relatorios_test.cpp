@@ -1,10 +1,15 @@
 // The period reports over HTTP, on two companies whose tickets and drawer are laid down through
 // the domain at known moments (the clock starts 2027-01-15 08:00 UTC; every first hour costs R$ 10,00):
-//   15th 08:00 drawer opened by Ana with R$ 50,00; A in by Ana, out 08:50 paid R$ 50,00 cash (R$ 40,00 change);
+//   15th 08:00 fees received, no drawer open: Carla R$ 200,00 and Fabio R$ 80,00 (then made inactive);
+//        drawer opened by Ana with R$ 50,00; A in by Ana, out 08:50 paid R$ 50,00 cash (R$ 40,00 change);
 //        08:55 withdrawal R$ 20,00; 09:00 drawer closed with R$ 35,00 counted (R$ 40,00 expected);
-//        23:30 B in by Bia, out 16th 00:20 by Bia paid by Pix;
-//   16th 10:00 C in by Ana, out 10:50 paid by credit card; 11:00 D in by Ana, still in the yard.
-// The other company closes one ticket of R$ 10,00 on the 16th, which no report of the first may count.
+//        23:30 B in by Bia with a chocolate (R$ 5,00), out 16th 00:20 by Bia paid R$ 15,00 by Pix;
+//   16th 10:00 C in by Ana with a wash (R$ 30,00) and 2,5 waters (R$ 10,00), out 10:50 paid R$ 50,00 by
+//        credit card; 11:00 D in by Ana with a water, still in the yard. The report is read on the 16th.
+// The catalogue: water (stock 6, minimum 5), chocolate (stock 1), candy (stock 3, minimum 1, never sold),
+// wash (a service) and a key ring that keeps no stock and never sells.
+// The other company sells a water of its own on one ticket of R$ 14,00 on the 16th and has a monthly
+// customer who pays; no report of the first may count either.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +18,8 @@
 #include <optional>
 
 #include "Caixa.h"
+#include "Itens.h"
+#include "Mensalistas.h"
 #include "Patio.h"
 #include "ServidorTeste.h"
 
@@ -59,6 +66,26 @@ protected:
         Ana.Nome = "Ana";
         Bia.Nome = "Bia";
 
+        const int64_t Carla = NovoMensalista(Alfa, "Carla", 20000, "2027-01-10", {"CAR1A11", "CAR2B22"});
+        NovoMensalista(Alfa, "Davi", 15000, "2027-01-18", {});
+        NovoMensalista(Alfa, "Eva", 10000, "2027-01-10", {});
+        const int64_t Fabio = NovoMensalista(Alfa, "Fabio", 8000, "", {});
+        NovoMensalista(Alfa, "Gil", 5000, "", {}, false);
+        const int64_t Hugo = NovoMensalista(Beta, "Hugo", 9000, "", {});
+        ReceberMensalidade(Alfa, Carla, "2027-01", 20000);
+        ReceberMensalidade(Alfa, Fabio, "2027-01", 8000);
+        ReceberMensalidade(Beta, Hugo, "2027-01", 9000);
+        auto ContratoDoFabio = S.Banco->Mensalistas().PorId(Alfa.EmpresaId, Fabio);
+        ContratoDoFabio->Ativo = false;
+        S.Banco->Mensalistas().Salvar(*ContratoDoFabio);
+
+        const int64_t Agua = NovoProduto(Alfa, "Água", "V", 400, 6000, 5000);
+        const int64_t Chocolate = NovoProduto(Alfa, "Chocolate", "V", 500, 1000, 0);
+        NovoProduto(Alfa, "Bala", "V", 100, 3000, 1000);
+        const int64_t Lavagem = NovoProduto(Alfa, "Lavagem", "S", 3000, 0, 0);
+        NovoProduto(Alfa, "Chaveiro", "V", 1500, 0, 0, false);
+        const int64_t AguaBeta = NovoProduto(Beta, "Água", "V", 400, 6000, 0);
+
         const auto Caixa = AbrirCaixa(*S.Ambiente, Alfa.EmpresaId, Estacao, Ana, 5000);
         ASSERT_TRUE(Caixa.Ok());
         const int64_t A = Entrar(Alfa, "AAA1A11", Ana);
@@ -70,17 +97,22 @@ protected:
         ASSERT_TRUE(FecharCaixa(*S.Ambiente, Alfa.EmpresaId, Caixa->Caixa.Id, Ana, TContagem{3500, ""}).Ok());
         Passar(14 * 60 + 30);
         const int64_t B = Entrar(Alfa, "BBB2B22", Bia);
+        Lancar(Alfa, B, Chocolate, 1000, Bia);
         Passar(50);
-        Fechar(Alfa, B, Bia, "pix", 1000);
+        Fechar(Alfa, B, Bia, "pix", 1500);
         Passar(9 * 60 + 40);
         const int64_t C = Entrar(Alfa, "CCC3C33", Ana);
+        Lancar(Alfa, C, Lavagem, 1000, Ana);
+        Lancar(Alfa, C, Agua, 2500, Ana);
         Passar(50);
-        Fechar(Alfa, C, Ana, "credito", 1000);
+        Fechar(Alfa, C, Ana, "credito", 5000);
         Passar(10);
-        Entrar(Alfa, "DDD4D44", Ana);
+        const int64_t D = Entrar(Alfa, "DDD4D44", Ana);
+        Lancar(Alfa, D, Agua, 1000, Ana);
         const int64_t E = Entrar(Beta, "EEE5E55", Ana);
+        Lancar(Beta, E, AguaBeta, 1000, Ana);
         Passar(50);
-        Fechar(Beta, E, Ana, "dinheiro", 1000);
+        Fechar(Beta, E, Ana, "dinheiro", 1400);
 
         S.NovoUsuario(Alfa.EmpresaId, "joao", "1234", "operador");
         Admin = S.EntrarETrocar(Alfa)["access_token"];
@@ -98,13 +130,64 @@ protected:
         return Feita.Ok() ? Feita->Ticket.Id : 0;
     }
 
+    int64_t NovoMensalista(const TContaCriada& conta, const std::string& nome, int64_t valor,
+        const std::string& validoAte, const std::vector<std::string>& placas, bool ativo = true)
+    {
+        TMensalista M;
+        M.EmpresaId = conta.EmpresaId;
+        M.Nome = nome;
+        M.Valor = valor;
+        M.ValidoAte = validoAte;
+        M.Ativo = ativo;
+        M.Id = S.Banco->Mensalistas().Criar(M);
+        for (const std::string& Placa : placas)
+            S.Banco->Mensalistas().AdicionarVeiculo(TVeiculoMensalista{0, conta.EmpresaId, M.Id, Placa, "", ""});
+        return M.Id;
+    }
+
+    void ReceberMensalidade(
+        const TContaCriada& conta, int64_t mensalistaId, const std::string& competencia, int64_t valor)
+    {
+        const auto Recebida = ::ReceberMensalidade(*S.Ambiente,
+            TPedidoMensalidade{conta.EmpresaId, mensalistaId, Estacao, Ana,
+                TDadosMensalidade{competencia, valor, FormaDoTipo(conta, "dinheiro"), false}});
+        ASSERT_TRUE(Recebida.Ok()) << Recebida.Recusa().Mensagem;
+    }
+
+    int64_t NovoProduto(const TContaCriada& conta, const std::string& descricao, const std::string& tipo, int64_t preco,
+        int64_t estoque, int64_t minimo, bool controlaEstoque = true)
+    {
+        TProduto P;
+        P.EmpresaId = conta.EmpresaId;
+        P.Descricao = descricao;
+        P.Tipo = tipo;
+        P.Preco = preco;
+        P.ControlaEstoque = tipo == "V" && controlaEstoque;
+        P.Estoque = estoque;
+        P.EstoqueMinimo = minimo;
+        return S.Banco->Produtos().Criar(P);
+    }
+
+    void Lancar(
+        const TContaCriada& conta, int64_t ticketId, int64_t produtoId, int64_t quantidade, const TUsuario& quem)
+    {
+        const auto Lancado = LancarItem(
+            *S.Ambiente, TPedidoItem{conta.EmpresaId, ticketId, quem, TNovoItem{produtoId, quantidade, {}}});
+        ASSERT_TRUE(Lancado.Ok()) << Lancado.Recusa().Mensagem;
+    }
+
+    int64_t FormaDoTipo(const TContaCriada& conta, const std::string& tipo)
+    {
+        for (const auto& F : S.Banco->FormasPagamento().Listar(conta.EmpresaId, false))
+            if (F.Tipo == tipo)
+                return F.Id;
+        return 0;
+    }
+
     void Fechar(
         const TContaCriada& conta, int64_t ticketId, const TUsuario& quem, const std::string& tipo, int64_t valor)
     {
-        int64_t FormaId = 0;
-        for (const auto& F : S.Banco->FormasPagamento().Listar(conta.EmpresaId, false))
-            if (F.Tipo == tipo)
-                FormaId = F.Id;
+        const int64_t FormaId = FormaDoTipo(conta, tipo);
         TPedidoFechamento Pedido;
         Pedido.EmpresaId = conta.EmpresaId;
         Pedido.TicketId = ticketId;
@@ -149,10 +232,10 @@ TEST_F(Relatorios, CadaRelatorioSomaOQueAconteceuNoPeriodo)
     const std::vector<TCaso> Casos{
         {"faturamento", "Faturamento", json::parse(R"([
                 {"dia": "2027-01-15", "tickets": 1, "estacionamento": 10.0, "produtos": 0.0, "descontos": 0.0, "total": 10.0},
-                {"dia": "2027-01-16", "tickets": 2, "estacionamento": 20.0, "produtos": 0.0, "descontos": 0.0, "total": 20.0}])"),
-            {{"Tickets fechados", "3"}, {"Faturamento", "R$ 30,00"}, {"Ticket médio", "R$ 10,00"},
-                {"Recebido em Dinheiro", "R$ 10,00"}, {"Recebido em Pix", "R$ 10,00"},
-                {"Recebido em Cartão de crédito", "R$ 10,00"}}},
+                {"dia": "2027-01-16", "tickets": 2, "estacionamento": 20.0, "produtos": 45.0, "descontos": 0.0, "total": 65.0}])"),
+            {{"Tickets fechados", "3"}, {"Faturamento", "R$ 75,00"}, {"Ticket médio", "R$ 25,00"},
+                {"Recebido em Dinheiro", "R$ 10,00"}, {"Recebido em Pix", "R$ 15,00"},
+                {"Recebido em Cartão de crédito", "R$ 50,00"}}},
         {"patio", "Movimento do pátio", json::parse(R"([
                 {"dia": "2027-01-15", "entradas": 2, "saidas": 1, "cancelados": 0, "permanencia": "50 min"},
                 {"dia": "2027-01-16", "entradas": 2, "saidas": 2, "cancelados": 0, "permanencia": "50 min"}])"),
@@ -162,9 +245,26 @@ TEST_F(Relatorios, CadaRelatorioSomaOQueAconteceuNoPeriodo)
             {{"Caixas no período", "1"}, {"Ainda abertos", "0"}, {"Faltas", "-R$ 5,00"}, {"Sobras", "R$ 0,00"},
                 {"Diferença total", "-R$ 5,00"}}},
         {"operadores", "Operadores", json::parse(R"([
-                {"operador": "Ana", "entradas": 3, "saidas": 2, "recebido": 20.0, "caixas": 1, "sangrias": 20.0, "suprimentos": 0.0},
-                {"operador": "Bia", "entradas": 1, "saidas": 1, "recebido": 10.0, "caixas": 0, "sangrias": 0.0, "suprimentos": 0.0}])"),
-            {{"Operadores com movimento", "2"}, {"Total recebido", "R$ 30,00"}}},
+                {"operador": "Ana", "entradas": 3, "saidas": 2, "recebido": 60.0, "caixas": 1, "sangrias": 20.0, "suprimentos": 0.0},
+                {"operador": "Bia", "entradas": 1, "saidas": 1, "recebido": 15.0, "caixas": 0, "sangrias": 0.0, "suprimentos": 0.0}])"),
+            {{"Operadores com movimento", "2"}, {"Total recebido", "R$ 75,00"}}},
+        // Sold on the closed tickets only (D's water is not), largest first; the stock is today's.
+        {"produtos", "Produtos e serviços", json::parse(R"([
+                {"produto": "Lavagem", "tipo": "Serviço", "quantidade": 1.0, "valor": 30.0, "estoque": null, "minimo": null, "situacao": ""},
+                {"produto": "Água", "tipo": "Produto", "quantidade": 2.5, "valor": 10.0, "estoque": 2.5, "minimo": 5.0, "situacao": "Abaixo do mínimo"},
+                {"produto": "Chocolate", "tipo": "Produto", "quantidade": 1.0, "valor": 5.0, "estoque": 0.0, "minimo": 0.0, "situacao": "Sem estoque"},
+                {"produto": "Bala", "tipo": "Produto", "quantidade": 0.0, "valor": 0.0, "estoque": 3.0, "minimo": 1.0, "situacao": "Normal"}])"),
+            {{"Produtos vendidos", "R$ 15,00"}, {"Serviços prestados", "R$ 30,00"}, {"Total vendido", "R$ 45,00"},
+                {"Abaixo do estoque mínimo", "1"}, {"Sem estoque", "1"}}},
+        // Gil is inactive and paid nothing; Fabio paid before leaving.
+        {"mensalistas", "Mensalistas", json::parse(R"([
+                {"mensalista": "Carla", "placas": "CAR1A11, CAR2B22", "valor": 200.0, "vencimento": 10, "valido_ate": "2027-02-10", "situacao": "Em dia", "mensalidades": 1, "recebido": 200.0},
+                {"mensalista": "Davi", "placas": "", "valor": 150.0, "vencimento": 10, "valido_ate": "2027-01-18", "situacao": "Vencendo", "mensalidades": 0, "recebido": 0.0},
+                {"mensalista": "Eva", "placas": "", "valor": 100.0, "vencimento": 10, "valido_ate": "2027-01-10", "situacao": "Vencido", "mensalidades": 0, "recebido": 0.0},
+                {"mensalista": "Fabio", "placas": "", "valor": 80.0, "vencimento": 10, "valido_ate": "", "situacao": "Inativo", "mensalidades": 1, "recebido": 80.0}])"),
+            {{"Contratos ativos", "3"}, {"Em dia", "1"}, {"Vencendo", "1"}, {"Vencidos", "1"},
+                {"Mensalidades dos contratos ativos", "R$ 450,00"}, {"Mensalidades recebidas", "2"},
+                {"Total recebido", "R$ 280,00"}}},
     };
     for (const auto& Caso : Casos) {
         SCOPED_TRACE(Caso.Tipo);
@@ -206,7 +306,7 @@ TEST_F(Relatorios, FaturamentoBateComOsPagamentosDosTicketsFechados)
     for (const TTicket& T : Fechados.Valor())
         for (const TPagamento& P : S.Banco->Tickets().Pagamentos(Alfa.EmpresaId, T.Id))
             Pago += P.Valor;
-    ASSERT_EQ(Pago, 3000) << "o troco do dinheiro não é faturamento";
+    ASSERT_EQ(Pago, 7500) << "o troco do dinheiro não é faturamento";
 
     const auto R = Relatorio("faturamento", "2027-01-15", "2027-01-16");
     ASSERT_EQ(R.Status, 200) << R.Bruto;
@@ -214,7 +314,19 @@ TEST_F(Relatorios, FaturamentoBateComOsPagamentosDosTicketsFechados)
     for (const auto& Linha : R.Corpo["data"]["linhas"])
         Linhas += Linha["total"].get<double>();
     EXPECT_DOUBLE_EQ(Linhas * 100, static_cast<double>(Pago));
-    EXPECT_EQ(Resumo(R.Corpo["data"])["Faturamento"], "R$ 30,00");
+    EXPECT_EQ(Resumo(R.Corpo["data"])["Faturamento"], "R$ 75,00");
+
+    // What the items report sold is the revenue's "produtos" column.
+    double ProdutosNoFaturamento = 0;
+    for (const auto& Linha : R.Corpo["data"]["linhas"])
+        ProdutosNoFaturamento += Linha["produtos"].get<double>();
+    const auto Produtos = Relatorio("produtos", "2027-01-15", "2027-01-16");
+    ASSERT_EQ(Produtos.Status, 200) << Produtos.Bruto;
+    double Vendido = 0;
+    for (const auto& Linha : Produtos.Corpo["data"]["linhas"])
+        Vendido += Linha["valor"].get<double>();
+    EXPECT_DOUBLE_EQ(Vendido, ProdutosNoFaturamento);
+    EXPECT_GT(Vendido, 0.0);
 }
 
 TEST_F(Relatorios, DiasEHorasSaoOsDoFusoDoEstacionamento)
@@ -241,7 +353,7 @@ TEST_F(Relatorios, GraficosDoFaturamentoEDoPatio)
     const auto Faturamento = Relatorio("faturamento", "2027-01-15", "2027-01-16");
     EXPECT_EQ(Faturamento.Corpo["data"]["grafico"],
         json::parse(R"({"titulo": "Faturamento por dia", "tipo": "barras", "rotulos": ["15/01", "16/01"],
-            "valores": [10.0, 20.0]})"));
+            "valores": [10.0, 65.0]})"));
     for (const char* Tipo : {"caixa", "operadores"})
         EXPECT_FALSE(Relatorio(Tipo, "2027-01-15", "2027-01-16").Corpo["data"].contains("grafico")) << Tipo;
     EXPECT_FALSE(Relatorio("patio", "2026-01-01", "2026-01-31").Corpo["data"].contains("grafico"))
@@ -262,9 +374,6 @@ TEST_F(Relatorios, PeriodoAcessoEEmpresa)
         {"de depois de ate", "patio", "2027-01-16", "2027-01-15", 422, "A data inicial não pode ser depois da final."},
         {"sem periodo", "caixa", "", "", 422, "Informe um período válido."},
         {"dia que não existe", "operadores", "2027-02-30", "2027-03-01", 422, "Informe um período válido."},
-        {"produtos", "produtos", "2027-01-15", "2027-01-16", 501, "Relatório ainda não disponível neste servidor."},
-        {"mensalistas", "mensalistas", "2027-01-15", "2027-01-16", 501,
-            "Relatório ainda não disponível neste servidor."},
         {"desconhecido", "estoque", "2027-01-15", "2027-01-16", 404, "Relatório desconhecido."},
     };
     for (const auto& Caso : Casos) {
@@ -276,7 +385,7 @@ TEST_F(Relatorios, PeriodoAcessoEEmpresa)
         }
     }
 
-    for (const char* Tipo : {"faturamento", "patio", "caixa", "operadores", "produtos"})
+    for (const char* Tipo : {"faturamento", "patio", "produtos", "mensalistas", "caixa", "operadores"})
         EXPECT_EQ(Relatorio(Tipo, "2027-01-15", "2027-01-16", Operador).Status, 403) << Tipo;
 
     const auto Vazio = Relatorio("operadores", "2026-01-01", "2026-01-31");
@@ -287,11 +396,43 @@ TEST_F(Relatorios, PeriodoAcessoEEmpresa)
     // The other company sees its own ticket only, and nothing of the first company's drawer or operators.
     const auto DaOutra = Relatorio("faturamento", "2027-01-15", "2027-01-16", AdminBeta);
     ASSERT_EQ(DaOutra.Status, 200) << DaOutra.Bruto;
-    EXPECT_EQ(Resumo(DaOutra.Corpo["data"])["Faturamento"], "R$ 10,00");
+    EXPECT_EQ(Resumo(DaOutra.Corpo["data"])["Faturamento"], "R$ 14,00");
     EXPECT_EQ(Resumo(DaOutra.Corpo["data"])["Tickets fechados"], "1");
     EXPECT_TRUE(Relatorio("caixa", "2027-01-15", "2027-01-16", AdminBeta).Corpo["data"]["linhas"].empty());
     const auto Operadores = Relatorio("operadores", "2027-01-15", "2027-01-16", AdminBeta);
     ASSERT_EQ(Operadores.Corpo["data"]["linhas"].size(), 1u);
     EXPECT_EQ(Operadores.Corpo["data"]["linhas"][0]["sangrias"], 0.0);
     EXPECT_EQ(Operadores.Corpo["data"]["linhas"][0]["caixas"], 0);
+}
+
+TEST_F(Relatorios, ProdutosEMensalistasNoPeriodoVazioENaOutraEmpresa)
+{
+    // With nothing sold or paid the stock and the contracts are still there, at zero.
+    const auto Produtos = Relatorio("produtos", "2026-01-01", "2026-01-31");
+    ASSERT_EQ(Produtos.Status, 200) << Produtos.Bruto;
+    std::vector<std::string> Nomes;
+    for (const auto& Linha : Produtos.Corpo["data"]["linhas"]) {
+        Nomes.push_back(Linha["produto"]);
+        EXPECT_EQ(Linha["valor"], 0.0) << Linha;
+    }
+    EXPECT_EQ(Nomes, (std::vector<std::string>{"Bala", "Chocolate", "Água"}));
+    EXPECT_EQ(Resumo(Produtos.Corpo["data"])["Total vendido"], "R$ 0,00");
+
+    const auto Mensalistas = Relatorio("mensalistas", "2026-01-01", "2026-01-31");
+    ASSERT_EQ(Mensalistas.Status, 200) << Mensalistas.Bruto;
+    Nomes.clear();
+    for (const auto& Linha : Mensalistas.Corpo["data"]["linhas"])
+        Nomes.push_back(Linha["mensalista"]);
+    EXPECT_EQ(Nomes, (std::vector<std::string>{"Carla", "Davi", "Eva"})) << "Fabio nada pagou neste período";
+    EXPECT_EQ(Resumo(Mensalistas.Corpo["data"])["Total recebido"], "R$ 0,00");
+
+    const auto ProdutosBeta = Relatorio("produtos", "2027-01-15", "2027-01-16", AdminBeta);
+    ASSERT_EQ(ProdutosBeta.Status, 200) << ProdutosBeta.Bruto;
+    ASSERT_EQ(ProdutosBeta.Corpo["data"]["linhas"].size(), 1u);
+    EXPECT_EQ(ProdutosBeta.Corpo["data"]["linhas"][0]["quantidade"], 1.0);
+    EXPECT_EQ(Resumo(ProdutosBeta.Corpo["data"])["Total vendido"], "R$ 4,00");
+    const auto MensalistasBeta = Relatorio("mensalistas", "2027-01-15", "2027-01-16", AdminBeta);
+    ASSERT_EQ(MensalistasBeta.Corpo["data"]["linhas"].size(), 1u);
+    EXPECT_EQ(MensalistasBeta.Corpo["data"]["linhas"][0]["mensalista"], "Hugo");
+    EXPECT_EQ(Resumo(MensalistasBeta.Corpo["data"])["Total recebido"], "R$ 90,00");
 }
