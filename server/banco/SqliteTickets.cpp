@@ -9,7 +9,9 @@ std::string ColunasTicket(const TConexaoSql& db)
            "t.valor_estacionamento, t.desconto, t.valor_produtos, t.valor_servicos, t.valor_total, t.link, "
            "(SELECT "
         + db.JuntarTextos("forma")
-        + " FROM (SELECT DISTINCT forma FROM pagamentos WHERE ticket_id = t.id) AS formas), t.estadia_fixada";
+        // In the order each method was first paid with.
+        + " FROM (SELECT forma, MIN(id) AS primeiro FROM pagamentos WHERE ticket_id = t.id GROUP BY forma "
+          "ORDER BY primeiro) AS formas), t.estadia_fixada";
 }
 
 TTicket LerTicket(const TComando& c)

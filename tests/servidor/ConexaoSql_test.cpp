@@ -85,7 +85,7 @@ TEST_F(ConexaoSql, FragmentosDoMotorOrdenamSemCaixaEJuntamTextos)
     ASSERT_TRUE(agora.Passo());
     EXPECT_GT(agora.Inteiro(0), 1'700'000'000);
     // Comparisons read as numbers on both engines; NULL is told apart from 0.
-    auto valores = Db->Preparar("SELECT 1 = 1, 1 = 2, NULL, ? IS NOT DISTINCT FROM NULL");
+    auto valores = Db->Preparar("SELECT 1 = 1, 1 = 2, NULL, CAST(? AS BIGINT) IS NOT DISTINCT FROM NULL");
     valores.Ligar(std::optional<int64_t>{});
     ASSERT_TRUE(valores.Passo());
     EXPECT_EQ(valores.Inteiro(0), 1);
