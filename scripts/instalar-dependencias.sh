@@ -9,6 +9,8 @@ PACOTES=(
   libcurl4-openssl-dev ca-certificates curl
   nlohmann-json3-dev libsimdjson-dev libsodium-dev libzint-dev libzbar-dev
   libcpp-httplib-dev libssl-dev libsqlite3-dev
+  # The server also stores on PostgreSQL; the tests run it a second time on a throw-away cluster.
+  libpqxx-dev postgresql
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth

@@ -10,3 +10,5 @@ cd "${TARVOLA_BUILD:-$raiz/build}"
 export no_proxy="127.0.0.1,localhost${no_proxy:+,$no_proxy}" NO_PROXY="127.0.0.1,localhost${NO_PROXY:+,$NO_PROXY}"
 export TZ=UTC
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j 2 "$@"
+# The server's tests once more, on PostgreSQL.
+bash "$raiz/scripts/postgres-teste.sh" ctest --output-on-failure --timeout 300 -j 2 -L servidor "$@"

@@ -368,22 +368,28 @@ CREATE INDEX ticket_itens_ticket ON ticket_itens(ticket_id);
 }
 } // namespace
 
-void AplicarMigracoes(TSqlite& db)
+void AplicarMigracoes(TConexaoSql& db)
 {
     auto trava = db.Travar();
-    db.Executar("CREATE TABLE IF NOT EXISTS schema_versao (numero INTEGER PRIMARY KEY, aplicada_em INTEGER NOT NULL)");
-    int64_t atual = 0;
     {
-        auto cmd = db.Preparar("SELECT COALESCE(MAX(numero), 0) FROM schema_versao");
-        if (cmd.Passo())
-            atual = cmd.Inteiro(0);
-    }
-    for (const auto& [Numero, Sql] : Passos()) {
-        if (Numero <= atual)
-            continue;
         TTransacao tx(db);
-        db.Executar(Sql);
-        db.Preparar("INSERT INTO schema_versao (numero, aplicada_em) VALUES (?, unixepoch())").Ligar(Numero).Executar();
+        db.TravarNome("schema_versao");
+        db.Executar(db.Ddl(
+            "CREATE TABLE IF NOT EXISTS schema_versao (numero INTEGER PRIMARY KEY, aplicada_em INTEGER NOT NULL)"));
+        tx.Confirmar();
+    }
+    for (const auto& [numero, sql] : Passos()) {
+        TTransacao tx(db);
+        // Read again under the step's lock: another instance may have applied it meanwhile.
+        db.TravarNome("schema_versao");
+        auto aplicada = db.Preparar("SELECT 1 FROM schema_versao WHERE numero = ?");
+        aplicada.Ligar(numero);
+        if (aplicada.Passo())
+            continue;
+        db.Executar(db.Ddl(sql));
+        db.Preparar("INSERT INTO schema_versao (numero, aplicada_em) VALUES (?, " + db.Agora() + ")")
+            .Ligar(numero)
+            .Executar();
         tx.Confirmar();
     }
 }

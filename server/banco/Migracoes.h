@@ -1,5 +1,5 @@
 #pragma once
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 // Applies, in order and each in its own transaction, the numbered schema steps not yet applied.
-void AplicarMigracoes(TSqlite& db);
+void AplicarMigracoes(TConexaoSql& db);

@@ -14,9 +14,33 @@ namespace {
 const size_t MaxGuardados = 512;
 } // namespace
 
-TComando::TComando(TSqlite& db, const std::string& sql)
-    : FDono(db)
-    , FDb(db.FDb)
+class TExecucaoSqlite : public IExecucao {
+public:
+    TExecucaoSqlite(TSqlite& dono, const std::string& sql);
+    ~TExecucaoSqlite() override;
+    TExecucaoSqlite(const TExecucaoSqlite&) = delete;
+    TExecucaoSqlite& operator=(const TExecucaoSqlite&) = delete;
+
+    void LigarInteiro(int64_t valor) override;
+    void LigarTexto(const std::string& valor) override;
+    void LigarNulo() override;
+    bool Passo() override;
+    int64_t Inteiro(int coluna) const override;
+    std::string Texto(int coluna) const override;
+    std::vector<unsigned char> Blob(int coluna) const override;
+    bool Nulo(int coluna) const override;
+
+private:
+    TSqlite& FDono;
+    sqlite3* FDb;
+    std::string FSql;
+    sqlite3_stmt* FStmt = nullptr;
+    int FProximo = 1;
+};
+
+TExecucaoSqlite::TExecucaoSqlite(TSqlite& dono, const std::string& sql)
+    : FDono(dono)
+    , FDb(dono.FDb)
     , FSql(sql)
 {
     FStmt = FDono.Retirar(FSql);
@@ -29,34 +53,32 @@ TComando::TComando(TSqlite& db, const std::string& sql)
     }
 }
 
-TComando::~TComando()
+TExecucaoSqlite::~TExecucaoSqlite()
 {
     if (FStmt)
         FDono.Devolver(FSql, FStmt);
 }
 
-void TComando::LigarProximo(int64_t valor)
+void TExecucaoSqlite::LigarInteiro(int64_t valor)
 {
     if (sqlite3_bind_int64(FStmt, FProximo++, valor) != SQLITE_OK)
         Falhar(FDb, "ligar");
 }
 
-void TComando::LigarProximo(const std::string& valor)
+void TExecucaoSqlite::LigarTexto(const std::string& valor)
 {
     if (sqlite3_bind_text(FStmt, FProximo++, valor.data(), static_cast<int>(valor.size()), SQLITE_TRANSIENT)
         != SQLITE_OK)
         Falhar(FDb, "ligar");
 }
 
-void TComando::LigarProximo(const std::optional<int64_t>& valor)
+void TExecucaoSqlite::LigarNulo()
 {
-    if (valor)
-        LigarProximo(*valor);
-    else if (sqlite3_bind_null(FStmt, FProximo++) != SQLITE_OK)
+    if (sqlite3_bind_null(FStmt, FProximo++) != SQLITE_OK)
         Falhar(FDb, "ligar");
 }
 
-bool TComando::Passo()
+bool TExecucaoSqlite::Passo()
 {
     const int rc = sqlite3_step(FStmt);
     if (rc == SQLITE_ROW)
@@ -66,17 +88,12 @@ bool TComando::Passo()
     Falhar(FDb, "executar");
 }
 
-void TComando::Executar()
-{
-    while (Passo()) { }
-}
-
-int64_t TComando::Inteiro(int coluna) const
+int64_t TExecucaoSqlite::Inteiro(int coluna) const
 {
     return sqlite3_column_int64(FStmt, coluna);
 }
 
-std::string TComando::Texto(int coluna) const
+std::string TExecucaoSqlite::Texto(int coluna) const
 {
     const auto* txt = sqlite3_column_text(FStmt, coluna);
     if (!txt)
@@ -84,14 +101,7 @@ std::string TComando::Texto(int coluna) const
     return std::string(reinterpret_cast<const char*>(txt), static_cast<size_t>(sqlite3_column_bytes(FStmt, coluna)));
 }
 
-std::optional<int64_t> TComando::InteiroOpcional(int coluna) const
-{
-    if (Nulo(coluna))
-        return std::nullopt;
-    return Inteiro(coluna);
-}
-
-std::vector<unsigned char> TComando::Blob(int coluna) const
+std::vector<unsigned char> TExecucaoSqlite::Blob(int coluna) const
 {
     const auto* dados = static_cast<const unsigned char*>(sqlite3_column_blob(FStmt, coluna));
     const int tam = sqlite3_column_bytes(FStmt, coluna);
@@ -100,7 +110,7 @@ std::vector<unsigned char> TComando::Blob(int coluna) const
     return std::vector<unsigned char>(dados, dados + tam);
 }
 
-bool TComando::Nulo(int coluna) const
+bool TExecucaoSqlite::Nulo(int coluna) const
 {
     return sqlite3_column_type(FStmt, coluna) == SQLITE_NULL;
 }
@@ -159,41 +169,18 @@ void TSqlite::Executar(const std::string& sql)
     }
 }
 
-int64_t TSqlite::UltimoId() const
-{
-    return sqlite3_last_insert_rowid(FDb);
-}
-
-int TSqlite::Alteradas() const
+int TSqlite::Alteradas()
 {
     return sqlite3_changes(FDb);
 }
 
-TTransacao::TTransacao(TSqlite& db)
-    : FDb(db)
-    , FNivel(db.FTransacoes)
+TTrava TSqlite::Travar()
 {
-    FDb.Executar(FNivel == 0 ? "BEGIN IMMEDIATE" : "SAVEPOINT " + Savepoint());
-    ++FDb.FTransacoes;
+    FTrava.lock();
+    return TTrava([this] { FTrava.unlock(); });
 }
 
-TTransacao::~TTransacao()
+TComando TSqlite::Preparar(const std::string& sql)
 {
-    if (!FConfirmada) {
-        try {
-            if (FNivel == 0)
-                FDb.Executar("ROLLBACK");
-            else
-                FDb.Executar("ROLLBACK TO " + Savepoint() + "; RELEASE " + Savepoint());
-        } catch (const TErroBanco&) {
-            // Nothing more can be done from a destructor; the connection stays usable.
-        }
-    }
-    --FDb.FTransacoes;
-}
-
-void TTransacao::Confirmar()
-{
-    FDb.Executar(FNivel == 0 ? "COMMIT" : "RELEASE " + Savepoint());
-    FConfirmada = true;
+    return TComando(std::make_unique<TExecucaoSqlite>(*this, sql));
 }

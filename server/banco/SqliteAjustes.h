@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of operator settings of the server.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteAjustes : public IAjustes {
 public:
-    explicit TSqliteAjustes(TSqlite& db)
+    explicit TSqliteAjustes(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -13,5 +13,5 @@ public:
     void Definir(const std::string& nome, const std::string& valor) override;
 
 private:
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

@@ -40,14 +40,13 @@ std::vector<TCaixa> TSqliteCaixas::Consultar(const std::string& filtro, const TV
 TDesfecho TSqliteCaixas::Abrir(TCaixa& x)
 {
     auto trava = FDb.Travar();
-    if (Aberto(x.EmpresaId, x.Estacao))
-        return TDesfecho::Conflito;
-    FDb.Preparar(
-           "INSERT INTO caixas (empresa_id, estacao, aberto_por, aberto_em, valor_abertura) VALUES (?, ?, ?, ?, ?)")
-        .Ligar(x.EmpresaId, x.Estacao, x.AbertoPor, x.AbertoEm, x.Abertura)
-        .Executar();
-    x.Id = FDb.UltimoId();
-    return TDesfecho::Feito;
+    // The partial unique index decides, so two instances opening one workstation's drawer get one.
+    x.Id = FDb.Preparar("INSERT INTO caixas (empresa_id, estacao, aberto_por, aberto_em, valor_abertura) "
+                        "VALUES (?, ?, ?, ?, ?) ON CONFLICT (empresa_id, estacao) WHERE status = 'aberto' DO NOTHING "
+                        "RETURNING id")
+               .Ligar(x.EmpresaId, x.Estacao, x.AbertoPor, x.AbertoEm, x.Abertura)
+               .Id();
+    return x.Id > 0 ? TDesfecho::Feito : TDesfecho::Conflito;
 }
 
 std::optional<TCaixa> TSqliteCaixas::Aberto(int64_t empresaId, const std::string& estacao)

@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of drawers, their movements and what was paid into them.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteCaixas : public ICaixas {
 public:
-    explicit TSqliteCaixas(TSqlite& db)
+    explicit TSqliteCaixas(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -23,5 +23,5 @@ private:
     // The filter's parameters are bound to Valores in order.
     template <typename... TValores>
     std::vector<TCaixa> Consultar(const std::string& filtro, const TValores&... valores);
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

@@ -64,8 +64,8 @@ void TSqliteCelulares::TrocarChave(const TChaveCelular& chave, int64_t agora)
 bool TSqliteCelulares::CriarChave(const TChaveCelular& chave)
 {
     auto trava = FDb.Travar();
-    FDb.Preparar("INSERT INTO chaves_celular (empresa_id, chave_hash, chave_selada, criada_em) "
-                 "VALUES (?, ?, ?, unixepoch()) ON CONFLICT (empresa_id) DO NOTHING")
+    FDb.Preparar("INSERT INTO chaves_celular (empresa_id, chave_hash, chave_selada, criada_em) VALUES (?, ?, ?, "
+           + FDb.Agora() + ") ON CONFLICT (empresa_id) DO NOTHING")
         .Ligar(chave.EmpresaId, chave.Hash, chave.Selada)
         .Executar();
     return FDb.Alteradas() == 1;
@@ -74,11 +74,11 @@ bool TSqliteCelulares::CriarChave(const TChaveCelular& chave)
 int64_t TSqliteCelulares::Pedir(const TCelular& c)
 {
     auto trava = FDb.Travar();
-    FDb.Preparar("INSERT INTO celulares (empresa_id, modelo, versao, status, token_hash, pedido_em) "
-                 "VALUES (?, ?, ?, ?, ?, ?)")
+    return FDb
+        .Preparar("INSERT INTO celulares (empresa_id, modelo, versao, status, token_hash, pedido_em) "
+                  "VALUES (?, ?, ?, ?, ?, ?) RETURNING id")
         .Ligar(c.EmpresaId, c.Modelo, c.Versao, c.Status, c.TokenHash, c.PedidoEm)
-        .Executar();
-    return FDb.UltimoId();
+        .Id();
 }
 
 int64_t TSqliteCelulares::Pendentes(int64_t empresaId)

@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of the companion app's phones and of each company's phone key.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteCelulares : public ICelulares {
 public:
-    explicit TSqliteCelulares(TSqlite& db)
+    explicit TSqliteCelulares(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -22,5 +22,5 @@ public:
     void MarcarUso(int64_t id, int64_t agora) override;
 
 private:
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

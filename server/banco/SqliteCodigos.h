@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of resume codes and forgotten-password codes.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteCodigos : public ICodigos {
 public:
-    explicit TSqliteCodigos(TSqlite& db)
+    explicit TSqliteCodigos(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -17,5 +17,5 @@ public:
     bool ConsumirCodigoSenha(int64_t codigoId) override;
 
 private:
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of each company's bank account for Pix.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteContaBancaria : public IContasBancarias {
 public:
-    explicit TSqliteContaBancaria(TSqlite& db)
+    explicit TSqliteContaBancaria(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -13,5 +13,5 @@ public:
     void Salvar(const TContaBancaria& conta) override;
 
 private:
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

@@ -16,10 +16,11 @@ std::vector<TEmail> TSqliteCorreio::Consultar(const std::string& sql, int limite
 int64_t TSqliteCorreio::Enfileirar(const TEmail& e)
 {
     auto trava = FDb.Travar();
-    FDb.Preparar("INSERT INTO emails (empresa_id, destino, assunto, corpo, criado_em) VALUES (?, ?, ?, ?, ?)")
+    return FDb
+        .Preparar(
+            "INSERT INTO emails (empresa_id, destino, assunto, corpo, criado_em) VALUES (?, ?, ?, ?, ?) RETURNING id")
         .Ligar(e.EmpresaId, e.Destino, e.Assunto, e.Corpo, e.CriadoEm)
-        .Executar();
-    return FDb.UltimoId();
+        .Id();
 }
 
 std::vector<TEmail> TSqliteCorreio::Pendentes(int limite)

@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of the e-mail outbox.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteCorreio : public ICorreio {
 public:
-    explicit TSqliteCorreio(TSqlite& db)
+    explicit TSqliteCorreio(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -17,5 +17,5 @@ public:
 
 private:
     std::vector<TEmail> Consultar(const std::string& sql, int limite);
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

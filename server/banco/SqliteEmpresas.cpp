@@ -73,7 +73,7 @@ std::optional<TEmpresa> TSqliteEmpresas::PorId(int64_t id)
 
 std::vector<TEmpresa> TSqliteEmpresas::Listar()
 {
-    return Consultar("ORDER BY nome_fantasia COLLATE NOCASE, id");
+    return Consultar("ORDER BY " + FDb.SemCaixa("nome_fantasia") + ", id");
 }
 
 int64_t TSqliteEmpresas::Criar(const TConfigEmpresa& cfg, const std::string& hashChave, const TUsuario& admin,
@@ -81,8 +81,7 @@ int64_t TSqliteEmpresas::Criar(const TConfigEmpresa& cfg, const std::string& has
 {
     auto trava = FDb.Travar();
     TTransacao tx(FDb);
-    FDb.Preparar("INSERT INTO empresas (chave_hash) VALUES (?)").Ligar(hashChave).Executar();
-    const int64_t id = FDb.UltimoId();
+    const int64_t id = FDb.Preparar("INSERT INTO empresas (chave_hash) VALUES (?) RETURNING id").Ligar(hashChave).Id();
     SalvarConfig(id, cfg);
     TUsuario primeiroAdmin = admin;
     primeiroAdmin.EmpresaId = id;

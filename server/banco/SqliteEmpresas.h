@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of companies and their settings.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteEmpresas : public IEmpresas {
 public:
-    explicit TSqliteEmpresas(TSqlite& db)
+    explicit TSqliteEmpresas(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -20,5 +20,5 @@ private:
     // The filter's parameters are bound to Valores in order.
     template <typename... TValores>
     std::vector<TEmpresa> Consultar(const std::string& filtro, const TValores&... valores);
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

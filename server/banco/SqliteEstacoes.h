@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of workstations per company.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteEstacoes : public IEstacoes {
 public:
-    explicit TSqliteEstacoes(TSqlite& db)
+    explicit TSqliteEstacoes(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -13,5 +13,5 @@ public:
     void Salvar(const TEstacao& estacao) override;
 
 private:
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

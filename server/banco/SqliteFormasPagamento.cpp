@@ -36,11 +36,11 @@ std::optional<TFormaPagamento> TSqliteFormasPagamento::PorId(int64_t empresaId, 
 int64_t TSqliteFormasPagamento::Criar(const TFormaPagamento& f)
 {
     auto trava = FDb.Travar();
-    FDb.Preparar("INSERT INTO formas_pagamento (empresa_id, nome, tipo, agrupa, permite_troco, ordem, ativo) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?)")
+    return FDb
+        .Preparar("INSERT INTO formas_pagamento (empresa_id, nome, tipo, agrupa, permite_troco, ordem, ativo) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id")
         .Ligar(f.EmpresaId, f.Nome, f.Tipo, f.Agrupa, f.PermiteTroco, f.Ordem, f.Ativo)
-        .Executar();
-    return FDb.UltimoId();
+        .Id();
 }
 
 TDesfecho TSqliteFormasPagamento::Salvar(const TFormaPagamento& f)

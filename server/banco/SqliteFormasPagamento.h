@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of payment methods per company.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteFormasPagamento : public IFormasPagamento {
 public:
-    explicit TSqliteFormasPagamento(TSqlite& db)
+    explicit TSqliteFormasPagamento(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -15,5 +15,5 @@ public:
     TDesfecho Salvar(const TFormaPagamento& forma) override;
 
 private:
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

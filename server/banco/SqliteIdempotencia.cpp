@@ -4,6 +4,9 @@ std::optional<TRegistroIdempotencia> TSqliteIdempotencia::Buscar(
     int64_t empresaId, const std::string& chamador, const std::string& operacao, const std::string& chave)
 {
     auto trava = FDb.Travar();
+    // Looked up inside the keyed write's transaction: the same key arriving at another instance waits
+    // here until this one's record is written, and then replays it.
+    FDb.TravarNome("idempotencia " + std::to_string(empresaId) + " " + chamador + " " + operacao + " " + chave);
     auto cmd = FDb.Preparar("SELECT corpo_hash, status, resposta, criado_em FROM idempotencia"
                             " WHERE empresa_id = ? AND chamador = ? AND operacao = ? AND chave = ?");
     cmd.Ligar(empresaId, chamador, operacao, chave);

@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of outcomes of writes that carried an idempotency key.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteIdempotencia : public IIdempotencia {
 public:
-    explicit TSqliteIdempotencia(TSqlite& db)
+    explicit TSqliteIdempotencia(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -15,5 +15,5 @@ public:
     void Podar(int64_t antes) override;
 
 private:
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

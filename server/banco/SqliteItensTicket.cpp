@@ -50,12 +50,13 @@ TLancamento TSqliteItensTicket::Lancar(TItemTicket& Item)
         if (FDb.Alteradas() != 1)
             return TLancamento::SemEstoque;
     }
-    FDb.Preparar("INSERT INTO ticket_itens (ticket_id, produto_id, tipo, descricao, quantidade, valor_unitario, "
-                 "valor_total, baixou_estoque, operador, criado_em) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .Ligar(Item.TicketId, Item.ProdutoId, Item.Tipo, Item.Descricao, Item.Quantidade, Item.ValorUnitario,
-            Item.ValorTotal, Item.BaixouEstoque, Item.Operador, Item.CriadoEm)
-        .Executar();
-    Item.Id = FDb.UltimoId();
+    Item.Id
+        = FDb.Preparar(
+                 "INSERT INTO ticket_itens (ticket_id, produto_id, tipo, descricao, quantidade, valor_unitario, "
+                 "valor_total, baixou_estoque, operador, criado_em) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
+              .Ligar(Item.TicketId, Item.ProdutoId, Item.Tipo, Item.Descricao, Item.Quantidade, Item.ValorUnitario,
+                  Item.ValorTotal, Item.BaixouEstoque, Item.Operador, Item.CriadoEm)
+              .Id();
     Tx.Confirmar();
     return TLancamento::Feito;
 }

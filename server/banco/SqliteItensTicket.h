@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of the items sold on tickets, with the ticket totals and the stock they move.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteItensTicket : public IItensTicket {
 public:
-    explicit TSqliteItensTicket(TSqlite& db)
+    explicit TSqliteItensTicket(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -16,5 +16,5 @@ public:
 private:
     // Adds Sinal times the item's value to its ticket's totals, only while the ticket is open.
     bool SomarAoTicket(const TItemTicket& item, int64_t sinal);
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of the company logos.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteLogos : public ILogos {
 public:
-    explicit TSqliteLogos(TSqlite& db)
+    explicit TSqliteLogos(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -15,5 +15,5 @@ public:
 
 private:
     void AnotarNaEmpresa(int64_t empresaId, const std::string& mime, int64_t bytes, const std::string& tamanho);
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

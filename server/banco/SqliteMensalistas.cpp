@@ -96,7 +96,7 @@ std::vector<TMensalidade> TSqliteMensalistas::ConsultarMensalidades(
 
 std::vector<TMensalista> TSqliteMensalistas::Listar(int64_t empresaId)
 {
-    return Consultar("WHERE m.empresa_id = ? ORDER BY m.nome COLLATE NOCASE, m.id", empresaId);
+    return Consultar("WHERE m.empresa_id = ? ORDER BY " + FDb.SemCaixa("m.nome") + ", m.id", empresaId);
 }
 
 std::optional<TMensalista> TSqliteMensalistas::PorId(int64_t empresaId, int64_t id)
@@ -110,13 +110,13 @@ std::optional<TMensalista> TSqliteMensalistas::PorId(int64_t empresaId, int64_t 
 int64_t TSqliteMensalistas::Criar(const TMensalista& m)
 {
     auto trava = FDb.Travar();
-    FDb.Preparar("INSERT INTO mensalistas (empresa_id, nome, cpf_cnpj, telefone, whatsapp, email, observacao, valor, "
-                 "dia_vencimento, valido_ate, ativo, varios_veiculos, limite_veiculos) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    return FDb
+        .Preparar("INSERT INTO mensalistas (empresa_id, nome, cpf_cnpj, telefone, whatsapp, email, observacao, valor, "
+                  "dia_vencimento, valido_ate, ativo, varios_veiculos, limite_veiculos) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
         .Ligar(m.EmpresaId, m.Nome, m.CpfCnpj, m.Telefone, m.Whatsapp, m.Email, m.Observacao, m.Valor, m.DiaVencimento,
             m.ValidoAte, m.Ativo, m.VariosVeiculos, m.LimiteVeiculos)
-        .Executar();
-    return FDb.UltimoId();
+        .Id();
 }
 
 void TSqliteMensalistas::Salvar(const TMensalista& m)
@@ -139,11 +139,12 @@ void TSqliteMensalistas::Salvar(const TMensalista& m)
 int64_t TSqliteMensalistas::AdicionarVeiculo(const TVeiculoMensalista& v)
 {
     auto trava = FDb.Travar();
-    FDb.Preparar("INSERT INTO mensalista_veiculos (empresa_id, mensalista_id, placa, modelo, cor, contrato_ativo) "
-                 "SELECT ?, ?, ?, ?, ?, ativo FROM mensalistas WHERE id = ?")
+    return FDb
+        .Preparar(
+            "INSERT INTO mensalista_veiculos (empresa_id, mensalista_id, placa, modelo, cor, contrato_ativo) "
+            "SELECT CAST(? AS BIGINT), CAST(? AS BIGINT), ?, ?, ?, ativo FROM mensalistas WHERE id = ? RETURNING id")
         .Ligar(v.EmpresaId, v.MensalistaId, v.Placa, v.Modelo, v.Cor, v.MensalistaId)
-        .Executar();
-    return FDb.UltimoId();
+        .Id();
 }
 
 bool TSqliteMensalistas::RemoverVeiculo(int64_t mensalistaId, int64_t veiculoId)
@@ -194,12 +195,13 @@ void TSqliteMensalistas::MarcarTicket(int64_t ticketId, int64_t mensalistaId)
 int64_t TSqliteMensalistas::Receber(const TMensalidade& d)
 {
     auto trava = FDb.Travar();
-    FDb.Preparar("INSERT INTO mensalidades (empresa_id, mensalista_id, competencia, valor, forma_pagamento_id, forma, "
-                 "tipo, recebido_em, estacao, operador, caixa_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    return FDb
+        .Preparar(
+            "INSERT INTO mensalidades (empresa_id, mensalista_id, competencia, valor, forma_pagamento_id, forma, "
+            "tipo, recebido_em, estacao, operador, caixa_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
         .Ligar(d.EmpresaId, d.MensalistaId, d.Competencia, d.Valor, d.FormaId, d.Forma, d.Tipo, d.RecebidoEm, d.Estacao,
             d.Operador, d.CaixaId)
-        .Executar();
-    return FDb.UltimoId();
+        .Id();
 }
 
 std::vector<TMensalidade> TSqliteMensalistas::Mensalidades(int64_t mensalistaId, int limite)

@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of monthly customers, their vehicles and their fee receipts.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteMensalistas : public IMensalistas {
 public:
-    explicit TSqliteMensalistas(TSqlite& db)
+    explicit TSqliteMensalistas(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -29,5 +29,5 @@ private:
     std::vector<TMensalista> Consultar(const std::string& filtro, const TValores&... valores);
     template <typename... TValores>
     std::vector<TMensalidade> ConsultarMensalidades(const std::string& filtro, const TValores&... valores);
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

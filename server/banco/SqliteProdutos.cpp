@@ -15,7 +15,7 @@ std::vector<TProduto> TSqliteProdutos::Listar(int64_t EmpresaId, bool IncluirIna
 {
     auto Trava = FDb.Travar();
     auto Cmd = FDb.Preparar(std::string("SELECT ") + ColunasProduto
-        + " FROM produtos WHERE empresa_id = ? AND (ativo = 1 OR ?) ORDER BY descricao COLLATE NOCASE, id");
+        + " FROM produtos WHERE empresa_id = ? AND (ativo = 1 OR ?) ORDER BY " + FDb.SemCaixa("descricao") + ", id");
     Cmd.Ligar(EmpresaId, IncluirInativos);
     std::vector<TProduto> Lista;
     while (Cmd.Passo())
@@ -36,12 +36,13 @@ std::optional<TProduto> TSqliteProdutos::PorId(int64_t EmpresaId, int64_t Id)
 int64_t TSqliteProdutos::Criar(const TProduto& P)
 {
     auto Trava = FDb.Travar();
-    FDb.Preparar("INSERT INTO produtos (empresa_id, descricao, tipo, preco, estoque, estoque_minimo, controla_estoque, "
-                 "valor_variavel, ativo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    return FDb
+        .Preparar(
+            "INSERT INTO produtos (empresa_id, descricao, tipo, preco, estoque, estoque_minimo, controla_estoque, "
+            "valor_variavel, ativo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
         .Ligar(P.EmpresaId, P.Descricao, P.Tipo, P.Preco, P.Estoque, P.EstoqueMinimo, P.ControlaEstoque,
             P.ValorVariavel, P.Ativo)
-        .Executar();
-    return FDb.UltimoId();
+        .Id();
 }
 
 bool TSqliteProdutos::Salvar(const TProduto& P, std::optional<int64_t> NovoEstoque)

@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of the catalogue of products and services.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteProdutos : public IProdutos {
 public:
-    explicit TSqliteProdutos(TSqlite& db)
+    explicit TSqliteProdutos(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -15,5 +15,5 @@ public:
     bool Salvar(const TProduto& produto, std::optional<int64_t> novoEstoque) override;
 
 private:
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

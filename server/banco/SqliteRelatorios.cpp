@@ -74,7 +74,8 @@ std::vector<TMovimentoDia> TSqliteRelatorios::MovimentoPorDia(int64_t empresaId,
     auto Trava = FDb.Travar();
     std::map<std::string, TMovimentoDia> Dias;
     {
-        auto Cmd = FDb.Preparar("SELECT entrada / 900 AS quarto, COUNT(*), SUM(status = 'cancelado') FROM tickets "
+        auto Cmd = FDb.Preparar("SELECT entrada / 900 AS quarto, COUNT(*), SUM(CASE WHEN status = 'cancelado' THEN 1 "
+                                "ELSE 0 END) FROM tickets "
                                 "WHERE empresa_id = ? AND entrada >= ? AND entrada < ? GROUP BY quarto");
         Cmd.Ligar(empresaId, de, ate);
         while (Cmd.Passo()) {

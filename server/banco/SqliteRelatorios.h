@@ -2,11 +2,11 @@
 // SQLite sums for the period reports. Local days and hours follow the process's time zone,
 // as the rest of the server's dates do.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteRelatorios : public IRelatorios {
 public:
-    explicit TSqliteRelatorios(TSqlite& db)
+    explicit TSqliteRelatorios(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -19,5 +19,5 @@ public:
     std::vector<TMensalidadesRecebidas> MensalidadesPorMensalista(int64_t empresaId, int64_t de, int64_t ate) override;
 
 private:
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

@@ -5,11 +5,11 @@
 int64_t TSqliteSessoes::Criar(const TSessao& s)
 {
     auto trava = FDb.Travar();
-    FDb.Preparar("INSERT INTO sessoes (usuario_id, empresa_id, estacao, access_hash, access_expira, refresh_hash, "
-                 "refresh_expira) VALUES (?, ?, ?, ?, ?, ?, ?)")
+    return FDb
+        .Preparar("INSERT INTO sessoes (usuario_id, empresa_id, estacao, access_hash, access_expira, refresh_hash, "
+                  "refresh_expira) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id")
         .Ligar(s.UsuarioId, s.EmpresaId, s.Estacao, s.AccessHash, s.AccessExpira, s.RefreshHash, s.RefreshExpira)
-        .Executar();
-    return FDb.UltimoId();
+        .Id();
 }
 
 std::optional<TSessao> TSqliteSessoes::Buscar(const std::string& coluna, const std::string& valor)
@@ -71,7 +71,7 @@ void TSqliteSessoes::Revogar(int64_t id)
 void TSqliteSessoes::RevogarDoUsuario(int64_t usuarioId, std::optional<int64_t> exceto)
 {
     auto trava = FDb.Travar();
-    FDb.Preparar("UPDATE sessoes SET revogada = 1 WHERE usuario_id = ? AND id IS NOT ?")
+    FDb.Preparar("UPDATE sessoes SET revogada = 1 WHERE usuario_id = ? AND id IS DISTINCT FROM ?")
         .Ligar(usuarioId, exceto)
         .Executar();
 }

@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of signed-in sessions and their token pairs.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteSessoes : public ISessoes {
 public:
-    explicit TSqliteSessoes(TSqlite& db)
+    explicit TSqliteSessoes(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -18,5 +18,5 @@ public:
 
 private:
     std::optional<TSessao> Buscar(const std::string& coluna, const std::string& valor);
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

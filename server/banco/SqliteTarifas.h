@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of weekly tariffs per company.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteTarifas : public ITarifas {
 public:
-    explicit TSqliteTarifas(TSqlite& db)
+    explicit TSqliteTarifas(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -13,5 +13,5 @@ public:
     void Salvar(int64_t empresaId, const std::vector<TTarifa>& dias) override;
 
 private:
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

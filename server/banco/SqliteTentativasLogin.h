@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of counted calls (failed sign-ins, reset requests) per login or address.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteTentativasLogin : public ITentativasLogin {
 public:
-    explicit TSqliteTentativasLogin(TSqlite& db)
+    explicit TSqliteTentativasLogin(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -15,5 +15,5 @@ public:
     void Podar(int64_t antes) override;
 
 private:
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

@@ -1,12 +1,18 @@
 #include "SqliteTickets.h"
 
 namespace {
-const char* const ColunasTicket
-    = "t.id, t.empresa_id, t.numero, t.placa, t.marca, t.modelo, t.cor, t.tipo_ticket, t.is_mensalista, t.is_cortesia, "
-      "t.status, t.entrada, t.saida, t.cpf_cliente, t.estacao, t.operador_entrada, t.operador_saida, "
-      "t.valor_estacionamento, t.desconto, t.valor_produtos, t.valor_servicos, t.valor_total, t.link, "
-      "(SELECT group_concat(forma, ', ') FROM (SELECT DISTINCT forma FROM pagamentos WHERE ticket_id = t.id)), "
-      "t.estadia_fixada";
+std::string ColunasTicket(const TConexaoSql& db)
+{
+    return "t.id, t.empresa_id, t.numero, t.placa, t.marca, t.modelo, t.cor, t.tipo_ticket, t.is_mensalista, "
+           "t.is_cortesia, "
+           "t.status, t.entrada, t.saida, t.cpf_cliente, t.estacao, t.operador_entrada, t.operador_saida, "
+           "t.valor_estacionamento, t.desconto, t.valor_produtos, t.valor_servicos, t.valor_total, t.link, "
+           "(SELECT "
+        + db.JuntarTextos("forma")
+        // In the order each method was first paid with.
+        + " FROM (SELECT forma, MIN(id) AS primeiro FROM pagamentos WHERE ticket_id = t.id GROUP BY forma "
+          "ORDER BY primeiro) AS formas), t.estadia_fixada";
+}
 
 TTicket LerTicket(const TComando& c)
 {
@@ -41,7 +47,8 @@ TTicket LerTicket(const TComando& c)
 
 const char* const ColunasPagamento
     = "p.id, p.ticket_id, p.forma_pagamento_id, p.forma, p.tipo, p.valor, p.recebido, p.pix_integrado, p.caixa_id, "
-      "COALESCE((SELECT status = 'fechado' FROM caixas WHERE id = p.caixa_id), 0), p.ajuste, p.criado_em";
+      "COALESCE((SELECT CASE WHEN status = 'fechado' THEN 1 ELSE 0 END FROM caixas WHERE id = p.caixa_id), 0), "
+      "p.ajuste, p.criado_em";
 
 TPagamento LerPagamento(const TComando& c)
 {
@@ -54,7 +61,7 @@ template <typename... TValores>
 std::vector<TTicket> TSqliteTickets::Consultar(const std::string& filtro, const TValores&... valores)
 {
     auto trava = FDb.Travar();
-    auto cmd = FDb.Preparar(std::string("SELECT ") + ColunasTicket + " FROM tickets t " + filtro);
+    auto cmd = FDb.Preparar("SELECT " + ColunasTicket(FDb) + " FROM tickets t " + filtro);
     cmd.Ligar(valores...);
     std::vector<TTicket> lista;
     while (cmd.Passo())
@@ -66,6 +73,9 @@ TDesfecho TSqliteTickets::Entrar(TTicket& t)
 {
     auto trava = FDb.Travar();
     TTransacao tx(FDb);
+    // Entries of one company queue on its row, so that instances sharing the database neither
+    // take the same number nor let one plate in twice (SQLite's transaction already holds the file).
+    FDb.Preparar("SELECT id FROM empresas WHERE id = ?" + FDb.ParaAtualizar()).Ligar(t.EmpresaId).Executar();
     {
         auto aberto = FDb.Preparar("SELECT 1 FROM tickets WHERE empresa_id = ? AND placa = ? AND status = 'aberto'");
         aberto.Ligar(t.EmpresaId, t.Placa);
@@ -76,13 +86,13 @@ TDesfecho TSqliteTickets::Entrar(TTicket& t)
     proximo.Ligar(t.EmpresaId);
     proximo.Passo();
     t.Numero = proximo.Inteiro(0);
-    FDb.Preparar(
-           "INSERT INTO tickets (empresa_id, numero, placa, marca, modelo, cor, tipo_ticket, is_mensalista, "
-           "is_cortesia, entrada, estacao, operador_entrada, link) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .Ligar(t.EmpresaId, t.Numero, t.Placa, t.Marca, t.Modelo, t.Cor, t.Tipo, t.Mensalista, t.Cortesia, t.Entrada,
-            t.Estacao, t.OperadorEntrada, t.Link)
-        .Executar();
-    t.Id = FDb.UltimoId();
+    t.Id = FDb.Preparar(
+                  "INSERT INTO tickets (empresa_id, numero, placa, marca, modelo, cor, tipo_ticket, is_mensalista, "
+                  "is_cortesia, entrada, estacao, operador_entrada, link) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                  "?) RETURNING id")
+               .Ligar(t.EmpresaId, t.Numero, t.Placa, t.Marca, t.Modelo, t.Cor, t.Tipo, t.Mensalista, t.Cortesia,
+                   t.Entrada, t.Estacao, t.OperadorEntrada, t.Link)
+               .Id();
     tx.Confirmar();
     return TDesfecho::Feito;
 }

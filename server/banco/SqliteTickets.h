@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of tickets, their payments and corrections.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteTickets : public ITickets {
 public:
-    explicit TSqliteTickets(TSqlite& db)
+    explicit TSqliteTickets(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -32,5 +32,5 @@ private:
     void Registrar(const TCorrecao& correcao);
     std::optional<int64_t> CaixaAberto(int64_t empresaId, const std::string& estacao);
     void Inserir(int64_t ticketId, const TPagamento& pagamento, std::optional<int64_t> caixaId);
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

@@ -25,8 +25,8 @@ const char* const ColunasUsuario
 std::optional<TUsuario> TSqliteUsuarios::PorLogin(std::optional<int64_t> empresaId, const std::string& login)
 {
     auto trava = FDb.Travar();
-    auto cmd = FDb.Preparar(
-        std::string("SELECT ") + ColunasUsuario + " FROM usuarios WHERE login = ? COLLATE NOCASE AND empresa_id IS ?");
+    auto cmd = FDb.Preparar(std::string("SELECT ") + ColunasUsuario + " FROM usuarios WHERE " + FDb.SemCaixa("login")
+        + " = " + FDb.SemCaixa("?") + " AND empresa_id IS NOT DISTINCT FROM ?");
     cmd.Ligar(login, empresaId);
     if (!cmd.Passo())
         return std::nullopt;
@@ -48,11 +48,11 @@ int64_t TSqliteUsuarios::Criar(const TUsuario& u)
     auto trava = FDb.Travar();
     if (PorLogin(u.EmpresaId, u.Login))
         return 0;
-    FDb.Preparar("INSERT INTO usuarios (empresa_id, login, nome, email, perfil, suporte, deve_trocar_senha, ativo, "
-                 "senha_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    return FDb
+        .Preparar("INSERT INTO usuarios (empresa_id, login, nome, email, perfil, suporte, deve_trocar_senha, ativo, "
+                  "senha_hash) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id")
         .Ligar(u.EmpresaId, u.Login, u.Nome, u.Email, u.Perfil, u.Suporte, u.DeveTrocarSenha, u.Ativo, u.SenhaHash)
-        .Executar();
-    return FDb.UltimoId();
+        .Id();
 }
 
 void TSqliteUsuarios::DefinirSenha(int64_t id, const std::string& hash, bool deveTrocar)
@@ -66,8 +66,8 @@ void TSqliteUsuarios::DefinirSenha(int64_t id, const std::string& hash, bool dev
 std::vector<TUsuario> TSqliteUsuarios::DaEmpresa(int64_t empresaId)
 {
     auto trava = FDb.Travar();
-    auto cmd = FDb.Preparar(
-        std::string("SELECT ") + ColunasUsuario + " FROM usuarios WHERE empresa_id = ? ORDER BY login COLLATE NOCASE");
+    auto cmd = FDb.Preparar(std::string("SELECT ") + ColunasUsuario + " FROM usuarios WHERE empresa_id = ? ORDER BY "
+        + FDb.SemCaixa("login"));
     cmd.Ligar(empresaId);
     std::vector<TUsuario> lista;
     while (cmd.Passo())

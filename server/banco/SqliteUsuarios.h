@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of users of the companies and support users.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteUsuarios : public IUsuarios {
 public:
-    explicit TSqliteUsuarios(TSqlite& db)
+    explicit TSqliteUsuarios(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -18,5 +18,5 @@ public:
     TDesfecho Alterar(const TUsuario& usuario) override;
 
 private:
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

@@ -1,11 +1,11 @@
 #pragma once
 // SQLite storage of published builds of the client.
 #include "Banco.h"
-#include "Sqlite.h"
+#include "ConexaoSql.h"
 
 class TSqliteVersoes : public IVersoes {
 public:
-    explicit TSqliteVersoes(TSqlite& db)
+    explicit TSqliteVersoes(TConexaoSql& db)
         : FDb(db)
     {
     }
@@ -13,5 +13,5 @@ public:
     std::optional<TVersaoPublicada> Ultima() override;
 
 private:
-    TSqlite& FDb;
+    TConexaoSql& FDb;
 };

@@ -18,7 +18,7 @@
 #include <optional>
 #include <thread>
 
-#include "BancoSqlite.h"
+#include "BancoSql.h"
 #include "Carteiro.h"
 #include "Contas.h"
 #include "Demonstracao.h"
@@ -70,6 +70,10 @@ Comandos:
 
 Todos os comandos aceitam --banco <arquivo> (padrão: tarvola.db). Ao lado do banco ficam
 <banco>.chave (chave que protege segredos gravados) e <banco>.versoes/ (builds publicados).
+--banco postgresql://usuario@servidor/base (ou postgres://) usa o PostgreSQL; a senha vem do
+~/.pgpass ou de PGPASSWORD, nunca da linha de comando. Com o PostgreSQL, a chave e os builds ficam
+em <pasta>/tarvola.chave e <pasta>/tarvola.versoes/ (--pasta, padrão: a pasta atual); várias
+instâncias na mesma base usam a mesma chave.
 )";
 
 using TOpcoes = std::map<std::string, std::string>;
@@ -103,17 +107,17 @@ std::string Opcao(const TOpcoes& o, const std::string& nome, const std::string& 
 }
 
 struct TBase {
-    std::unique_ptr<TBancoSqlite> Banco;
+    std::unique_ptr<TBancoSql> Banco;
     std::optional<TCofre> Cofre;
     std::string PastaVersoes;
 };
 
 std::optional<TBase> AbrirBase(const TOpcoes& o, std::ostream& erros, bool migrar)
 {
-    const std::string caminho = Opcao(o, "banco", "tarvola.db");
+    const std::string banco = Opcao(o, "banco", "tarvola.db");
     TBase base;
     try {
-        base.Banco = std::make_unique<TBancoSqlite>(caminho);
+        base.Banco = AbrirBanco(banco);
         if (migrar)
             base.Banco->Migrar();
     } catch (const TErroBanco& e) {
@@ -121,6 +125,8 @@ std::optional<TBase> AbrirBase(const TOpcoes& o, std::ostream& erros, bool migra
         return std::nullopt;
     }
     std::string erro;
+    // A SQLite file keeps its side files next to it; a server's database has no folder of its own here.
+    const std::string caminho = EhPostgres(banco) ? (fs::path(Opcao(o, "pasta", ".")) / "tarvola").string() : banco;
     base.Cofre = TCofre::DoArquivo(caminho + ".chave", erro);
     if (!base.Cofre) {
         erros << "Erro: " << erro << "\n";

@@ -4,7 +4,7 @@
 #include <exception>
 #include <ostream>
 
-#include "BancoSqlite.h"
+#include "BancoSql.h"
 #include "Contas.h"
 #include "Cobranca.h"
 #include "Patio.h"
@@ -205,7 +205,8 @@ int PrepararDemoCmd(const std::map<std::string, std::string>& opcoes, std::ostre
         return 2;
     }
     try {
-        TBancoSqlite banco(opcao("banco", "tarvola.db"));
+        const auto aberto = AbrirBanco(opcao("banco", "tarvola.db"));
+        IBanco& banco = *aberto;
         banco.Migrar();
         if (!banco.Empresas().PorId(empresaId)) {
             erros << "Empresa " << empresaId << " não encontrada.\n";

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "ServidorTeste.h"
-#include "Sqlite.h"
 
 using nlohmann::json;
 
@@ -239,8 +238,7 @@ TEST_F(Auth, LoginsAleatoriosNaoFazemATabelaCrescerSemLimite)
 {
     const auto& p = S.Ambiente->Prazos;
     auto linhas = [&] {
-        TSqlite db((S.Pasta / "t.db").string());
-        auto cmd = db.Preparar("SELECT COUNT(*) FROM falhas_login");
+        auto cmd = S.Banco->Conexao().Preparar("SELECT COUNT(*) FROM falhas_login");
         return cmd.Passo() ? cmd.Inteiro(0) : -1;
     };
     int recusados = 0;

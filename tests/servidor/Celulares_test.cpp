@@ -191,6 +191,8 @@ TEST_F(Celulares, EnderecoDoDownloadEPublicacaoVemDosAjustes)
 
 TEST_F(Celulares, ChaveNaoFicaEmClaroNoBanco)
 {
+    if (TestandoPostgres())
+        GTEST_SKIP() << "lê os arquivos do SQLite";
     const std::string chave = ChaveDaAlfa();
     std::string bytes;
     for (const char* sufixo : {"", "-wal"}) {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "BancoSqlite.h"
+#include "BancoDeTeste.h"
 #include "Comandos.h"
 #include "Cripto.h"
 
@@ -18,13 +18,13 @@ protected:
     {
         FPasta = fs::temp_directory_path() / ("tarvola-cmd-" + TokenAleatorio(6));
         fs::create_directories(FPasta);
-        FBanco = (FPasta / "t.db").string();
+        FBanco = EnderecoDeTeste(FPasta);
     }
     void TearDown() override { fs::remove_all(FPasta); }
 
     int Rodar(std::vector<std::string> args)
     {
-        args.insert(args.end(), {"--banco", FBanco});
+        args.insert(args.end(), {"--banco", FBanco, "--pasta", FPasta.string()});
         FSaida.str("");
         FErros.str("");
         return ExecutarComando(args, FSaida, FErros);
@@ -54,7 +54,7 @@ TEST_F(ComandosTeste, LoteCriaUmaEmpresaPorLinhaComChavePropria)
     ASSERT_EQ(Rodar({"criar-empresa", "--nome", "Carga", "--login", "admin", "--quantidade", "3"}), 0) << FErros.str();
     const auto l = Linhas();
     ASSERT_EQ(l.size(), 3u) << FSaida.str();
-    TBancoSqlite banco(FBanco);
+    TBancoSql banco(AbrirConexao(FBanco));
     for (size_t i = 0; i < l.size(); ++i) {
         ASSERT_EQ(l[i].size(), 4u) << FSaida.str();
         EXPECT_EQ(l[i][2], "admin");
@@ -72,7 +72,7 @@ TEST_F(ComandosTeste, QuantidadeInvalidaNaoCriaNada)
         EXPECT_EQ(Rodar({"criar-empresa", "--nome", "Carga", "--login", "admin", "--quantidade", qtd}), 2) << qtd;
         EXPECT_TRUE(FSaida.str().empty()) << qtd;
     }
-    TBancoSqlite banco(FBanco);
+    TBancoSql banco(AbrirConexao(FBanco));
     banco.Migrar();
     EXPECT_TRUE(banco.Empresas().Listar().empty());
 }
@@ -117,7 +117,7 @@ protected:
 
     std::string UltimaPublicada() const
     {
-        TBancoSqlite banco(FBanco);
+        TBancoSql banco(AbrirConexao(FBanco));
         banco.Migrar();
         const auto ultima = banco.Versoes().Ultima();
         return ultima ? ultima->Versao : "";
@@ -183,7 +183,7 @@ TEST_F(ComandosTeste, EnderecoPublicoEProvedorDeConsultasSoAceitamEnderecoWeb)
                  "https://estaciona.example/?x=1", "javascript:alert(1)"})
             EXPECT_EQ(Rodar({"ajustar", ajuste, ruim}), 2) << ruim;
         EXPECT_EQ(Rodar({"ajustar", ajuste, "https://estaciona.example"}), 0) << FErros.str();
-        TBancoSqlite banco(FBanco);
+        TBancoSql banco(AbrirConexao(FBanco));
         EXPECT_EQ(banco.Ajustes().Ler(ajuste), "https://estaciona.example");
     }
 }
@@ -210,7 +210,7 @@ TEST_F(ComandosTeste, AjustesDoCelularEDosBancosConferidos)
     };
     for (const auto& c : casos)
         EXPECT_EQ(Rodar({"ajustar", c.Nome, c.Valor}), c.Codigo) << c.Nome << " " << c.Valor;
-    TBancoSqlite banco(FBanco);
+    TBancoSql banco(AbrirConexao(FBanco));
     EXPECT_EQ(banco.Ajustes().Ler("pix_provedores"), bom);
     EXPECT_EQ(banco.Ajustes().Ler("celular_publicado"), "sim");
     EXPECT_EQ(banco.Ajustes().Ler("celular_download_url"), "https://app.example/android");

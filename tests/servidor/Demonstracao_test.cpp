@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "BancoSqlite.h"
+#include "BancoDeTeste.h"
 #include "Comandos.h"
 #include "Cripto.h"
 #include "Demonstracao.h"
@@ -59,13 +59,13 @@ protected:
     {
         FPasta = fs::temp_directory_path() / ("tarvola-demo-" + TokenAleatorio(6));
         fs::create_directories(FPasta);
-        FBanco = (FPasta / "t.db").string();
+        FBanco = EnderecoDeTeste(FPasta);
     }
     void TearDown() override { fs::remove_all(FPasta); }
 
     int Rodar(std::vector<std::string> args)
     {
-        args.insert(args.end(), {"--banco", FBanco});
+        args.insert(args.end(), {"--banco", FBanco, "--pasta", FPasta.string()});
         FSaida.str("");
         FErros.str("");
         return ExecutarComando(args, FSaida, FErros);
@@ -73,7 +73,7 @@ protected:
     int64_t CriarEmpresa()
     {
         EXPECT_EQ(Rodar({"criar-empresa", "--nome", "Demonstração", "--login", "admin"}), 0) << FErros.str();
-        TBancoSqlite banco(FBanco);
+        TBancoSql banco(AbrirConexao(FBanco));
         return banco.Empresas().Listar().back().Id;
     }
 
@@ -86,7 +86,7 @@ TEST_F(ComandoDaDemonstracao, SoAEmpresaDaDemonstracaoGanhaTarifasEVeiculosUmaVe
 {
     const int64_t id = CriarEmpresa();
     {
-        TBancoSqlite banco(FBanco);
+        TBancoSql banco(AbrirConexao(FBanco));
         for (const TTarifa& t : banco.Tarifas().Semana(id))
             EXPECT_EQ(t.Valor30 + t.Horas[0] + t.Diaria, 0) << "criar-empresa charges nothing, day " << t.Dia;
         EXPECT_TRUE(banco.Tickets().Abertos(id).empty());
@@ -97,7 +97,7 @@ TEST_F(ComandoDaDemonstracao, SoAEmpresaDaDemonstracaoGanhaTarifasEVeiculosUmaVe
     ASSERT_EQ(Rodar({"preparar-demo", "--empresa", std::to_string(id)}), 0) << FErros.str();
     EXPECT_NE(FSaida.str().find("Já estava no pátio: BRA2E19"), std::string::npos) << FSaida.str();
 
-    TBancoSqlite banco(FBanco);
+    TBancoSql banco(AbrirConexao(FBanco));
     const auto semana = banco.Tarifas().Semana(id);
     for (const TTarifa& t : semana) {
         SCOPED_TRACE(t.Dia);
@@ -128,7 +128,7 @@ TEST_F(ComandoDaDemonstracao, EmpresaAusenteOuDesconhecidaNaoMudaNada)
     EXPECT_EQ(Rodar({"preparar-demo"}), 2);
     EXPECT_EQ(Rodar({"preparar-demo", "--empresa", std::to_string(id + 1)}), 1);
     EXPECT_NE(FErros.str().find("não encontrada"), std::string::npos) << FErros.str();
-    TBancoSqlite banco(FBanco);
+    TBancoSql banco(AbrirConexao(FBanco));
     EXPECT_TRUE(banco.Tickets().Abertos(id).empty());
 }
 

@@ -7,7 +7,6 @@
 #include <set>
 
 #include "ServidorTeste.h"
-#include "Sqlite.h"
 
 using nlohmann::json;
 
@@ -33,8 +32,7 @@ protected:
     // Every reply kept for replay, as stored.
     std::vector<std::string> RespostasGuardadas()
     {
-        TSqlite db((S.Pasta / "t.db").string());
-        auto cmd = db.Preparar("SELECT operacao || ' ' || resposta FROM idempotencia");
+        auto cmd = S.Banco->Conexao().Preparar("SELECT operacao || ' ' || resposta FROM idempotencia");
         std::vector<std::string> lista;
         while (cmd.Passo())
             lista.push_back(cmd.Texto(0));

@@ -1,5 +1,5 @@
 #pragma once
-// The rules called directly, without HTTP: a temporary SQLite database, a clock the test
+// The rules called directly, without HTTP: a temporary database (BancoDeTeste.h), a clock the test
 // moves, and one company whose hours cost R$ 10,00 each, with its payment methods by type.
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "BancoSqlite.h"
+#include "BancoDeTeste.h"
 #include "Contas.h"
 #include "Patio.h"
 
@@ -27,7 +27,7 @@ protected:
         IniciarCripto();
         char modelo[] = "/tmp/tarvola-regras-XXXXXX";
         Pasta = mkdtemp(modelo);
-        Banco = std::make_unique<TBancoSqlite>(Caminho());
+        Banco = BancoDeTeste(Pasta);
         Banco->Migrar();
         Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, Cofre, {}, ""});
         std::string erro;
@@ -64,7 +64,7 @@ protected:
     TRelogioParado Relogio;
     TSenhas Senhas{TCustoSenha::Minimo()};
     TCofre Cofre{std::vector<unsigned char>(32, 7)};
-    std::unique_ptr<TBancoSqlite> Banco;
+    std::unique_ptr<TBancoSql> Banco;
     std::unique_ptr<TAmbiente> Ambiente;
     int64_t EmpresaId = 0;
     TUsuario Admin;

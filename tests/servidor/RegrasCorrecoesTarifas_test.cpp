@@ -7,7 +7,6 @@
 
 #include "Correcoes.h"
 #include "LoteDeTeste.h"
-#include "Sqlite.h"
 #include "Tarifas.h"
 
 namespace {
@@ -47,9 +46,8 @@ protected:
     using TLinha = std::tuple<std::string, std::string, std::string, std::string, std::string, int64_t>;
     std::vector<TLinha> Correcoes()
     {
-        TSqlite db(Caminho());
-        auto cmd
-            = db.Preparar("SELECT campo, antes, depois, motivo, observacao, usuario_id FROM correcoes ORDER BY id");
+        auto cmd = Banco->Conexao().Preparar(
+            "SELECT campo, antes, depois, motivo, observacao, usuario_id FROM correcoes ORDER BY id");
         std::vector<TLinha> linhas;
         while (cmd.Passo())
             linhas.emplace_back(cmd.Texto(0), cmd.Texto(1), cmd.Texto(2), cmd.Texto(3), cmd.Texto(4), cmd.Inteiro(5));
@@ -161,8 +159,10 @@ TEST_F(Regras, DocumentoSoCpfOuCnpjComDigitosQueConferem)
 TEST_F(Regras, PagamentoPixConfirmadoPeloBancoNaoMudaDeFormaNemDeValor)
 {
     {
-        TSqlite db(Caminho());
-        db.Preparar("UPDATE pagamentos SET pix_integrado = 1 WHERE id = ?").Ligar(Pagamento.Id).Executar();
+        Banco->Conexao()
+            .Preparar("UPDATE pagamentos SET pix_integrado = 1 WHERE id = ?")
+            .Ligar(Pagamento.Id)
+            .Executar();
     }
     EXPECT_EQ(Desfecho(CorrigirForma(
                   *Ambiente, Pedido(Fechado.Id, TResultado(TNovaForma{Pagamento.Id, Formas["credito"], ""})))),
@@ -346,8 +346,8 @@ TEST_F(Regras, TarifaGuardadaVoltaIgual)
     const TTarifa lido = lidos();
     EXPECT_EQ(campos(lido), campos(t));
 
-    TSqlite db(Caminho());
-    db.Preparar("UPDATE tarifas SET dados = ? WHERE empresa_id = ? AND dia_semana = 4")
+    Banco->Conexao()
+        .Preparar("UPDATE tarifas SET dados = ? WHERE empresa_id = ? AND dia_semana = 4")
         .Ligar(std::string(R"({"dia_semana":4,"nome_dia":"Quinta-feira","valor_1h":12.5,"hora_2_ativa":true,)"
                            R"("horas_ativas":2,"tabela_horas":[{"hora":1,"acumulado":12.5}],"hora_abertura":"07:15"})"),
             EmpresaId)

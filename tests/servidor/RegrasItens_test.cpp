@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "BancoSqlite.h"
+#include "BancoDeTeste.h"
 #include "Contas.h"
 #include "Itens.h"
 #include "Patio.h"
@@ -47,11 +47,11 @@ private:
     IFormasPagamento& FReal;
 };
 
-class TBancoComIntervalo : public TBancoSqlite {
+class TBancoComIntervalo : public TBancoSql {
 public:
-    using TBancoSqlite::TBancoSqlite;
+    using TBancoSql::TBancoSql;
     IFormasPagamento& FormasPagamento() override { return FFormas; }
-    TFormasComIntervalo FFormas{TBancoSqlite::FormasPagamento()};
+    TFormasComIntervalo FFormas{TBancoSql::FormasPagamento()};
 };
 
 class RegrasItens : public ::testing::Test {
@@ -61,7 +61,7 @@ protected:
         IniciarCripto();
         char Modelo[] = "/tmp/tarvola-itens-XXXXXX";
         Pasta = mkdtemp(Modelo);
-        Banco = std::make_unique<TBancoComIntervalo>((Pasta / "t.db").string());
+        Banco = std::make_unique<TBancoComIntervalo>(ConexaoDeTeste(Pasta));
         Banco->Migrar();
         Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, Cofre, {}, ""});
         std::string Erro;

@@ -4,12 +4,32 @@
 
 #include <cstdlib>
 
-TServidorTeste::TServidorTeste(size_t corpoMaximo, bool migrar)
+namespace {
+std::filesystem::path NovaPasta()
 {
     IniciarCripto();
     char modelo[] = "/tmp/tarvola-servidor-teste-XXXXXX";
-    Pasta = mkdtemp(modelo);
-    Banco = std::make_unique<TBancoSqlite>((Pasta / "t.db").string());
+    return mkdtemp(modelo);
+}
+} // namespace
+
+TServidorTeste::TServidorTeste(size_t corpoMaximo, bool migrar)
+    : Pasta(NovaPasta())
+    , Endereco(EnderecoDeTeste(Pasta))
+{
+    Servir(corpoMaximo, migrar);
+}
+
+TServidorTeste::TServidorTeste(TMesmoBanco mesmo)
+    : Pasta(NovaPasta())
+    , Endereco(mesmo.Primeira.Endereco)
+{
+    Servir(TServidor::CorpoMaximoPadrao, true);
+}
+
+void TServidorTeste::Servir(size_t corpoMaximo, bool migrar)
+{
+    Banco = AbrirBanco(Endereco);
     if (migrar)
         Banco->Migrar();
     std::vector<unsigned char> chave(32, 7);

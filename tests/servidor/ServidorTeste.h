@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "BancoSqlite.h"
+#include "BancoDeTeste.h"
 #include "Contas.h"
 #include "Servidor.h"
 
@@ -32,6 +32,11 @@ using TCabecalhos = httplib::Headers;
 class TServidorTeste {
 public:
     explicit TServidorTeste(size_t corpoMaximo = TServidor::CorpoMaximoPadrao, bool migrar = true);
+    // A second instance serving the same database, as another process behind a balancer would.
+    struct TMesmoBanco {
+        const TServidorTeste& Primeira;
+    };
+    explicit TServidorTeste(TMesmoBanco mesmo);
     ~TServidorTeste();
 
     TResultadoHttp Get(const std::string& rota, const TCabecalhos& cab = {});
@@ -54,7 +59,8 @@ public:
 
     TRelogioManual Relogio;
     std::filesystem::path Pasta;
-    std::unique_ptr<TBancoSqlite> Banco;
+    std::string Endereco; // what --banco would name
+    std::unique_ptr<TBancoSql> Banco;
     TSenhas Senhas{TCustoSenha::Minimo()};
     std::unique_ptr<TCofre> Cofre;
     std::unique_ptr<TAmbiente> Ambiente;
@@ -62,6 +68,7 @@ public:
     int Porta = 0;
 
 private:
+    void Servir(size_t corpoMaximo, bool migrar);
     TResultadoHttp Converter(const httplib::Result& r);
     std::thread FHttp;
 };

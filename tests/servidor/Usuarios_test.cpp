@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "ServidorTeste.h"
-#include "Sqlite.h"
 #include "Tempo.h"
 
 using nlohmann::json;
@@ -236,8 +235,7 @@ TEST_F(Usuarios, SenhaProvisoriaRespondidaUmaVezEGuardadaSoComoHash)
     S.Entrar(Alfa.Chave, "ana", Nova);
 
     // The keyed creation was not kept for replay: that reply holds the password in clear.
-    TSqlite Db((S.Pasta / "t.db").string());
-    auto Cmd = Db.Preparar("SELECT COUNT(*) FROM idempotencia");
+    auto Cmd = S.Banco->Conexao().Preparar("SELECT COUNT(*) FROM idempotencia");
     ASSERT_TRUE(Cmd.Passo());
     EXPECT_EQ(Cmd.Inteiro(0), 0);
 }
