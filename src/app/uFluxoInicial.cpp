@@ -1,5 +1,8 @@
 #include "uFluxoInicial.h"
 
+#include <QDialog>
+#include <QEvent>
+
 #include "Rvx.Atualizador.h"
 #include "Rvx.Config.h"
 #include "Rvx.Conexao.h"
@@ -70,10 +73,30 @@ bool Retomar()
     return false;
 }
 
+// Closes a dialog as soon as it has painted once.
+class TFecharAoPintar : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::Paint) {
+            alvo->removeEventFilter(this);
+            QMetaObject::invokeMethod(static_cast<QDialog*>(alvo), &QDialog::reject, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
 bool EntrarComSenha(const TValidacao& v)
 {
     TfrmLogin login;
     login.Preparar(v);
+    // With TARVOLA_SAIR_NO_LOGIN set the program ends once the sign-in screen is on screen, as if the
+    // user had left there: bench/inicio-login.sh times the start-up that way.
+    if (qEnvironmentVariableIsSet("TARVOLA_SAIR_NO_LOGIN"))
+        login.installEventFilter(new TFecharAoPintar(&login));
     if (login.exec() != mrOk)
         return false;
     if (!Sessao().DeveTrocarSenha)
