@@ -12,7 +12,7 @@ struct TItensDoTicket {
     std::vector<TItemTicket> Itens;
     int64_t ValorProdutos = 0, ValorServicos = 0;
 };
-TResultado<TItensDoTicket> ItensDoTicket(TAmbiente& A, int64_t EmpresaId, int64_t TicketId);
+TResultado<TItensDoTicket> ItensDoTicket(TAmbiente& a, int64_t empresaId, int64_t ticketId);
 
 // One item as it arrived: 0 stands for a missing id or quantity.
 struct TNovoItem {
@@ -26,5 +26,5 @@ struct TPedidoItem {
     // The body as read; a refusal here is reported once the ticket is known to take items.
     TResultado<TNovoItem> Dados = TNovoItem{};
 };
-TResultado<TItensDoTicket> LancarItem(TAmbiente& A, const TPedidoItem& Pedido);
-TResultado<TItensDoTicket> RemoverItem(TAmbiente& A, int64_t EmpresaId, int64_t TicketId, int64_t ItemId);
+TResultado<TItensDoTicket> LancarItem(TAmbiente& a, const TPedidoItem& pedido);
+TResultado<TItensDoTicket> RemoverItem(TAmbiente& a, int64_t empresaId, int64_t ticketId, int64_t itemId);

@@ -281,13 +281,13 @@ TApiResposta TApi::Delete(const std::string& rota, bool comToken)
     return EnviarComRenovacao({"DELETE", rota, nullptr, comToken, TimeoutPadraoMs, ""});
 }
 
-TApiResposta TApi::Baixar(const std::string& Rota, QIODevice& Destino, int timeoutMs)
+TApiResposta TApi::Baixar(const std::string& Rota, QIODevice& destino, int timeoutMs)
 {
     return Trocar([&](CURL* curl, TApiResposta& resposta) {
         TListaCabecalhos cabecalhos;
         IncluirIdentificacao(cabecalhos, /*ComAccept=*/false);
         IncluirAutorizacao(cabecalhos, Sessao().AccessToken());
-        Executar(curl, Rota, TimeoutEfetivo(timeoutMs), cabecalhos, &GuardarEmDispositivo, &Destino, resposta);
+        Executar(curl, Rota, TimeoutEfetivo(timeoutMs), cabecalhos, &GuardarEmDispositivo, &destino, resposta);
         if (resposta.Conectou && resposta.Status == 404)
             resposta.Mensagem = MsgArquivoNaoEncontrado;
         else if (resposta.Conectou && resposta.Status != 200)

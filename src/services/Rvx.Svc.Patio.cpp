@@ -140,28 +140,28 @@ QStringList Sugestoes(const std::string& rota)
 
 } // namespace
 
-QString TPatioService::LinhaTrecho(const QString& Descricao, double Valor)
+QString TPatioService::LinhaTrecho(const QString& descricao, double valor)
 {
-    return Descricao.leftJustified(44, QLatin1Char(' ')) + QLatin1Char(' ')
-        + FormatarMoeda(Valor).rightJustified(10, QLatin1Char(' '));
+    return descricao.leftJustified(44, QLatin1Char(' ')) + QLatin1Char(' ')
+        + FormatarMoeda(valor).rightJustified(10, QLatin1Char(' '));
 }
 
-TResultadoPatio TPatioService::LerPatio(TApiResposta Resposta)
+TResultadoPatio TPatioService::LerPatio(TApiResposta resposta)
 {
     TResultadoPatio r;
     std::optional<std::vector<TTicketResumo>> direto;
-    if (Resposta.Conectou && Resposta.Status >= 200 && Resposta.Status <= 299)
-        direto = LerPatioDireto(Resposta.Corpo);
+    if (resposta.Conectou && resposta.Status >= 200 && resposta.Status <= 299)
+        direto = LerPatioDireto(resposta.Corpo);
     if (direto) {
         r.Itens = std::move(*direto);
         r.Ok = true;
     } else {
-        if (Resposta.Conectou)
-            Resposta.Interpretar();
-        r = DecodificarLista(Resposta, &TResultadoPatio::Itens, &LerResumo,
+        if (resposta.Conectou)
+            resposta.Interpretar();
+        r = DecodificarLista(resposta, &TResultadoPatio::Itens, &LerResumo,
             "O servidor devolveu o pátio em formato inesperado.", "Não foi possível carregar o pátio.");
     }
-    r.Ms = Resposta.Milissegundos;
+    r.Ms = resposta.Milissegundos;
     return r;
 }
 
@@ -170,15 +170,15 @@ TResultadoPatio TPatioService::Listar()
     return LerPatio(TApi::GetSemInterpretar("/patio"));
 }
 
-TResultadoPatio TPatioService::Buscar(const QString& Termo)
+TResultadoPatio TPatioService::Buscar(const QString& termo)
 {
-    return LerPatio(TApi::GetSemInterpretar("/patio/buscar?q=" + ParaUrl(Termo)));
+    return LerPatio(TApi::GetSemInterpretar("/patio/buscar?q=" + ParaUrl(termo)));
 }
 
-TTicketDetalhe TPatioService::Detalhe(int32_t Id)
+TTicketDetalhe TPatioService::Detalhe(int32_t id)
 {
     TTicketDetalhe d;
-    const TApiResposta resposta = TApi::Get(RotaTicket(Id));
+    const TApiResposta resposta = TApi::Get(RotaTicket(id));
     if (Falhou(d, resposta, "Não foi possível carregar o ticket."))
         return d;
     const TJson* dados = resposta.Dados();
@@ -214,10 +214,10 @@ TTicketDetalhe TPatioService::Detalhe(int32_t Id)
     return d;
 }
 
-TConsultaPlaca TPatioService::ConsultarPlaca(const QString& Placa)
+TConsultaPlaca TPatioService::ConsultarPlaca(const QString& placa)
 {
     TConsultaPlaca c;
-    const TApiResposta resposta = TApi::Get("/placas/" + ParaUrl(Placa));
+    const TApiResposta resposta = TApi::Get("/placas/" + ParaUrl(placa));
     if (Falhou(c, resposta, "Não foi possível consultar a placa."))
         return c;
     const TJson* dados = resposta.Dados();
@@ -250,19 +250,19 @@ TCatalogoVeiculo TPatioService::CatalogoVeiculo()
     return catalogo;
 }
 
-TResultadoEntrada TPatioService::Entrar(const QString& Placa, const QString& Marca, const QString& Modelo,
-    const QString& Cor, const QString& Chave, bool SoServico)
+TResultadoEntrada TPatioService::Entrar(const QString& placa, const QString& marca, const QString& modelo,
+    const QString& cor, const QString& chave, bool soServico)
 {
     TJson corpo = TJson::object();
-    corpo["placa"] = Placa.toStdString();
-    corpo["marca"] = Marca.toStdString();
-    corpo["modelo"] = Modelo.toStdString();
-    corpo["cor"] = Cor.toStdString();
-    if (SoServico)
+    corpo["placa"] = placa.toStdString();
+    corpo["marca"] = marca.toStdString();
+    corpo["modelo"] = modelo.toStdString();
+    corpo["cor"] = cor.toStdString();
+    if (soServico)
         corpo["tipo_ticket"] = TipoTicketServico;
 
     TResultadoEntrada e;
-    const TApiResposta resposta = TApi::Post("/patio", corpo, true, 0, Chave.toStdString());
+    const TApiResposta resposta = TApi::Post("/patio", corpo, true, 0, chave.toStdString());
     if (Falhou(e, resposta, "Não foi possível registrar a entrada."))
         return e;
     const TJson* ticket = JsonFilho(resposta.Dados(), "ticket");
@@ -287,22 +287,22 @@ TResultadoFormas TPatioService::FormasPagamento()
 }
 
 TResultadoSaida TPatioService::Fechar(
-    int32_t Id, const std::vector<TPagamentoSaida>& Pagamentos, const QString& Cpf, const QString& Chave)
+    int32_t id, const std::vector<TPagamentoSaida>& pagamentos, const QString& cpf, const QString& chave)
 {
-    TJson pagamentos = TJson::array();
-    for (const TPagamentoSaida& p : Pagamentos) {
+    TJson linhas = TJson::array();
+    for (const TPagamentoSaida& p : pagamentos) {
         TJson item = TJson::object();
         item["forma_pagamento_id"] = p.FormaId;
         item["valor"] = EmCentavos(p.Valor);
-        pagamentos.push_back(std::move(item));
+        linhas.push_back(std::move(item));
     }
     TJson corpo = TJson::object();
-    corpo["pagamentos"] = std::move(pagamentos);
-    if (!Cpf.isEmpty())
-        corpo["cpf"] = Cpf.toStdString();
+    corpo["pagamentos"] = std::move(linhas);
+    if (!cpf.isEmpty())
+        corpo["cpf"] = cpf.toStdString();
 
     TResultadoSaida s;
-    const TApiResposta resposta = TApi::Post(RotaTicket(Id, "/fechar"), corpo, true, 0, Chave.toStdString());
+    const TApiResposta resposta = TApi::Post(RotaTicket(id, "/fechar"), corpo, true, 0, chave.toStdString());
     if (Falhou(s, resposta, "Não foi possível registrar a saída."))
         return s;
     const TJson* dados = resposta.Dados();
@@ -317,10 +317,10 @@ TResultadoSaida TPatioService::Fechar(
     return s;
 }
 
-TResultadoImpressao TPatioService::Impressao(int32_t Id, const QString& Tipo, bool Reimpressao)
+TResultadoImpressao TPatioService::Impressao(int32_t id, const QString& tipo, bool reimpressao)
 {
-    std::string rota = RotaTicket(Id, "/impressao?tipo=" + Tipo.toStdString());
-    if (Reimpressao)
+    std::string rota = RotaTicket(id, "/impressao?tipo=" + tipo.toStdString());
+    if (reimpressao)
         rota += "&reimpressao=1";
     TResultadoImpressao i;
     const TApiResposta resposta = TApi::Get(rota);
@@ -337,44 +337,44 @@ TResultadoImpressao TPatioService::Impressao(int32_t Id, const QString& Tipo, bo
     return i;
 }
 
-TResultadoFechados TPatioService::Fechados(const QDate& De, const QDate& Ate)
+TResultadoFechados TPatioService::Fechados(const QDate& de, const QDate& ate)
 {
-    const std::string rota = "/patio/fechados?de=" + De.toString(QStringLiteral("yyyy-MM-dd")).toStdString()
-        + "&ate=" + Ate.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    const std::string rota = "/patio/fechados?de=" + de.toString(QStringLiteral("yyyy-MM-dd")).toStdString()
+        + "&ate=" + ate.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     return DecodificarLista(TApi::Get(rota), &TResultadoFechados::Itens, &LerFechado,
         "O servidor devolveu os tickets em formato inesperado.", "Não foi possível carregar os tickets fechados.");
 }
 
-TResultadoPagamentos TPatioService::PagamentosTicket(int32_t Id)
+TResultadoPagamentos TPatioService::PagamentosTicket(int32_t id)
 {
-    return DecodificarLista(TApi::Get(RotaTicket(Id, "/pagamentos")), &TResultadoPagamentos::Pagamentos, &LerPagamento,
+    return DecodificarLista(TApi::Get(RotaTicket(id, "/pagamentos")), &TResultadoPagamentos::Pagamentos, &LerPagamento,
         "O servidor devolveu os pagamentos em formato inesperado.",
         "Não foi possível carregar os pagamentos do ticket.");
 }
 
 TResultadoPagamentos TPatioService::TrocarForma(
-    int32_t Id, int32_t PagamentoId, int32_t FormaId, const QString& Observacao)
+    int32_t id, int32_t pagamentoId, int32_t formaId, const QString& observacao)
 {
     TJson corpo = TJson::object();
-    corpo["forma_pagamento_id"] = FormaId;
-    corpo["observacao"] = Observacao.toStdString();
-    const std::string rota = RotaTicket(Id, "/pagamentos/" + std::to_string(PagamentoId) + "/forma");
+    corpo["forma_pagamento_id"] = formaId;
+    corpo["observacao"] = observacao.toStdString();
+    const std::string rota = RotaTicket(id, "/pagamentos/" + std::to_string(pagamentoId) + "/forma");
     return DecodificarLista(TApi::Put(rota, corpo), &TResultadoPagamentos::Pagamentos, &LerPagamento,
         "O servidor devolveu os pagamentos em formato inesperado.", "Não foi possível trocar a forma de pagamento.");
 }
 
 TResultadoAjuste TPatioService::AjustarValor(
-    int32_t Id, double Valor, const QString& Motivo, const QString& Observacao, int32_t FormaId)
+    int32_t id, double valor, const QString& motivo, const QString& observacao, int32_t formaId)
 {
     TJson corpo = TJson::object();
-    corpo["valor"] = EmCentavos(Valor);
-    corpo["motivo"] = Motivo.toStdString();
-    corpo["observacao"] = Observacao.toStdString();
-    if (FormaId > 0)
-        corpo["forma_pagamento_id"] = FormaId;
+    corpo["valor"] = EmCentavos(valor);
+    corpo["motivo"] = motivo.toStdString();
+    corpo["observacao"] = observacao.toStdString();
+    if (formaId > 0)
+        corpo["forma_pagamento_id"] = formaId;
 
     TResultadoAjuste a;
-    const TApiResposta resposta = TApi::Put(RotaTicket(Id, "/valor"), corpo);
+    const TApiResposta resposta = TApi::Put(RotaTicket(id, "/valor"), corpo);
     if (Falhou(a, resposta, "Não foi possível alterar o valor."))
         return a;
     a.Total = JsonNumero(JsonFilho(resposta.Dados(), "calculo"), "valor_total");
@@ -382,13 +382,13 @@ TResultadoAjuste TPatioService::AjustarValor(
     return a;
 }
 
-TResultadoDocumento TPatioService::AlterarDocumento(int32_t Id, const QString& Documento)
+TResultadoDocumento TPatioService::AlterarDocumento(int32_t id, const QString& documento)
 {
     TJson corpo = TJson::object();
-    corpo["documento"] = Documento.toStdString();
+    corpo["documento"] = documento.toStdString();
 
     TResultadoDocumento d;
-    const TApiResposta resposta = TApi::Put(RotaTicket(Id, "/documento"), corpo);
+    const TApiResposta resposta = TApi::Put(RotaTicket(id, "/documento"), corpo);
     if (Falhou(d, resposta, "Não foi possível alterar o documento."))
         return d;
     d.Documento = LerTexto(resposta.Dados(), "cpf_cliente");

@@ -131,12 +131,12 @@ bool LerTicket(simdjson::dom::object objeto, TTicketResumo& t)
 
 } // namespace
 
-std::optional<std::vector<TTicketResumo>> LerPatioDireto(const std::string& Corpo)
+std::optional<std::vector<TTicketResumo>> LerPatioDireto(const std::string& corpo)
 {
     std::lock_guard trava(TravaLeitor);
     element raiz;
-    const std::vector<char>& copia = CopiaAlinhada(Corpo);
-    if (Leitor().parse(copia.data(), Corpo.size(), false).get(raiz) != simdjson::SUCCESS
+    const std::vector<char>& copia = CopiaAlinhada(corpo);
+    if (Leitor().parse(copia.data(), corpo.size(), false).get(raiz) != simdjson::SUCCESS
         || raiz.type() != element_type::OBJECT)
         return std::nullopt;
     bool ok = false;

@@ -15,4 +15,4 @@
 // body is anything else, or when a ticket carries a value kind the server never writes
 // there (a number with a fraction as a text, an object as the entry...): the caller then
 // reads the reply the general way, which gives those cases their meaning.
-std::optional<std::vector<TTicketResumo>> LerPatioDireto(const std::string& Corpo);
+std::optional<std::vector<TTicketResumo>> LerPatioDireto(const std::string& corpo);

@@ -24,8 +24,8 @@ double DiasDesdeBase(const QDate& data, int segundosDoDia)
 {
     // Day count from 30/12/1899 with the time as fraction: one scale for dates,
     // date-times, month/year and bare times alike.
-    static const QDate Base(1899, 12, 30);
-    return static_cast<double>(Base.daysTo(data)) + segundosDoDia / 86400.0;
+    static const QDate base(1899, 12, 30);
+    return static_cast<double>(base.daysTo(data)) + segundosDoDia / 86400.0;
 }
 
 // Two-digit years fall in the 100 years starting 50 years ago.
@@ -170,22 +170,22 @@ std::optional<double> LerComoNumero(const QString& texto)
 
 std::optional<double> LerComoData(const QString& texto)
 {
-    static const QRegularExpression MesAno(QStringLiteral(R"(^(\d{1,2})/(\d{4})$)"));
-    static const QRegularExpression DataHora(
+    static const QRegularExpression mesAno(QStringLiteral(R"(^(\d{1,2})/(\d{4})$)"));
+    static const QRegularExpression dataHora(
         QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{2,4})( (\d{1,2}):(\d{2})(:(\d{2}))?)?$)"));
-    static const QRegularExpression Hora(QStringLiteral(R"(^(\d{1,2}):(\d{2})(:(\d{2}))?$)"));
+    static const QRegularExpression hora(QStringLiteral(R"(^(\d{1,2}):(\d{2})(:(\d{2}))?$)"));
 
     const QString s = texto.trimmed();
     if (s.isEmpty() || !(s[0] >= QLatin1Char('0') && s[0] <= QLatin1Char('9')))
         return std::nullopt;
 
-    if (const auto m = MesAno.match(s); m.hasMatch()) {
+    if (const auto m = mesAno.match(s); m.hasMatch()) {
         const QDate data(m.captured(2).toInt(), m.captured(1).toInt(), 1);
         if (!data.isValid())
             return std::nullopt;
         return DiasDesdeBase(data, 0);
     }
-    if (const auto m = DataHora.match(s); m.hasMatch()) {
+    if (const auto m = dataHora.match(s); m.hasMatch()) {
         const QDate data(AnoCompleto(m.captured(3)), m.captured(2).toInt(), m.captured(1).toInt());
         if (!data.isValid())
             return std::nullopt;
@@ -198,7 +198,7 @@ std::optional<double> LerComoData(const QString& texto)
         }
         return DiasDesdeBase(data, segundos);
     }
-    if (const auto m = Hora.match(s); m.hasMatch()) {
+    if (const auto m = hora.match(s); m.hasMatch()) {
         const auto hora = SegundosDoDia(m.captured(1), m.captured(2), m.captured(4));
         if (!hora)
             return std::nullopt;
@@ -209,11 +209,11 @@ std::optional<double> LerComoData(const QString& texto)
 
 std::optional<double> LerComoDuracao(const QString& texto)
 {
-    static const QRegularExpression Duracao(QStringLiteral(R"(^(?:(\d+)d)?\s*(?:(\d+)h)?\s*(?:(\d+)\s*min)?$)"));
+    static const QRegularExpression duracao(QStringLiteral(R"(^(?:(\d+)d)?\s*(?:(\d+)h)?\s*(?:(\d+)\s*min)?$)"));
     const QString s = texto.trimmed();
     if (s.isEmpty())
         return std::nullopt;
-    const auto m = Duracao.match(s);
+    const auto m = duracao.match(s);
     if (!m.hasMatch())
         return std::nullopt;
     return m.captured(1).toDouble() * 1440 + m.captured(2).toDouble() * 60 + m.captured(3).toDouble();

@@ -110,22 +110,22 @@ TEST_F(TelaDeItens, QuantidadeEValorInvalidosNaoSaemDaTela)
         QString Mensagem;
         const char* Foco;
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {0, "0", "", "Informe uma quantidade maior que zero.", "edtQtd"},
         {0, "abc", "", "Informe uma quantidade maior que zero.", "edtQtd"},
         {0, "-2", "", "Informe uma quantidade maior que zero.", "edtQtd"},
         {1, "1", "-5", "Informe um valor válido.", "edtValor"},
         {1, "1", "dez", "Informe um valor válido.", "edtValor"},
     };
-    for (const auto& Caso : Casos) {
-        SCOPED_TRACE(Caso.Quantidade.toStdString() + " " + Caso.Valor.toStdString());
-        Selecionar(Caso.Linha);
-        Digitar(*Tela, "edtQtd", Caso.Quantidade);
-        if (!Caso.Valor.isEmpty())
-            Digitar(*Tela, "edtValor", Caso.Valor);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Quantidade.toStdString() + " " + caso.Valor.toStdString());
+        Selecionar(caso.Linha);
+        Digitar(*Tela, "edtQtd", caso.Quantidade);
+        if (!caso.Valor.isEmpty())
+            Digitar(*Tela, "edtValor", caso.Valor);
         Lancar();
-        EXPECT_EQ(Rotulo("lblMensagem"), Caso.Mensagem);
-        EXPECT_EQ(Tela->focusWidget() ? Tela->focusWidget()->objectName() : QString(), Caso.Foco);
+        EXPECT_EQ(Rotulo("lblMensagem"), caso.Mensagem);
+        EXPECT_EQ(Tela->focusWidget() ? Tela->focusWidget()->objectName() : QString(), caso.Foco);
         Digitar(*Tela, "edtQtd", "2");
         EXPECT_EQ(Rotulo("lblMensagem"), "") << "typing clears the message";
     }
@@ -273,7 +273,7 @@ TEST_F(CadastroDeProduto, ValidaNaOrdemEMostraNaLinhaVermelha)
         QString Mensagem; // empty when saved
         const char* Foco;
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {" ", "4,50", "0", "0", "Informe a descrição.", "edtDesc"},
         {"Água", "", "0", "0", "Preço inválido. Use números, por exemplo 4,50.", "edtPreco"},
         {"Água", "-1", "0", "0", "Preço inválido. Use números, por exemplo 4,50.", "edtPreco"},
@@ -282,24 +282,24 @@ TEST_F(CadastroDeProduto, ValidaNaOrdemEMostraNaLinhaVermelha)
         {"Água", "4,50", "1", "-", "Estoque mínimo inválido.", "edtMinimo"},
         {"Água", "4,50", "12,5", "2", "", nullptr},
     };
-    for (const auto& Caso : Casos) {
-        SCOPED_TRACE(Caso.Mensagem.toStdString());
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Mensagem.toStdString());
         TfrmProdutoCad tela(true, TProduto{});
         tela.show();
-        Digitar(tela, "edtDesc", Caso.Descricao);
-        Digitar(tela, "edtPreco", Caso.Preco);
-        Digitar(tela, "edtEstoque", Caso.Estoque);
-        Digitar(tela, "edtMinimo", Caso.Minimo);
+        Digitar(tela, "edtDesc", caso.Descricao);
+        Digitar(tela, "edtPreco", caso.Preco);
+        Digitar(tela, "edtEstoque", caso.Estoque);
+        Digitar(tela, "edtMinimo", caso.Minimo);
         Clicar(tela, "btnOk");
-        if (Caso.Mensagem.isEmpty()) {
+        if (caso.Mensagem.isEmpty()) {
             EXPECT_EQ(tela.result(), mrOk);
             EXPECT_DOUBLE_EQ(tela.Resultado().Estoque, 12.5);
             EXPECT_DOUBLE_EQ(tela.Resultado().Preco, 4.5);
             continue;
         }
         EXPECT_TRUE(tela.isVisible());
-        EXPECT_EQ(Texto(tela, "lblMensagem"), Caso.Mensagem);
-        EXPECT_EQ(tela.focusWidget() ? tela.focusWidget()->objectName() : QString(), Caso.Foco);
+        EXPECT_EQ(Texto(tela, "lblMensagem"), caso.Mensagem);
+        EXPECT_EQ(tela.focusWidget() ? tela.focusWidget()->objectName() : QString(), caso.Foco);
     }
 }
 

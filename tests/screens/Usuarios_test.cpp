@@ -76,7 +76,7 @@ TEST_F(Usuarios, ListaComSituacaoAcessoPerfilECores)
     tela.show();
     ASSERT_TRUE(Listou(tela, 1));
     EXPECT_EQ(Texto(tela, "lblMensagem"), "3 usuários");
-    const QString AcessoDaAna
+    const QString acessoDaAna
         = QDateTime::fromString("2024-05-20T14:05:00Z", Qt::ISODate).toLocalTime().toString("dd/MM/yy HH:mm");
     const TTabelaMemoria& t = Tabela(tela);
     const auto* cores = dynamic_cast<const TDelegadoCores*>(Controle<QTableView>(tela, "dbgUsuarios")->itemDelegate());
@@ -86,7 +86,7 @@ TEST_F(Usuarios, ListaComSituacaoAcessoPerfilECores)
         QColor Cor;
     };
     const std::vector<TLinha> esperadas = {
-        {{"ana", "Administrador", "Ativo (senha provisória)", AcessoDaAna}, QColor(0x1A, 0x5A, 0xB0)},
+        {{"ana", "Administrador", "Ativo (senha provisória)", acessoDaAna}, QColor(0x1A, 0x5A, 0xB0)},
         {{"bia", "Operador", "Inativo", "nunca"}, QColor(0x80, 0x80, 0x80)},
         {{"caio", "Operador", "Ativo", "nunca"}, QColor()},
     };

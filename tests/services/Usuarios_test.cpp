@@ -47,7 +47,7 @@ TEST_F(UsuariosServico, FalhasDaLista)
         const char* Mensagem;
         bool SessaoExpirada;
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {"dados que não são lista", {200, EnvelopeOk(R"({"id": 1})")},
             "O servidor devolveu os usuários em formato inesperado.", false},
         {"recusa do servidor", {403, EnvelopeErro("sem_permissao", "Somente o administrador pode fazer isso.")},
@@ -55,7 +55,7 @@ TEST_F(UsuariosServico, FalhasDaLista)
         {"sessão vencida", {401, EnvelopeErro("sessao_expirada", "Sua sessão expirou. Entre novamente.")},
             "Sua sessão expirou. Entre novamente.", true},
     };
-    for (const auto& caso : Casos) {
+    for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Nome);
         TServidorFalso servidor;
         ApontarClientePara(servidor);

@@ -112,11 +112,11 @@ TEST_F(CorpoLimitado, CorpoEmPedacosAlemDoLimiteRecebe413AntesDeSerLidoInteiro)
     ASSERT_TRUE(conexao.Enviar(CabecalhoLogin(Conta.Chave, "Transfer-Encoding: chunked")));
     // Far more than the limit, sent until the server stops taking it.
     const size_t oferecidos = 512 * Limite;
-    std::atomic<size_t> Enviados{0};
+    std::atomic<size_t> enviados{0};
     std::thread remetente([&] {
         const std::string pedaco = PedacoChunked(std::string(4096, ' '));
-        while (Enviados < oferecidos && conexao.Enviar(pedaco))
-            Enviados += pedaco.size();
+        while (enviados < oferecidos && conexao.Enviar(pedaco))
+            enviados += pedaco.size();
     });
     const std::string resposta = conexao.LerAteFechar();
     remetente.join();
@@ -127,7 +127,7 @@ TEST_F(CorpoLimitado, CorpoEmPedacosAlemDoLimiteRecebe413AntesDeSerLidoInteiro)
     ASSERT_TRUE(corpo.is_object()) << resposta;
     EXPECT_EQ(corpo.value("ok", true), false);
     EXPECT_EQ(corpo["erro"].value("codigo", ""), "corpo_grande");
-    EXPECT_LT(Enviados.load(), oferecidos) << "the server read the whole body";
+    EXPECT_LT(enviados.load(), oferecidos) << "the server read the whole body";
 }
 
 TEST_F(CorpoLimitado, CorpoEmPedacosDentroDoLimiteChegaARota)
@@ -179,13 +179,13 @@ TEST(ConexoesLentas, VinteCabecalhosLentosNaoAtrasamOPing)
         ASSERT_TRUE(lentas.back()->Conectada);
     }
     // One header byte every two seconds on each, for as long as the test lasts.
-    std::atomic<bool> Parar{false};
+    std::atomic<bool> parar{false};
     std::thread gotejador([&] {
         const std::string cabecalho = "GET /api/v1/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-        for (size_t byte = 0; !Parar && byte < cabecalho.size(); ++byte) {
+        for (size_t byte = 0; !parar && byte < cabecalho.size(); ++byte) {
             for (auto& lenta : lentas)
                 lenta->Enviar(cabecalho.substr(byte, 1));
-            for (int pausa = 0; !Parar && pausa < 20; ++pausa)
+            for (int pausa = 0; !parar && pausa < 20; ++pausa)
                 std::this_thread::sleep_for(100ms);
         }
     });
@@ -199,7 +199,7 @@ TEST(ConexoesLentas, VinteCabecalhosLentosNaoAtrasamOPing)
         EXPECT_LT(demora, 1s) << "ping " << vez;
         std::this_thread::sleep_for(700ms);
     }
-    Parar = true;
+    parar = true;
     gotejador.join();
 }
 
@@ -237,16 +237,16 @@ TEST_F(PrazosDaConexao, CabecalhoQueNaoTerminaNoPrazoFechaAConexao)
 {
     TSocketCru lenta(Porta);
     ASSERT_TRUE(lenta.Conectada);
-    std::atomic<bool> Fechada{false};
+    std::atomic<bool> fechada{false};
     std::thread gotejador([&] {
         // A byte every 100 ms never lets the connection go idle, yet the head never ends.
-        for (int i = 0; i < 100 && !Fechada; ++i) {
+        for (int i = 0; i < 100 && !fechada; ++i) {
             lenta.Enviar("X");
             std::this_thread::sleep_for(100ms);
         }
     });
     lenta.LerAteFechar();
-    Fechada = true;
+    fechada = true;
     gotejador.join();
     EXPECT_TRUE(lenta.Fechou);
 }

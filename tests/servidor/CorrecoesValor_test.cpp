@@ -21,20 +21,20 @@ protected:
         S.NovoUsuario(Alfa.EmpresaId, "joao", "1234", "operador");
         Operador = S.Entrar(Alfa.Chave, "joao", "1234")["access_token"];
         // 40 minutes cost R$ 10,00.
-        const json Tarifa{{"valor_30min", 5}, {"valor_1h", 10}, {"hora_1_ativa", true}, {"valor_2h", 4.5},
+        const json tarifa{{"valor_30min", 5}, {"valor_1h", 10}, {"hora_1_ativa", true}, {"valor_2h", 4.5},
             {"hora_2_ativa", true}, {"tolerancia", 10}, {"tolerancia_ativa", true}};
-        for (int D = 0; D < 7; ++D)
-            ASSERT_EQ(S.Put("/tarifas/" + std::to_string(D), Tarifa, A()).Status, 200);
-        const auto Lidas = S.Get("/formas-pagamento", O());
-        for (const auto& F : Lidas.Corpo["data"])
-            Formas[F["tipo"]] = F["id"];
+        for (int d = 0; d < 7; ++d)
+            ASSERT_EQ(S.Put("/tarifas/" + std::to_string(d), tarifa, A()).Status, 200);
+        const auto lidas = S.Get("/formas-pagamento", O());
+        for (const auto& f : lidas.Corpo["data"])
+            Formas[f["tipo"]] = f["id"];
         Caixa1 = Abrir(50);
-        for (const char* Placa : {"COR0001", "COR0002", "COR0003", "COR0004", "COR0005"})
-            Tickets.push_back(Entrar(Placa));
+        for (const char* placa : {"COR0001", "COR0002", "COR0003", "COR0004", "COR0005"})
+            Tickets.push_back(Entrar(placa));
         Passar(40);
-        for (const int64_t Id : Tickets) {
-            const auto Fechado = S.Post(Rota(Id, "/fechar"), Pagando("dinheiro", 10), O());
-            ASSERT_EQ(Fechado.Status, 200) << Fechado.Bruto;
+        for (const int64_t id : Tickets) {
+            const auto fechado = S.Post(Rota(id, "/fechar"), Pagando("dinheiro", 10), O());
+            ASSERT_EQ(fechado.Status, 200) << fechado.Bruto;
         }
         ASSERT_EQ(
             S.Post("/caixa/" + std::to_string(Caixa1) + "/fechar", json{{"valor_informado", 100}}, O()).Status, 200);
@@ -50,34 +50,34 @@ protected:
     }
     TCabecalhos A() { return S.Com(Alfa.Chave, Admin); }
     TCabecalhos O() { return S.Com(Alfa.Chave, Operador); }
-    static std::string Rota(int64_t Id, const std::string& Resto = "")
+    static std::string Rota(int64_t id, const std::string& resto = "")
     {
-        return "/patio/" + std::to_string(Id) + Resto;
+        return "/patio/" + std::to_string(id) + resto;
     }
-    json Pagando(const std::string& Tipo, double Valor)
+    json Pagando(const std::string& tipo, double valor)
     {
-        return json{{"pagamentos", json::array({json{{"forma_pagamento_id", Formas[Tipo]}, {"valor", Valor}}})}};
+        return json{{"pagamentos", json::array({json{{"forma_pagamento_id", Formas[tipo]}, {"valor", valor}}})}};
     }
-    int64_t Abrir(double Abertura)
+    int64_t Abrir(double abertura)
     {
-        const auto R = S.Post("/caixa/abrir", json{{"valor_abertura", Abertura}}, O());
-        EXPECT_EQ(R.Status, 201) << R.Bruto;
-        return R.Corpo["data"]["id"];
+        const auto r = S.Post("/caixa/abrir", json{{"valor_abertura", abertura}}, O());
+        EXPECT_EQ(r.Status, 201) << r.Bruto;
+        return r.Corpo["data"]["id"];
     }
-    int64_t Entrar(const std::string& Placa)
+    int64_t Entrar(const std::string& placa)
     {
-        const auto R = S.Post("/patio", json{{"placa", Placa}}, O());
-        EXPECT_EQ(R.Status, 201) << R.Bruto;
-        return R.Corpo["data"]["ticket"]["id"];
+        const auto r = S.Post("/patio", json{{"placa", placa}}, O());
+        EXPECT_EQ(r.Status, 201) << r.Bruto;
+        return r.Corpo["data"]["ticket"]["id"];
     }
-    json NovoValor(double Valor, const std::string& Motivo, const std::string& Forma)
+    json NovoValor(double valor, const std::string& motivo, const std::string& forma)
     {
-        json Corpo{{"valor", Valor}, {"motivo", Motivo}, {"observacao", "conferido"}};
-        if (!Forma.empty())
-            Corpo["forma_pagamento_id"] = Formas[Forma];
-        return Corpo;
+        json corpo{{"valor", valor}, {"motivo", motivo}, {"observacao", "conferido"}};
+        if (!forma.empty())
+            corpo["forma_pagamento_id"] = Formas[forma];
+        return corpo;
     }
-    json Caixa(int64_t Id) { return S.Get("/caixa/" + std::to_string(Id), A()).Corpo["data"]; }
+    json Caixa(int64_t id) { return S.Get("/caixa/" + std::to_string(id), A()).Corpo["data"]; }
 
     TServidorTeste S;
     TContaCriada Alfa = S.NovaEmpresa("alfa");
@@ -89,7 +89,7 @@ protected:
 
 TEST_F(CorrecoesValor, DiferencaDeTicketFechadoEntraNoCaixaDeAgora)
 {
-    const json Caixa1Antes = Caixa(Caixa1);
+    const json caixa1Antes = Caixa(Caixa1);
     struct TCaso {
         const char* Nome;
         double Valor;
@@ -97,32 +97,32 @@ TEST_F(CorrecoesValor, DiferencaDeTicketFechadoEntraNoCaixaDeAgora)
         int Status;
         std::optional<double> Diferenca; // the new payment, when one is booked
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {"sobe, diferença em Pix", 15, "erro_tarifa", "pix", 200, 5.0},
         {"desce, devolvida em dinheiro", 7, "acordo", "dinheiro", 200, -3.0},
         {"diferença sem forma", 12, "acordo", "", 422, std::nullopt},
         {"motivo fora da lista", 12, "Cliente frequente", "pix", 422, std::nullopt},
         {"igual ao guardado não muda nada", 10, "outro", "", 200, std::nullopt},
     };
-    for (size_t I = 0; I < Casos.size(); ++I) {
-        const TCaso& Caso = Casos[I];
-        SCOPED_TRACE(Caso.Nome);
-        const int64_t Id = Tickets[I];
-        const auto R = S.Put(Rota(Id, "/valor"), NovoValor(Caso.Valor, Caso.Motivo, Caso.Forma), A());
-        ASSERT_EQ(R.Status, Caso.Status) << R.Bruto;
-        const double Total = Caso.Status == 200 ? Caso.Valor : 10.0;
-        EXPECT_DOUBLE_EQ(S.Get(Rota(Id), O()).Corpo["data"]["ticket"]["valor_total"].get<double>(), Total);
-        const json Pagamentos = S.Get(Rota(Id, "/pagamentos"), O()).Corpo["data"];
-        ASSERT_EQ(Pagamentos.size(), Caso.Diferenca ? 2u : 1u);
-        EXPECT_EQ(Pagamentos[0]["forma"], "Dinheiro") << "what was received stays as it was";
-        EXPECT_DOUBLE_EQ(Pagamentos[0]["valor"].get<double>(), 10.0);
-        EXPECT_EQ(Pagamentos[0]["caixa_id"], Caixa1);
-        EXPECT_FALSE(Pagamentos[0]["ajuste"].get<bool>());
-        if (Caso.Diferenca) {
-            EXPECT_DOUBLE_EQ(Pagamentos[1]["valor"].get<double>(), *Caso.Diferenca);
-            EXPECT_EQ(Pagamentos[1]["forma_pagamento_id"], Formas[Caso.Forma]);
-            EXPECT_EQ(Pagamentos[1]["caixa_id"], Caixa2);
-            EXPECT_TRUE(Pagamentos[1]["ajuste"].get<bool>());
+    for (size_t i = 0; i < casos.size(); ++i) {
+        const TCaso& caso = casos[i];
+        SCOPED_TRACE(caso.Nome);
+        const int64_t id = Tickets[i];
+        const auto r = S.Put(Rota(id, "/valor"), NovoValor(caso.Valor, caso.Motivo, caso.Forma), A());
+        ASSERT_EQ(r.Status, caso.Status) << r.Bruto;
+        const double total = caso.Status == 200 ? caso.Valor : 10.0;
+        EXPECT_DOUBLE_EQ(S.Get(Rota(id), O()).Corpo["data"]["ticket"]["valor_total"].get<double>(), total);
+        const json pagamentos = S.Get(Rota(id, "/pagamentos"), O()).Corpo["data"];
+        ASSERT_EQ(pagamentos.size(), caso.Diferenca ? 2u : 1u);
+        EXPECT_EQ(pagamentos[0]["forma"], "Dinheiro") << "what was received stays as it was";
+        EXPECT_DOUBLE_EQ(pagamentos[0]["valor"].get<double>(), 10.0);
+        EXPECT_EQ(pagamentos[0]["caixa_id"], Caixa1);
+        EXPECT_FALSE(pagamentos[0]["ajuste"].get<bool>());
+        if (caso.Diferenca) {
+            EXPECT_DOUBLE_EQ(pagamentos[1]["valor"].get<double>(), *caso.Diferenca);
+            EXPECT_EQ(pagamentos[1]["forma_pagamento_id"], Formas[caso.Forma]);
+            EXPECT_EQ(pagamentos[1]["caixa_id"], Caixa2);
+            EXPECT_TRUE(pagamentos[1]["ajuste"].get<bool>());
         }
     }
 
@@ -131,108 +131,108 @@ TEST_F(CorrecoesValor, DiferencaDeTicketFechadoEntraNoCaixaDeAgora)
     EXPECT_EQ(S.Get(Rota(Tickets[0], "/pagamentos"), O()).Corpo["data"].size(), 2u);
     EXPECT_EQ(S.Banco->Tickets().Correcoes(Alfa.EmpresaId, Tickets[0]).size(), 1u);
 
-    const json Caixa1Depois = Caixa(Caixa1);
-    EXPECT_EQ(Caixa1Depois["resumo"], Caixa1Antes["resumo"]) << "a closed drawer keeps its totals";
-    EXPECT_EQ(Caixa1Depois["valor_calculado"], Caixa1Antes["valor_calculado"]);
-    const json Atual = Caixa(Caixa2);
-    EXPECT_DOUBLE_EQ(Atual["resumo"]["entradas"].get<double>(), 2.0);
-    EXPECT_DOUBLE_EQ(Atual["resumo"]["esperado_dinheiro"].get<double>(), 17.0) << "R$ 3,00 went back to the customer";
-    EXPECT_EQ(Atual["resumo"]["por_forma"],
+    const json caixa1Depois = Caixa(Caixa1);
+    EXPECT_EQ(caixa1Depois["resumo"], caixa1Antes["resumo"]) << "a closed drawer keeps its totals";
+    EXPECT_EQ(caixa1Depois["valor_calculado"], caixa1Antes["valor_calculado"]);
+    const json atual = Caixa(Caixa2);
+    EXPECT_DOUBLE_EQ(atual["resumo"]["entradas"].get<double>(), 2.0);
+    EXPECT_DOUBLE_EQ(atual["resumo"]["esperado_dinheiro"].get<double>(), 17.0) << "R$ 3,00 went back to the customer";
+    EXPECT_EQ(atual["resumo"]["por_forma"],
         json::parse(R"([{"forma":"Pix","total":5.0},{"forma":"Dinheiro","total":-3.0}])"));
-    ASSERT_EQ(Atual["movimentos"].size(), 2u);
-    EXPECT_EQ(Atual["movimentos"][0]["descricao"], "Ticket 1 COR0001 - Ajuste Pix");
-    EXPECT_EQ(Atual["movimentos"][1]["descricao"], "Ticket 2 COR0002 - Ajuste Dinheiro");
+    ASSERT_EQ(atual["movimentos"].size(), 2u);
+    EXPECT_EQ(atual["movimentos"][0]["descricao"], "Ticket 1 COR0001 - Ajuste Pix");
+    EXPECT_EQ(atual["movimentos"][1]["descricao"], "Ticket 2 COR0002 - Ajuste Dinheiro");
 
-    const auto Registro = S.Banco->Tickets().Correcoes(Alfa.EmpresaId, Tickets[1]);
-    ASSERT_EQ(Registro.size(), 1u);
+    const auto registro = S.Banco->Tickets().Correcoes(Alfa.EmpresaId, Tickets[1]);
+    ASSERT_EQ(registro.size(), 1u);
     EXPECT_EQ(
-        std::tie(Registro[0].Campo, Registro[0].Antes, Registro[0].Depois, Registro[0].Motivo, Registro[0].Observacao),
+        std::tie(registro[0].Campo, registro[0].Antes, registro[0].Depois, registro[0].Motivo, registro[0].Observacao),
         std::make_tuple(std::string("valor"), std::string("R$ 10,00"), std::string("R$ 7,00"), std::string("acordo"),
             std::string("conferido")));
-    EXPECT_EQ(Registro[0].Quando, S.Relogio.Agora());
+    EXPECT_EQ(registro[0].Quando, S.Relogio.Agora());
 }
 
 TEST_F(CorrecoesValor, ComprovanteDeSaidaSomaAsLinhasAteOTotal)
 {
     ASSERT_EQ(S.Put(Rota(Tickets[0], "/valor"), NovoValor(7.5, "avaria", "dinheiro"), A()).Status, 200);
-    const auto R = S.Get(Rota(Tickets[0], "/impressao?tipo=saida"), O());
-    ASSERT_EQ(R.Status, 200) << R.Bruto;
-    const std::string Itens = R.Corpo["data"]["itens_texto"];
-    EXPECT_NE(Itens.find("R$ 10,00"), std::string::npos) << Itens;
-    EXPECT_NE(Itens.find("Ajuste de valor"), std::string::npos) << Itens;
-    EXPECT_NE(Itens.find("-R$ 2,50"), std::string::npos) << Itens;
-    EXPECT_EQ(R.Corpo["data"]["valores"]["total"], "R$ 7,50");
-    const std::string Pagos = R.Corpo["data"]["pagamentos_texto"];
-    EXPECT_NE(Pagos.find("Dinheiro (ajuste)"), std::string::npos) << Pagos;
+    const auto r = S.Get(Rota(Tickets[0], "/impressao?tipo=saida"), O());
+    ASSERT_EQ(r.Status, 200) << r.Bruto;
+    const std::string itens = r.Corpo["data"]["itens_texto"];
+    EXPECT_NE(itens.find("R$ 10,00"), std::string::npos) << itens;
+    EXPECT_NE(itens.find("Ajuste de valor"), std::string::npos) << itens;
+    EXPECT_NE(itens.find("-R$ 2,50"), std::string::npos) << itens;
+    EXPECT_EQ(r.Corpo["data"]["valores"]["total"], "R$ 7,50");
+    const std::string pagos = r.Corpo["data"]["pagamentos_texto"];
+    EXPECT_NE(pagos.find("Dinheiro (ajuste)"), std::string::npos) << pagos;
 }
 
 TEST_F(CorrecoesValor, TicketAbertoSaiComOValorNovo)
 {
-    const int64_t Id = Entrar("ABE0001");
+    const int64_t id = Entrar("ABE0001");
     Passar(40);
-    const auto R = S.Put(Rota(Id, "/valor"), NovoValor(4, "cortesia", ""), A());
-    ASSERT_EQ(R.Status, 200) << R.Bruto;
-    EXPECT_DOUBLE_EQ(R.Corpo["data"]["calculo"]["valor_total"].get<double>(), 4.0);
+    const auto r = S.Put(Rota(id, "/valor"), NovoValor(4, "cortesia", ""), A());
+    ASSERT_EQ(r.Status, 200) << r.Bruto;
+    EXPECT_DOUBLE_EQ(r.Corpo["data"]["calculo"]["valor_total"].get<double>(), 4.0);
     Passar(180); // time no longer adds to a fixed value
-    const json Calculo = S.Get(Rota(Id), O()).Corpo["data"]["calculo"];
-    EXPECT_DOUBLE_EQ(Calculo["valor_total"].get<double>(), 4.0);
-    EXPECT_DOUBLE_EQ(Calculo["valor_estacionamento"].get<double>() - Calculo["desconto"].get<double>(), 4.0);
-    EXPECT_EQ(S.Post(Rota(Id, "/fechar"), Pagando("dinheiro", 3.99), O()).Status, 422);
-    const auto Fechado = S.Post(Rota(Id, "/fechar"), Pagando("dinheiro", 4), O());
-    ASSERT_EQ(Fechado.Status, 200) << Fechado.Bruto;
-    EXPECT_DOUBLE_EQ(Fechado.Corpo["data"]["ticket"]["valor_total"].get<double>(), 4.0);
-    EXPECT_EQ(S.Get(Rota(Id, "/pagamentos"), O()).Corpo["data"].size(), 1u);
-    EXPECT_EQ(S.Banco->Tickets().Correcoes(Alfa.EmpresaId, Id).at(0).Antes, "R$ 10,00");
+    const json calculo = S.Get(Rota(id), O()).Corpo["data"]["calculo"];
+    EXPECT_DOUBLE_EQ(calculo["valor_total"].get<double>(), 4.0);
+    EXPECT_DOUBLE_EQ(calculo["valor_estacionamento"].get<double>() - calculo["desconto"].get<double>(), 4.0);
+    EXPECT_EQ(S.Post(Rota(id, "/fechar"), Pagando("dinheiro", 3.99), O()).Status, 422);
+    const auto fechado = S.Post(Rota(id, "/fechar"), Pagando("dinheiro", 4), O());
+    ASSERT_EQ(fechado.Status, 200) << fechado.Bruto;
+    EXPECT_DOUBLE_EQ(fechado.Corpo["data"]["ticket"]["valor_total"].get<double>(), 4.0);
+    EXPECT_EQ(S.Get(Rota(id, "/pagamentos"), O()).Corpo["data"].size(), 1u);
+    EXPECT_EQ(S.Banco->Tickets().Correcoes(Alfa.EmpresaId, id).at(0).Antes, "R$ 10,00");
 }
 
 TEST_F(CorrecoesValor, SoOAdministradorDaEmpresaCorrigeEDocumentoSoValido)
 {
-    const int64_t Id = Tickets[0];
-    const int64_t PagamentoId = S.Get(Rota(Id, "/pagamentos"), O()).Corpo["data"][0]["id"];
-    auto Beta = S.NovaEmpresa("beta");
-    const std::string AdminBeta = S.EntrarETrocar(Beta)["access_token"];
+    const int64_t id = Tickets[0];
+    const int64_t pagamentoId = S.Get(Rota(id, "/pagamentos"), O()).Corpo["data"][0]["id"];
+    auto beta = S.NovaEmpresa("beta");
+    const std::string adminBeta = S.EntrarETrocar(beta)["access_token"];
     struct TCaso {
         const char* Nome;
         std::string Rota;
         json Corpo;
     };
-    const std::vector<TCaso> Casos{
-        {"valor", Rota(Id, "/valor"), NovoValor(12, "acordo", "pix")},
-        {"forma", Rota(Id, "/pagamentos/" + std::to_string(PagamentoId) + "/forma"),
+    const std::vector<TCaso> casos{
+        {"valor", Rota(id, "/valor"), NovoValor(12, "acordo", "pix")},
+        {"forma", Rota(id, "/pagamentos/" + std::to_string(pagamentoId) + "/forma"),
             json{{"forma_pagamento_id", Formas["pix"]}}},
-        {"documento", Rota(Id, "/documento"), json{{"documento", "529.982.247-25"}}},
+        {"documento", Rota(id, "/documento"), json{{"documento", "529.982.247-25"}}},
     };
-    for (const TCaso& Caso : Casos) {
-        SCOPED_TRACE(Caso.Nome);
-        EXPECT_EQ(S.Put(Caso.Rota, Caso.Corpo, O()).Status, 403);
-        EXPECT_EQ(S.Put(Caso.Rota, Caso.Corpo, S.Com(Beta.Chave, AdminBeta)).Status, 404) << "another company's";
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        EXPECT_EQ(S.Put(caso.Rota, caso.Corpo, O()).Status, 403);
+        EXPECT_EQ(S.Put(caso.Rota, caso.Corpo, S.Com(beta.Chave, adminBeta)).Status, 404) << "another company's";
     }
-    EXPECT_TRUE(S.Banco->Tickets().Correcoes(Alfa.EmpresaId, Id).empty());
+    EXPECT_TRUE(S.Banco->Tickets().Correcoes(Alfa.EmpresaId, id).empty());
 
-    for (const char* Invalido : {"529.982.247-24", "11.222.333/0001-80", "12345"}) {
-        SCOPED_TRACE(Invalido);
-        EXPECT_EQ(S.Put(Rota(Id, "/documento"), json{{"documento", Invalido}}, A()).Status, 422);
+    for (const char* invalido : {"529.982.247-24", "11.222.333/0001-80", "12345"}) {
+        SCOPED_TRACE(invalido);
+        EXPECT_EQ(S.Put(Rota(id, "/documento"), json{{"documento", invalido}}, A()).Status, 422);
     }
-    const auto Salvo = S.Put(Rota(Id, "/documento"), json{{"documento", "11.222.333/0001-81"}}, A());
-    ASSERT_EQ(Salvo.Status, 200) << Salvo.Bruto;
-    EXPECT_EQ(S.Get(Rota(Id), O()).Corpo["data"]["ticket"]["cpf_cliente"], "11222333000181");
-    ASSERT_EQ(S.Put(Rota(Id, "/documento"), json{{"documento", ""}}, A()).Status, 200);
-    EXPECT_EQ(S.Get(Rota(Id), O()).Corpo["data"]["ticket"]["cpf_cliente"], "");
+    const auto salvo = S.Put(Rota(id, "/documento"), json{{"documento", "11.222.333/0001-81"}}, A());
+    ASSERT_EQ(salvo.Status, 200) << salvo.Bruto;
+    EXPECT_EQ(S.Get(Rota(id), O()).Corpo["data"]["ticket"]["cpf_cliente"], "11222333000181");
+    ASSERT_EQ(S.Put(Rota(id, "/documento"), json{{"documento", ""}}, A()).Status, 200);
+    EXPECT_EQ(S.Get(Rota(id), O()).Corpo["data"]["ticket"]["cpf_cliente"], "");
 }
 
 TEST_F(CorrecoesValor, DinheiroComTrocoMovidoParaFormaSemTrocoPerdeOTroco)
 {
-    const int64_t Id = Entrar("TRO0001");
+    const int64_t id = Entrar("TRO0001");
     Passar(40);
-    ASSERT_EQ(S.Post(Rota(Id, "/fechar"), Pagando("dinheiro", 50), O()).Status, 200);
-    const int64_t PagamentoId = S.Get(Rota(Id, "/pagamentos"), O()).Corpo["data"][0]["id"];
-    ASSERT_EQ(S.Put(Rota(Id, "/pagamentos/" + std::to_string(PagamentoId) + "/forma"),
+    ASSERT_EQ(S.Post(Rota(id, "/fechar"), Pagando("dinheiro", 50), O()).Status, 200);
+    const int64_t pagamentoId = S.Get(Rota(id, "/pagamentos"), O()).Corpo["data"][0]["id"];
+    ASSERT_EQ(S.Put(Rota(id, "/pagamentos/" + std::to_string(pagamentoId) + "/forma"),
                    json{{"forma_pagamento_id", Formas["pix"]}}, A())
                   .Status,
         200);
-    const auto R = S.Get(Rota(Id, "/impressao?tipo=saida"), O());
-    ASSERT_EQ(R.Status, 200) << R.Bruto;
-    EXPECT_EQ(R.Corpo["data"]["valores"]["troco"], "") << "a Pix payment gives no change";
-    EXPECT_NE(R.Corpo["data"]["pagamentos_texto"].get<std::string>().find("R$ 10,00"), std::string::npos);
+    const auto r = S.Get(Rota(id, "/impressao?tipo=saida"), O());
+    ASSERT_EQ(r.Status, 200) << r.Bruto;
+    EXPECT_EQ(r.Corpo["data"]["valores"]["troco"], "") << "a Pix payment gives no change";
+    EXPECT_NE(r.Corpo["data"]["pagamentos_texto"].get<std::string>().find("R$ 10,00"), std::string::npos);
 }
 } // namespace

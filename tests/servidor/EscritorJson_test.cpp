@@ -51,8 +51,7 @@ TEST(EscritorJson, TicketIgualAoDaArvore)
                 t.Modelo = "Gol \"G5\" \\ 1.0";
                 t.Cor = std::string("a\x01"
                                     "b\nc\td\re\bf\fg\x1f"
-                                    "h\x7fi",
-                    20);
+                                    "h\x7fi");
                 t.Marca = std::string("nulo\0meio", 9);
             },
             ""},

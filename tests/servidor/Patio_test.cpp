@@ -166,20 +166,20 @@ TEST_F(Patio, BuscaPorParteDaPlacaOuPeloNumeroComZeros)
 
 TEST_F(Patio, DuasEstacoesFechamOMesmoTicketUmaVence)
 {
-    const int64_t Id = Entrar("DUP1234");
+    const int64_t id = Entrar("DUP1234");
     Passar(40);
     const json corpo{{"pagamentos", json::array({json{{"forma_pagamento_id", FormaDo("dinheiro")}, {"valor", 10}}})}};
     auto fechar = [&](const char* estacao, const char* chave) {
         auto c = S.Com(Alfa.Chave, Operador, estacao);
         c.emplace("Idempotency-Key", chave);
-        return S.Post("/patio/" + std::to_string(Id) + "/fechar", corpo, c).Status;
+        return S.Post("/patio/" + std::to_string(id) + "/fechar", corpo, c).Status;
     };
     auto um = std::async(std::launch::async, fechar, "CAIXA1-001122334455", "k1");
     auto dois = std::async(std::launch::async, fechar, "CAIXA2-001122334466", "k2");
     std::vector<int> status{um.get(), dois.get()};
     std::sort(status.begin(), status.end());
     EXPECT_EQ(status, (std::vector<int>{200, 409}));
-    EXPECT_EQ(S.Get("/patio/" + std::to_string(Id) + "/pagamentos", O()).Corpo["data"].size(), 1u);
+    EXPECT_EQ(S.Get("/patio/" + std::to_string(id) + "/pagamentos", O()).Corpo["data"].size(), 1u);
 }
 
 TEST_F(Patio, CorrecoesSoDoAdministradorERegistradas)

@@ -63,12 +63,12 @@ TEST_F(Regras, CorrecoesRecusadasNaoGravamNada)
     const TTicket aberto = Estacionado("ABE1A11");
     TFormaPagamento inativa{0, EmpresaId, "Vale", "outros", true, false, 50, false};
     inativa.Id = Banco->FormasPagamento().Criar(inativa);
-    const TNovaForma ParaPix{Pagamento.Id, Formas["pix"], ""};
+    const TNovaForma paraPix{Pagamento.Id, Formas["pix"], ""};
     const std::string aberta = "ticket_aberto: Somente tickets fechados podem ser corrigidos.";
     const std::string formaInvalida = "forma_invalida: Forma de pagamento não encontrada.";
     const std::string motivoInvalido = "motivo_invalido: Escolha o motivo da alteração.";
     const std::vector<std::pair<std::string, std::function<std::string()>>> casos{
-        {aberta, [&] { return Desfecho(CorrigirForma(*Ambiente, Pedido(aberto.Id, TResultado(ParaPix)))); }},
+        {aberta, [&] { return Desfecho(CorrigirForma(*Ambiente, Pedido(aberto.Id, TResultado(paraPix)))); }},
         // An open ticket's value may change, but only for one of the known reasons.
         {motivoInvalido,
             [&] { return Desfecho(CorrigirValor(*Ambiente, Pedido(aberto.Id, TResultado(NovoValor(1, "x"))))); }},

@@ -25,22 +25,22 @@ public:
 // the closing looks its methods up after it has read the ticket and before it writes the exit.
 class TFormasComIntervalo : public IFormasPagamento {
 public:
-    explicit TFormasComIntervalo(IFormasPagamento& Real)
-        : FReal(Real)
+    explicit TFormasComIntervalo(IFormasPagamento& real)
+        : FReal(real)
     {
     }
-    std::vector<TFormaPagamento> Listar(int64_t EmpresaId, bool IncluirInativas) override
+    std::vector<TFormaPagamento> Listar(int64_t empresaId, bool incluirInativas) override
     {
-        return FReal.Listar(EmpresaId, IncluirInativas);
+        return FReal.Listar(empresaId, incluirInativas);
     }
-    std::optional<TFormaPagamento> PorId(int64_t EmpresaId, int64_t Id) override
+    std::optional<TFormaPagamento> PorId(int64_t empresaId, int64_t id) override
     {
-        if (auto Uma = std::exchange(Intervalo, {}))
-            Uma();
-        return FReal.PorId(EmpresaId, Id);
+        if (auto uma = std::exchange(Intervalo, {}))
+            uma();
+        return FReal.PorId(empresaId, id);
     }
-    int64_t Criar(const TFormaPagamento& Forma) override { return FReal.Criar(Forma); }
-    TDesfecho Salvar(const TFormaPagamento& Forma) override { return FReal.Salvar(Forma); }
+    int64_t Criar(const TFormaPagamento& forma) override { return FReal.Criar(forma); }
+    TDesfecho Salvar(const TFormaPagamento& forma) override { return FReal.Salvar(forma); }
     std::function<void()> Intervalo;
 
 private:
@@ -59,23 +59,23 @@ protected:
     void SetUp() override
     {
         IniciarCripto();
-        char Modelo[] = "/tmp/tarvola-itens-XXXXXX";
-        Pasta = mkdtemp(Modelo);
+        char modelo[] = "/tmp/tarvola-itens-XXXXXX";
+        Pasta = mkdtemp(modelo);
         Banco = std::make_unique<TBancoComIntervalo>(ConexaoDeTeste(Pasta));
         Banco->Migrar();
         Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, Cofre, {}, ""});
-        std::string Erro;
-        EmpresaId = CriarEmpresa(*Banco, Senhas, {"Lote", "", "lote@exemplo.com", "admin"}, Erro)->EmpresaId;
-        OutraEmpresa = CriarEmpresa(*Banco, Senhas, {"Outro", "", "outro@exemplo.com", "admin"}, Erro)->EmpresaId;
-        std::vector<TTarifa> Semana(7);
-        for (int D = 0; D < 7; ++D) {
-            Semana[static_cast<size_t>(D)].Dia = D;
-            Semana[static_cast<size_t>(D)].Valor30Ativo = false;
-            Semana[static_cast<size_t>(D)].Horas[0] = 1000;
+        std::string erro;
+        EmpresaId = CriarEmpresa(*Banco, Senhas, {"Lote", "", "lote@exemplo.com", "admin"}, erro)->EmpresaId;
+        OutraEmpresa = CriarEmpresa(*Banco, Senhas, {"Outro", "", "outro@exemplo.com", "admin"}, erro)->EmpresaId;
+        std::vector<TTarifa> semana(7);
+        for (int d = 0; d < 7; ++d) {
+            semana[static_cast<size_t>(d)].Dia = d;
+            semana[static_cast<size_t>(d)].Valor30Ativo = false;
+            semana[static_cast<size_t>(d)].Horas[0] = 1000;
         }
-        Banco->Tarifas().Salvar(EmpresaId, Semana);
-        for (const auto& F : Banco->FormasPagamento().Listar(EmpresaId, false))
-            Formas[F.Tipo] = F.Id;
+        Banco->Tarifas().Salvar(EmpresaId, semana);
+        for (const auto& f : Banco->FormasPagamento().Listar(EmpresaId, false))
+            Formas[f.Tipo] = f.Id;
         Operador.Nome = "Ana";
         Agua = Produto(EmpresaId, {"Água", "V", 350, 10'000, 0, true, false, true});
         Lavagem = Produto(EmpresaId, {"Lavagem", "S", 2000, std::nullopt, std::nullopt, false, true, true});
@@ -88,46 +88,46 @@ protected:
         std::filesystem::remove_all(Pasta);
     }
 
-    int64_t Produto(int64_t Empresa, const TDadosProduto& Dados)
+    int64_t Produto(int64_t empresa, const TDadosProduto& dados)
     {
-        const auto P = CriarProduto(*Ambiente, Empresa, Dados);
-        EXPECT_TRUE(P.Ok()) << P.Recusa().Mensagem;
-        return P->Id;
+        const auto p = CriarProduto(*Ambiente, empresa, dados);
+        EXPECT_TRUE(p.Ok()) << p.Recusa().Mensagem;
+        return p->Id;
     }
 
     // A vehicle that came in 50 minutes ago; monthly or courtesy when asked.
-    TTicket Estacionado(const std::string& Placa, bool Mensalista = false, bool Cortesia = false)
+    TTicket Estacionado(const std::string& placa, bool mensalista = false, bool cortesia = false)
     {
-        TTicket T;
-        T.EmpresaId = EmpresaId;
-        T.Placa = Placa;
-        T.Mensalista = Mensalista;
-        T.Cortesia = Cortesia;
-        T.Entrada = Relogio.Momento - 50 * 60;
-        T.Link = NovoLinkPublico();
-        EXPECT_EQ(Banco->Tickets().Entrar(T), TDesfecho::Feito);
-        return T;
+        TTicket t;
+        t.EmpresaId = EmpresaId;
+        t.Placa = placa;
+        t.Mensalista = mensalista;
+        t.Cortesia = cortesia;
+        t.Entrada = Relogio.Momento - 50 * 60;
+        t.Link = NovoLinkPublico();
+        EXPECT_EQ(Banco->Tickets().Entrar(t), TDesfecho::Feito);
+        return t;
     }
 
     TResultado<TItensDoTicket> Lancar(
-        int64_t TicketId, int64_t ProdutoId, int64_t Quantidade, std::optional<int64_t> Valor = std::nullopt)
+        int64_t ticketId, int64_t produtoId, int64_t quantidade, std::optional<int64_t> valor = std::nullopt)
     {
         return LancarItem(
-            *Ambiente, TPedidoItem{EmpresaId, TicketId, Operador, TNovoItem{ProdutoId, Quantidade, Valor}});
+            *Ambiente, TPedidoItem{EmpresaId, ticketId, Operador, TNovoItem{produtoId, quantidade, valor}});
     }
 
-    TResultado<TTicketFechado> Fechar(int64_t TicketId, int64_t Valor)
+    TResultado<TTicketFechado> Fechar(int64_t ticketId, int64_t valor)
     {
-        TPedidoFechamento P;
-        P.EmpresaId = EmpresaId;
-        P.TicketId = TicketId;
-        P.Estacao = "CAIXA1";
-        P.Operador = Operador;
-        P.Dados = TDadosFechamento{{{Formas["dinheiro"], Valor}}, ""};
-        return ::Fechar(*Ambiente, P);
+        TPedidoFechamento p;
+        p.EmpresaId = EmpresaId;
+        p.TicketId = ticketId;
+        p.Estacao = "CAIXA1";
+        p.Operador = Operador;
+        p.Dados = TDadosFechamento{{{Formas["dinheiro"], valor}}, ""};
+        return ::Fechar(*Ambiente, p);
     }
 
-    int64_t Estoque(int64_t ProdutoId) { return Banco->Produtos().PorId(EmpresaId, ProdutoId)->Estoque; }
+    int64_t Estoque(int64_t produtoId) { return Banco->Produtos().PorId(EmpresaId, produtoId)->Estoque; }
 
     std::filesystem::path Pasta;
     TRelogioParado Relogio;
@@ -152,7 +152,7 @@ TEST_F(RegrasItens, LancamentoPrecificaPeloCadastroOuPeloValorVariavelERecusaOQu
         int64_t Total; // item value, centavos
         int64_t EstoqueDepois;
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {"preço fixo ignora o enviado", Agua, 2000, 1, "", 700, 8000},
         {"quantidade fracionada", Agua, 1500, std::nullopt, "", 525, 8500},
         {"valor variável enviado", Lavagem, 1000, 2500, "", 2500, 10'000},
@@ -165,82 +165,82 @@ TEST_F(RegrasItens, LancamentoPrecificaPeloCadastroOuPeloValorVariavelERecusaOQu
         {"estoque insuficiente", Agua, 10'001, std::nullopt, "estoque_insuficiente", 0, 10'000},
         {"todo o estoque", Agua, 10'000, std::nullopt, "", 3500, 0},
     };
-    int Placa = 0;
-    for (const auto& Caso : Casos) {
-        SCOPED_TRACE(Caso.Nome);
+    int placa = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
         // Each case starts with ten waters in stock.
         ASSERT_TRUE(Banco->Produtos().Salvar(*Banco->Produtos().PorId(EmpresaId, Agua), 10'000));
-        const TTicket T = Estacionado("PLC" + std::to_string(1000 + Placa++));
-        const auto R = Lancar(T.Id, Caso.Produto, Caso.Quantidade, Caso.Valor);
-        const auto Depois = *Banco->Tickets().PorId(EmpresaId, T.Id);
-        EXPECT_EQ(Estoque(Agua), Caso.EstoqueDepois);
-        if (!Caso.Codigo.empty()) {
-            ASSERT_FALSE(R.Ok());
-            EXPECT_EQ(R.Recusa().Codigo, Caso.Codigo) << R.Recusa().Mensagem;
-            EXPECT_EQ(Depois.ValorProdutos + Depois.ValorServicos, 0);
-            EXPECT_TRUE(Banco->ItensTicket().Listar(EmpresaId, T.Id).empty());
+        const TTicket t = Estacionado("PLC" + std::to_string(1000 + placa++));
+        const auto r = Lancar(t.Id, caso.Produto, caso.Quantidade, caso.Valor);
+        const auto depois = *Banco->Tickets().PorId(EmpresaId, t.Id);
+        EXPECT_EQ(Estoque(Agua), caso.EstoqueDepois);
+        if (!caso.Codigo.empty()) {
+            ASSERT_FALSE(r.Ok());
+            EXPECT_EQ(r.Recusa().Codigo, caso.Codigo) << r.Recusa().Mensagem;
+            EXPECT_EQ(depois.ValorProdutos + depois.ValorServicos, 0);
+            EXPECT_TRUE(Banco->ItensTicket().Listar(EmpresaId, t.Id).empty());
             continue;
         }
-        ASSERT_TRUE(R.Ok()) << R.Recusa().Mensagem;
-        ASSERT_EQ(R->Itens.size(), 1u);
-        EXPECT_EQ(R->Itens[0].ValorTotal, Caso.Total);
-        EXPECT_EQ(R->Itens[0].Quantidade, Caso.Quantidade);
-        const bool Servico = R->Itens[0].Tipo == "S";
-        EXPECT_EQ(R->ValorProdutos, Servico ? 0 : Caso.Total);
-        EXPECT_EQ(R->ValorServicos, Servico ? Caso.Total : 0);
-        EXPECT_EQ(Depois.ValorProdutos, R->ValorProdutos);
-        EXPECT_EQ(Depois.ValorServicos, R->ValorServicos);
+        ASSERT_TRUE(r.Ok()) << r.Recusa().Mensagem;
+        ASSERT_EQ(r->Itens.size(), 1u);
+        EXPECT_EQ(r->Itens[0].ValorTotal, caso.Total);
+        EXPECT_EQ(r->Itens[0].Quantidade, caso.Quantidade);
+        const bool servico = r->Itens[0].Tipo == "S";
+        EXPECT_EQ(r->ValorProdutos, servico ? 0 : caso.Total);
+        EXPECT_EQ(r->ValorServicos, servico ? caso.Total : 0);
+        EXPECT_EQ(depois.ValorProdutos, r->ValorProdutos);
+        EXPECT_EQ(depois.ValorServicos, r->ValorServicos);
     }
 }
 
 TEST_F(RegrasItens, EstoqueInsuficienteDizQuantoHa)
 {
-    const TTicket T = Estacionado("ABC1D23");
-    ASSERT_TRUE(Lancar(T.Id, Agua, 8500).Ok());
-    const auto R = Lancar(T.Id, Agua, 2000);
-    ASSERT_FALSE(R.Ok());
-    EXPECT_EQ(R.Recusa().Tipo, TRecusa::TTipo::Conflito);
-    EXPECT_EQ(R.Recusa().Mensagem, "Estoque insuficiente: há 1,5 de Água.");
+    const TTicket t = Estacionado("ABC1D23");
+    ASSERT_TRUE(Lancar(t.Id, Agua, 8500).Ok());
+    const auto r = Lancar(t.Id, Agua, 2000);
+    ASSERT_FALSE(r.Ok());
+    EXPECT_EQ(r.Recusa().Tipo, TRecusa::TTipo::Conflito);
+    EXPECT_EQ(r.Recusa().Mensagem, "Estoque insuficiente: há 1,5 de Água.");
 }
 
 TEST_F(RegrasItens, RemocaoDevolveOEstoqueEOValorSoNoTicketAbertoEDoProprioTicket)
 {
-    const TTicket T = Estacionado("ABC1D23");
-    const TTicket Outro = Estacionado("XYZ9W87");
-    ASSERT_TRUE(Lancar(T.Id, Agua, 3000).Ok());
-    const auto ComLavagem = Lancar(T.Id, Lavagem, 1000, 3000);
-    ASSERT_TRUE(ComLavagem.Ok());
+    const TTicket t = Estacionado("ABC1D23");
+    const TTicket outro = Estacionado("XYZ9W87");
+    ASSERT_TRUE(Lancar(t.Id, Agua, 3000).Ok());
+    const auto comLavagem = Lancar(t.Id, Lavagem, 1000, 3000);
+    ASSERT_TRUE(comLavagem.Ok());
     EXPECT_EQ(Estoque(Agua), 7000);
-    const int64_t ItemAgua = ComLavagem->Itens.at(0).Id;
-    const int64_t ItemLavagem = ComLavagem->Itens.at(1).Id;
+    const int64_t itemAgua = comLavagem->Itens.at(0).Id;
+    const int64_t itemLavagem = comLavagem->Itens.at(1).Id;
 
-    EXPECT_EQ(RemoverItem(*Ambiente, EmpresaId, Outro.Id, ItemAgua).Recusa().Codigo, "nao_encontrado")
+    EXPECT_EQ(RemoverItem(*Ambiente, EmpresaId, outro.Id, itemAgua).Recusa().Codigo, "nao_encontrado")
         << "item de outro ticket";
-    EXPECT_EQ(RemoverItem(*Ambiente, OutraEmpresa, T.Id, ItemAgua).Recusa().Tipo, TRecusa::TTipo::NaoEncontrado)
+    EXPECT_EQ(RemoverItem(*Ambiente, OutraEmpresa, t.Id, itemAgua).Recusa().Tipo, TRecusa::TTipo::NaoEncontrado)
         << "ticket de outra empresa";
-    EXPECT_EQ(ItensDoTicket(*Ambiente, OutraEmpresa, T.Id).Recusa().Tipo, TRecusa::TTipo::NaoEncontrado);
+    EXPECT_EQ(ItensDoTicket(*Ambiente, OutraEmpresa, t.Id).Recusa().Tipo, TRecusa::TTipo::NaoEncontrado);
 
-    const auto SemAgua = RemoverItem(*Ambiente, EmpresaId, T.Id, ItemAgua);
-    ASSERT_TRUE(SemAgua.Ok()) << SemAgua.Recusa().Mensagem;
+    const auto semAgua = RemoverItem(*Ambiente, EmpresaId, t.Id, itemAgua);
+    ASSERT_TRUE(semAgua.Ok()) << semAgua.Recusa().Mensagem;
     EXPECT_EQ(Estoque(Agua), 10'000);
-    EXPECT_EQ(SemAgua->ValorProdutos, 0);
-    EXPECT_EQ(SemAgua->ValorServicos, 3000);
-    ASSERT_EQ(SemAgua->Itens.size(), 1u);
-    EXPECT_EQ(RemoverItem(*Ambiente, EmpresaId, T.Id, ItemAgua).Recusa().Codigo, "nao_encontrado") << "já removido";
+    EXPECT_EQ(semAgua->ValorProdutos, 0);
+    EXPECT_EQ(semAgua->ValorServicos, 3000);
+    ASSERT_EQ(semAgua->Itens.size(), 1u);
+    EXPECT_EQ(RemoverItem(*Ambiente, EmpresaId, t.Id, itemAgua).Recusa().Codigo, "nao_encontrado") << "já removido";
 
     // The stock a sale took comes back even if the entry stopped being counted since.
-    ASSERT_TRUE(Lancar(T.Id, Agua, 1000).Ok());
-    TDadosProduto SemContar;
-    SemContar.ControlaEstoque = false;
-    ASSERT_TRUE(AlterarProduto(*Ambiente, EmpresaId, Agua, SemContar).Ok());
+    ASSERT_TRUE(Lancar(t.Id, Agua, 1000).Ok());
+    TDadosProduto semContar;
+    semContar.ControlaEstoque = false;
+    ASSERT_TRUE(AlterarProduto(*Ambiente, EmpresaId, Agua, semContar).Ok());
     ASSERT_TRUE(
-        RemoverItem(*Ambiente, EmpresaId, T.Id, ItensDoTicket(*Ambiente, EmpresaId, T.Id)->Itens.back().Id).Ok());
+        RemoverItem(*Ambiente, EmpresaId, t.Id, ItensDoTicket(*Ambiente, EmpresaId, t.Id)->Itens.back().Id).Ok());
     EXPECT_EQ(Estoque(Agua), 10'000);
 
-    ASSERT_TRUE(Fechar(T.Id, 1000 + 3000).Ok());
-    EXPECT_EQ(RemoverItem(*Ambiente, EmpresaId, T.Id, ItemLavagem).Recusa().Codigo, "ticket_fechado");
-    EXPECT_EQ(Lancar(T.Id, Lavagem, 1000).Recusa().Codigo, "ticket_fechado");
-    EXPECT_EQ(ItensDoTicket(*Ambiente, EmpresaId, T.Id)->Itens.size(), 1u);
+    ASSERT_TRUE(Fechar(t.Id, 1000 + 3000).Ok());
+    EXPECT_EQ(RemoverItem(*Ambiente, EmpresaId, t.Id, itemLavagem).Recusa().Codigo, "ticket_fechado");
+    EXPECT_EQ(Lancar(t.Id, Lavagem, 1000).Recusa().Codigo, "ticket_fechado");
+    EXPECT_EQ(ItensDoTicket(*Ambiente, EmpresaId, t.Id)->Itens.size(), 1u);
 }
 
 TEST_F(RegrasItens, TodoTicketPagaOsItensMesmoSemPagarOEstacionamento)
@@ -250,52 +250,52 @@ TEST_F(RegrasItens, TodoTicketPagaOsItensMesmoSemPagarOEstacionamento)
         bool Mensalista, Cortesia;
         int64_t Estacionamento;
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {"avulso", false, false, 1000}, {"mensalista", true, false, 0}, {"cortesia", false, true, 0}};
-    int Placa = 0;
-    for (const auto& Caso : Casos) {
-        SCOPED_TRACE(Caso.Nome);
-        const TTicket T = Estacionado("PLC" + std::to_string(2000 + Placa++), Caso.Mensalista, Caso.Cortesia);
-        ASSERT_TRUE(Lancar(T.Id, Agua, 2000).Ok());
-        ASSERT_TRUE(Lancar(T.Id, Lavagem, 1000, 2500).Ok());
-        const int64_t Total = Caso.Estacionamento + 700 + 2500;
-        const auto Curto = Fechar(T.Id, Total - 1);
-        ASSERT_FALSE(Curto.Ok());
-        EXPECT_EQ(Curto.Recusa().Codigo, "pagamento_insuficiente");
-        const auto F = Fechar(T.Id, Total);
-        ASSERT_TRUE(F.Ok()) << F.Recusa().Mensagem;
-        EXPECT_EQ(F->Fechado.Ticket.ValorTotal, Total);
-        EXPECT_EQ(F->Fechado.Ticket.ValorEstacionamento, Caso.Estacionamento);
+    int placa = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        const TTicket t = Estacionado("PLC" + std::to_string(2000 + placa++), caso.Mensalista, caso.Cortesia);
+        ASSERT_TRUE(Lancar(t.Id, Agua, 2000).Ok());
+        ASSERT_TRUE(Lancar(t.Id, Lavagem, 1000, 2500).Ok());
+        const int64_t total = caso.Estacionamento + 700 + 2500;
+        const auto curto = Fechar(t.Id, total - 1);
+        ASSERT_FALSE(curto.Ok());
+        EXPECT_EQ(curto.Recusa().Codigo, "pagamento_insuficiente");
+        const auto f = Fechar(t.Id, total);
+        ASSERT_TRUE(f.Ok()) << f.Recusa().Mensagem;
+        EXPECT_EQ(f->Fechado.Ticket.ValorTotal, total);
+        EXPECT_EQ(f->Fechado.Ticket.ValorEstacionamento, caso.Estacionamento);
     }
 }
 
 TEST_F(RegrasItens, ItemLancadoDuranteASaidaNuncaFicaSemSerCobrado)
 {
-    const TTicket T = Estacionado("ABC1D23");
+    const TTicket t = Estacionado("ABC1D23");
     // The item comes in after the closing read the charge (R$ 10,00) and before it writes the exit.
-    Banco->FFormas.Intervalo = [&] { ASSERT_TRUE(Lancar(T.Id, Lavagem, 1000, 1500).Ok()); };
-    const auto Primeira = Fechar(T.Id, 1000);
-    ASSERT_FALSE(Primeira.Ok());
-    EXPECT_EQ(Primeira.Recusa().Codigo, "itens_alterados");
-    EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, T.Id)->Status, "aberto");
-    EXPECT_TRUE(Banco->Tickets().Pagamentos(EmpresaId, T.Id).empty());
+    Banco->FFormas.Intervalo = [&] { ASSERT_TRUE(Lancar(t.Id, Lavagem, 1000, 1500).Ok()); };
+    const auto primeira = Fechar(t.Id, 1000);
+    ASSERT_FALSE(primeira.Ok());
+    EXPECT_EQ(primeira.Recusa().Codigo, "itens_alterados");
+    EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, t.Id)->Status, "aberto");
+    EXPECT_TRUE(Banco->Tickets().Pagamentos(EmpresaId, t.Id).empty());
 
-    const auto Segunda = Fechar(T.Id, 2500);
-    ASSERT_TRUE(Segunda.Ok()) << Segunda.Recusa().Mensagem;
-    EXPECT_EQ(Segunda->Fechado.Ticket.ValorTotal, 2500);
-    EXPECT_EQ(Segunda->Fechado.Ticket.ValorServicos, 1500);
+    const auto segunda = Fechar(t.Id, 2500);
+    ASSERT_TRUE(segunda.Ok()) << segunda.Recusa().Mensagem;
+    EXPECT_EQ(segunda->Fechado.Ticket.ValorTotal, 2500);
+    EXPECT_EQ(segunda->Fechado.Ticket.ValorServicos, 1500);
 }
 
 TEST_F(RegrasItens, CadastroFixaOTipoNaoContaServicoEGuardaOEstoqueQuandoNaoVem)
 {
-    const TTicket T = Estacionado("ABC1D23");
-    ASSERT_TRUE(Lancar(T.Id, Agua, 3000).Ok()); // 7 left
+    const TTicket t = Estacionado("ABC1D23");
+    ASSERT_TRUE(Lancar(t.Id, Agua, 3000).Ok()); // 7 left
 
     // Each case changes only what it names, as a PUT with those keys would.
-    const auto Com = [](const std::function<void(TDadosProduto&)>& Mudar) {
-        TDadosProduto D;
-        Mudar(D);
-        return D;
+    const auto com = [](const std::function<void(TDadosProduto&)>& mudar) {
+        TDadosProduto d;
+        mudar(d);
+        return d;
     };
     struct TCaso {
         const char* Nome;
@@ -303,48 +303,48 @@ TEST_F(RegrasItens, CadastroFixaOTipoNaoContaServicoEGuardaOEstoqueQuandoNaoVem)
         std::string Mensagem; // empty when saved
         int64_t Estoque;
     };
-    const std::vector<TCaso> Casos{
-        {"desativar sem estoque mantém o contado", Com([](auto& D) { D.Ativo = false; }), "", 7000},
-        {"editar sem estoque mantém o contado", Com([](auto& D) {
-             D.Descricao = " Água 500ml ";
-             D.Preco = 400;
+    const std::vector<TCaso> casos{
+        {"desativar sem estoque mantém o contado", com([](auto& d) { d.Ativo = false; }), "", 7000},
+        {"editar sem estoque mantém o contado", com([](auto& d) {
+             d.Descricao = " Água 500ml ";
+             d.Preco = 400;
          }),
             "", 7000},
-        {"estoque contado substitui", Com([](auto& D) { D.Estoque = 12'500; }), "", 12'500},
-        {"tipo não muda", Com([](auto& D) { D.Tipo = "S"; }), "O tipo de um item já cadastrado não muda.", 12'500},
-        {"descrição vazia", Com([](auto& D) { D.Descricao = "  "; }), "Informe a descrição.", 12'500},
-        {"estoque negativo", Com([](auto& D) { D.Estoque = -1; }), "Estoque inválido.", 12'500},
-        {"mínimo negativo", Com([](auto& D) { D.EstoqueMinimo = -1; }), "Estoque mínimo inválido.", 12'500},
+        {"estoque contado substitui", com([](auto& d) { d.Estoque = 12'500; }), "", 12'500},
+        {"tipo não muda", com([](auto& d) { d.Tipo = "S"; }), "O tipo de um item já cadastrado não muda.", 12'500},
+        {"descrição vazia", com([](auto& d) { d.Descricao = "  "; }), "Informe a descrição.", 12'500},
+        {"estoque negativo", com([](auto& d) { d.Estoque = -1; }), "Estoque inválido.", 12'500},
+        {"mínimo negativo", com([](auto& d) { d.EstoqueMinimo = -1; }), "Estoque mínimo inválido.", 12'500},
     };
-    for (const auto& Caso : Casos) {
-        SCOPED_TRACE(Caso.Nome);
-        const auto R = AlterarProduto(*Ambiente, EmpresaId, Agua, Caso.Dados);
-        EXPECT_EQ(R.Ok() ? "" : R.Recusa().Mensagem, Caso.Mensagem);
-        EXPECT_EQ(Estoque(Agua), Caso.Estoque);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        const auto r = AlterarProduto(*Ambiente, EmpresaId, Agua, caso.Dados);
+        EXPECT_EQ(r.Ok() ? "" : r.Recusa().Mensagem, caso.Mensagem);
+        EXPECT_EQ(Estoque(Agua), caso.Estoque);
     }
-    const auto Salvo = *Banco->Produtos().PorId(EmpresaId, Agua);
-    EXPECT_EQ(Salvo.Descricao, "Água 500ml");
-    EXPECT_EQ(Salvo.Preco, 400);
-    EXPECT_FALSE(Salvo.Ativo);
+    const auto salvo = *Banco->Produtos().PorId(EmpresaId, Agua);
+    EXPECT_EQ(salvo.Descricao, "Água 500ml");
+    EXPECT_EQ(salvo.Preco, 400);
+    EXPECT_FALSE(salvo.Ativo);
     EXPECT_EQ(
         AlterarProduto(*Ambiente, OutraEmpresa, Agua, TDadosProduto{}).Recusa().Tipo, TRecusa::TTipo::NaoEncontrado);
 
-    const auto Servico
+    const auto servico
         = CriarProduto(*Ambiente, EmpresaId, TDadosProduto{"Polimento", "S", 5000, 3000, 1000, true, false, true});
-    ASSERT_TRUE(Servico.Ok());
-    EXPECT_FALSE(Servico->ControlaEstoque);
-    EXPECT_EQ(Servico->Estoque, 0);
-    EXPECT_EQ(Servico->EstoqueMinimo, 0);
+    ASSERT_TRUE(servico.Ok());
+    EXPECT_FALSE(servico->ControlaEstoque);
+    EXPECT_EQ(servico->Estoque, 0);
+    EXPECT_EQ(servico->EstoqueMinimo, 0);
     EXPECT_EQ(CriarProduto(*Ambiente, EmpresaId, TDadosProduto{"X", "Z", 100, 0, 0, false, false, true}).Recusa().Tipo,
         TRecusa::TTipo::Invalido);
 
-    TUsuario Caixa;
-    Caixa.Perfil = "operador";
-    EXPECT_EQ(ListarProdutos(*Ambiente, EmpresaId, true, Caixa).Recusa().Tipo, TRecusa::TTipo::Proibido);
-    const auto Ativos = ListarProdutos(*Ambiente, EmpresaId, false, Caixa);
-    ASSERT_TRUE(Ativos.Ok());
-    for (const auto& P : Ativos.Valor())
-        EXPECT_TRUE(P.Ativo) << P.Descricao;
+    TUsuario caixa;
+    caixa.Perfil = "operador";
+    EXPECT_EQ(ListarProdutos(*Ambiente, EmpresaId, true, caixa).Recusa().Tipo, TRecusa::TTipo::Proibido);
+    const auto ativos = ListarProdutos(*Ambiente, EmpresaId, false, caixa);
+    ASSERT_TRUE(ativos.Ok());
+    for (const auto& p : ativos.Valor())
+        EXPECT_TRUE(p.Ativo) << p.Descricao;
 }
 
 TEST(Quantidades, LidasEmMilesimosEEscritasComVirgula)

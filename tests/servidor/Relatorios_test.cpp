@@ -54,65 +54,65 @@ class Relatorios : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const auto& Conta : {Alfa, Beta}) {
-            std::vector<TTarifa> Semana(7);
-            for (int D = 0; D < 7; ++D) {
-                Semana[static_cast<size_t>(D)].Dia = D;
-                Semana[static_cast<size_t>(D)].Valor30Ativo = false;
-                Semana[static_cast<size_t>(D)].Horas[0] = 1000;
+        for (const auto& conta : {Alfa, Beta}) {
+            std::vector<TTarifa> semana(7);
+            for (int d = 0; d < 7; ++d) {
+                semana[static_cast<size_t>(d)].Dia = d;
+                semana[static_cast<size_t>(d)].Valor30Ativo = false;
+                semana[static_cast<size_t>(d)].Horas[0] = 1000;
             }
-            S.Banco->Tarifas().Salvar(Conta.EmpresaId, Semana);
+            S.Banco->Tarifas().Salvar(conta.EmpresaId, semana);
         }
         Ana.Nome = "Ana";
         Bia.Nome = "Bia";
 
-        const int64_t Carla = NovoMensalista(Alfa, "Carla", 20000, "2027-01-10", {"CAR1A11", "CAR2B22"});
+        const int64_t carla = NovoMensalista(Alfa, "Carla", 20000, "2027-01-10", {"CAR1A11", "CAR2B22"});
         NovoMensalista(Alfa, "Davi", 15000, "2027-01-18", {});
         NovoMensalista(Alfa, "Eva", 10000, "2027-01-10", {});
-        const int64_t Fabio = NovoMensalista(Alfa, "Fabio", 8000, "", {});
+        const int64_t fabio = NovoMensalista(Alfa, "Fabio", 8000, "", {});
         NovoMensalista(Alfa, "Gil", 5000, "", {}, false);
-        const int64_t Hugo = NovoMensalista(Beta, "Hugo", 9000, "", {});
-        ReceberMensalidade(Alfa, Carla, "2027-01", 20000);
-        ReceberMensalidade(Alfa, Fabio, "2027-01", 8000);
-        ReceberMensalidade(Beta, Hugo, "2027-01", 9000);
-        auto ContratoDoFabio = S.Banco->Mensalistas().PorId(Alfa.EmpresaId, Fabio);
-        ContratoDoFabio->Ativo = false;
-        S.Banco->Mensalistas().Salvar(*ContratoDoFabio);
+        const int64_t hugo = NovoMensalista(Beta, "Hugo", 9000, "", {});
+        ReceberMensalidade(Alfa, carla, "2027-01", 20000);
+        ReceberMensalidade(Alfa, fabio, "2027-01", 8000);
+        ReceberMensalidade(Beta, hugo, "2027-01", 9000);
+        auto contratoDoFabio = S.Banco->Mensalistas().PorId(Alfa.EmpresaId, fabio);
+        contratoDoFabio->Ativo = false;
+        S.Banco->Mensalistas().Salvar(*contratoDoFabio);
 
-        const int64_t Agua = NovoProduto(Alfa, "Água", "V", 400, 6000, 5000);
-        const int64_t Chocolate = NovoProduto(Alfa, "Chocolate", "V", 500, 1000, 0);
+        const int64_t agua = NovoProduto(Alfa, "Água", "V", 400, 6000, 5000);
+        const int64_t chocolate = NovoProduto(Alfa, "Chocolate", "V", 500, 1000, 0);
         NovoProduto(Alfa, "Bala", "V", 100, 3000, 1000);
-        const int64_t Lavagem = NovoProduto(Alfa, "Lavagem", "S", 3000, 0, 0);
+        const int64_t lavagem = NovoProduto(Alfa, "Lavagem", "S", 3000, 0, 0);
         NovoProduto(Alfa, "Chaveiro", "V", 1500, 0, 0, false);
-        const int64_t AguaBeta = NovoProduto(Beta, "Água", "V", 400, 6000, 0);
+        const int64_t aguaBeta = NovoProduto(Beta, "Água", "V", 400, 6000, 0);
 
-        const auto Caixa = AbrirCaixa(*S.Ambiente, Alfa.EmpresaId, Estacao, Ana, 5000);
-        ASSERT_TRUE(Caixa.Ok());
-        const int64_t A = Entrar(Alfa, "AAA1A11", Ana);
+        const auto caixa = AbrirCaixa(*S.Ambiente, Alfa.EmpresaId, Estacao, Ana, 5000);
+        ASSERT_TRUE(caixa.Ok());
+        const int64_t a = Entrar(Alfa, "AAA1A11", Ana);
         Passar(50);
-        Fechar(Alfa, A, Ana, "dinheiro", 5000);
+        Fechar(Alfa, a, Ana, "dinheiro", 5000);
         Passar(5);
-        ASSERT_TRUE(Movimentar(*S.Ambiente, Alfa.EmpresaId, Caixa->Caixa.Id, "sangria", 2000, "").Ok());
+        ASSERT_TRUE(Movimentar(*S.Ambiente, Alfa.EmpresaId, caixa->Caixa.Id, "sangria", 2000, "").Ok());
         Passar(5);
-        ASSERT_TRUE(FecharCaixa(*S.Ambiente, Alfa.EmpresaId, Caixa->Caixa.Id, Ana, TContagem{3500, ""}).Ok());
+        ASSERT_TRUE(FecharCaixa(*S.Ambiente, Alfa.EmpresaId, caixa->Caixa.Id, Ana, TContagem{3500, ""}).Ok());
         Passar(14 * 60 + 30);
-        const int64_t B = Entrar(Alfa, "BBB2B22", Bia);
-        Lancar(Alfa, B, Chocolate, 1000, Bia);
+        const int64_t b = Entrar(Alfa, "BBB2B22", Bia);
+        Lancar(Alfa, b, chocolate, 1000, Bia);
         Passar(50);
-        Fechar(Alfa, B, Bia, "pix", 1500);
+        Fechar(Alfa, b, Bia, "pix", 1500);
         Passar(9 * 60 + 40);
-        const int64_t C = Entrar(Alfa, "CCC3C33", Ana);
-        Lancar(Alfa, C, Lavagem, 1000, Ana);
-        Lancar(Alfa, C, Agua, 2500, Ana);
+        const int64_t c = Entrar(Alfa, "CCC3C33", Ana);
+        Lancar(Alfa, c, lavagem, 1000, Ana);
+        Lancar(Alfa, c, agua, 2500, Ana);
         Passar(50);
-        Fechar(Alfa, C, Ana, "credito", 5000);
+        Fechar(Alfa, c, Ana, "credito", 5000);
         Passar(10);
-        const int64_t D = Entrar(Alfa, "DDD4D44", Ana);
-        Lancar(Alfa, D, Agua, 1000, Ana);
-        const int64_t E = Entrar(Beta, "EEE5E55", Ana);
-        Lancar(Beta, E, AguaBeta, 1000, Ana);
+        const int64_t d = Entrar(Alfa, "DDD4D44", Ana);
+        Lancar(Alfa, d, agua, 1000, Ana);
+        const int64_t e = Entrar(Beta, "EEE5E55", Ana);
+        Lancar(Beta, e, aguaBeta, 1000, Ana);
         Passar(50);
-        Fechar(Beta, E, Ana, "dinheiro", 1400);
+        Fechar(Beta, e, Ana, "dinheiro", 1400);
 
         S.NovoUsuario(Alfa.EmpresaId, "joao", "1234", "operador");
         Admin = S.EntrarETrocar(Alfa)["access_token"];
@@ -124,78 +124,78 @@ protected:
 
     int64_t Entrar(const TContaCriada& conta, const std::string& placa, const TUsuario& quem)
     {
-        const auto Feita
+        const auto feita
             = ::Entrar(*S.Ambiente, TNovaEntrada{conta.EmpresaId, placa, "", "", "", std::nullopt, Estacao, quem});
-        EXPECT_TRUE(Feita.Ok());
-        return Feita.Ok() ? Feita->Ticket.Id : 0;
+        EXPECT_TRUE(feita.Ok());
+        return feita.Ok() ? feita->Ticket.Id : 0;
     }
 
     int64_t NovoMensalista(const TContaCriada& conta, const std::string& nome, int64_t valor,
         const std::string& validoAte, const std::vector<std::string>& placas, bool ativo = true)
     {
-        TMensalista M;
-        M.EmpresaId = conta.EmpresaId;
-        M.Nome = nome;
-        M.Valor = valor;
-        M.ValidoAte = validoAte;
-        M.Ativo = ativo;
-        M.Id = S.Banco->Mensalistas().Criar(M);
-        for (const std::string& Placa : placas)
-            S.Banco->Mensalistas().AdicionarVeiculo(TVeiculoMensalista{0, conta.EmpresaId, M.Id, Placa, "", ""});
-        return M.Id;
+        TMensalista m;
+        m.EmpresaId = conta.EmpresaId;
+        m.Nome = nome;
+        m.Valor = valor;
+        m.ValidoAte = validoAte;
+        m.Ativo = ativo;
+        m.Id = S.Banco->Mensalistas().Criar(m);
+        for (const std::string& placa : placas)
+            S.Banco->Mensalistas().AdicionarVeiculo(TVeiculoMensalista{0, conta.EmpresaId, m.Id, placa, "", ""});
+        return m.Id;
     }
 
     void ReceberMensalidade(
         const TContaCriada& conta, int64_t mensalistaId, const std::string& competencia, int64_t valor)
     {
-        const auto Recebida = ::ReceberMensalidade(*S.Ambiente,
+        const auto recebida = ::ReceberMensalidade(*S.Ambiente,
             TPedidoMensalidade{conta.EmpresaId, mensalistaId, Estacao, Ana,
                 TDadosMensalidade{competencia, valor, FormaDoTipo(conta, "dinheiro"), false}});
-        ASSERT_TRUE(Recebida.Ok()) << Recebida.Recusa().Mensagem;
+        ASSERT_TRUE(recebida.Ok()) << recebida.Recusa().Mensagem;
     }
 
     int64_t NovoProduto(const TContaCriada& conta, const std::string& descricao, const std::string& tipo, int64_t preco,
         int64_t estoque, int64_t minimo, bool controlaEstoque = true)
     {
-        TProduto P;
-        P.EmpresaId = conta.EmpresaId;
-        P.Descricao = descricao;
-        P.Tipo = tipo;
-        P.Preco = preco;
-        P.ControlaEstoque = tipo == "V" && controlaEstoque;
-        P.Estoque = estoque;
-        P.EstoqueMinimo = minimo;
-        return S.Banco->Produtos().Criar(P);
+        TProduto p;
+        p.EmpresaId = conta.EmpresaId;
+        p.Descricao = descricao;
+        p.Tipo = tipo;
+        p.Preco = preco;
+        p.ControlaEstoque = tipo == "V" && controlaEstoque;
+        p.Estoque = estoque;
+        p.EstoqueMinimo = minimo;
+        return S.Banco->Produtos().Criar(p);
     }
 
     void Lancar(
         const TContaCriada& conta, int64_t ticketId, int64_t produtoId, int64_t quantidade, const TUsuario& quem)
     {
-        const auto Lancado = LancarItem(
+        const auto lancado = LancarItem(
             *S.Ambiente, TPedidoItem{conta.EmpresaId, ticketId, quem, TNovoItem{produtoId, quantidade, {}}});
-        ASSERT_TRUE(Lancado.Ok()) << Lancado.Recusa().Mensagem;
+        ASSERT_TRUE(lancado.Ok()) << lancado.Recusa().Mensagem;
     }
 
     int64_t FormaDoTipo(const TContaCriada& conta, const std::string& tipo)
     {
-        for (const auto& F : S.Banco->FormasPagamento().Listar(conta.EmpresaId, false))
-            if (F.Tipo == tipo)
-                return F.Id;
+        for (const auto& f : S.Banco->FormasPagamento().Listar(conta.EmpresaId, false))
+            if (f.Tipo == tipo)
+                return f.Id;
         return 0;
     }
 
     void Fechar(
         const TContaCriada& conta, int64_t ticketId, const TUsuario& quem, const std::string& tipo, int64_t valor)
     {
-        const int64_t FormaId = FormaDoTipo(conta, tipo);
-        TPedidoFechamento Pedido;
-        Pedido.EmpresaId = conta.EmpresaId;
-        Pedido.TicketId = ticketId;
-        Pedido.Estacao = Estacao;
-        Pedido.Operador = quem;
-        Pedido.Dados = TDadosFechamento{{{FormaId, valor}}, ""};
-        const auto Fechado = ::Fechar(*S.Ambiente, Pedido);
-        ASSERT_TRUE(Fechado.Ok()) << Fechado.Recusa().Mensagem;
+        const int64_t formaId = FormaDoTipo(conta, tipo);
+        TPedidoFechamento pedido;
+        pedido.EmpresaId = conta.EmpresaId;
+        pedido.TicketId = ticketId;
+        pedido.Estacao = Estacao;
+        pedido.Operador = quem;
+        pedido.Dados = TDadosFechamento{{{formaId, valor}}, ""};
+        const auto fechado = ::Fechar(*S.Ambiente, pedido);
+        ASSERT_TRUE(fechado.Ok()) << fechado.Recusa().Mensagem;
     }
 
     TResultadoHttp Relatorio(
@@ -207,10 +207,10 @@ protected:
 
     static std::map<std::string, std::string> Resumo(const json& dados)
     {
-        std::map<std::string, std::string> Itens;
-        for (const auto& Item : dados["resumo"])
-            Itens[Item["rotulo"]] = Item["valor"];
-        return Itens;
+        std::map<std::string, std::string> itens;
+        for (const auto& item : dados["resumo"])
+            itens[item["rotulo"]] = item["valor"];
+        return itens;
     }
 
     TServidorTeste S;
@@ -229,7 +229,7 @@ TEST_F(Relatorios, CadaRelatorioSomaOQueAconteceuNoPeriodo)
         json Linhas;
         std::map<std::string, std::string> Resumo; // items that must be there with this value
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {"faturamento", "Faturamento", json::parse(R"([
                 {"dia": "2027-01-15", "tickets": 1, "estacionamento": 10.0, "produtos": 0.0, "descontos": 0.0, "total": 10.0},
                 {"dia": "2027-01-16", "tickets": 2, "estacionamento": 20.0, "produtos": 45.0, "descontos": 0.0, "total": 65.0}])"),
@@ -266,96 +266,96 @@ TEST_F(Relatorios, CadaRelatorioSomaOQueAconteceuNoPeriodo)
                 {"Mensalidades dos contratos ativos", "R$ 450,00"}, {"Mensalidades recebidas", "2"},
                 {"Total recebido", "R$ 280,00"}}},
     };
-    for (const auto& Caso : Casos) {
-        SCOPED_TRACE(Caso.Tipo);
-        const auto R = Relatorio(Caso.Tipo, "2027-01-15", "2027-01-16");
-        ASSERT_EQ(R.Status, 200) << R.Bruto;
-        const json& Dados = R.Corpo["data"];
-        EXPECT_EQ(Dados["titulo"], Caso.Titulo);
-        EXPECT_EQ(Dados["periodo"], json({{"de", "2027-01-15"}, {"ate", "2027-01-16"}}));
-        ASSERT_FALSE(Dados["colunas"].empty());
-        for (const auto& Linha : Dados["linhas"])
-            for (const auto& Coluna : Dados["colunas"])
-                EXPECT_TRUE(Linha.contains(Coluna["chave"].get<std::string>())) << Coluna;
-        if (!Caso.Linhas.is_null()) {
-            EXPECT_EQ(Dados["linhas"], Caso.Linhas);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Tipo);
+        const auto r = Relatorio(caso.Tipo, "2027-01-15", "2027-01-16");
+        ASSERT_EQ(r.Status, 200) << r.Bruto;
+        const json& dados = r.Corpo["data"];
+        EXPECT_EQ(dados["titulo"], caso.Titulo);
+        EXPECT_EQ(dados["periodo"], json({{"de", "2027-01-15"}, {"ate", "2027-01-16"}}));
+        ASSERT_FALSE(dados["colunas"].empty());
+        for (const auto& linha : dados["linhas"])
+            for (const auto& coluna : dados["colunas"])
+                EXPECT_TRUE(linha.contains(coluna["chave"].get<std::string>())) << coluna;
+        if (!caso.Linhas.is_null()) {
+            EXPECT_EQ(dados["linhas"], caso.Linhas);
         }
-        const auto Itens = Resumo(Dados);
-        for (const auto& [Rotulo, Valor] : Caso.Resumo)
-            EXPECT_EQ(Itens.count(Rotulo) ? Itens.at(Rotulo) : "(falta)", Valor) << Rotulo;
+        const auto itens = Resumo(dados);
+        for (const auto& [Rotulo, Valor] : caso.Resumo)
+            EXPECT_EQ(itens.count(Rotulo) ? itens.at(Rotulo) : "(falta)", Valor) << Rotulo;
     }
 }
 
 TEST_F(Relatorios, CaixaMostraOFechamentoDeCadaGaveta)
 {
-    const auto R = Relatorio("caixa", "2027-01-15", "2027-01-15");
-    ASSERT_EQ(R.Status, 200) << R.Bruto;
-    ASSERT_EQ(R.Corpo["data"]["linhas"].size(), 1u);
-    json Linha = R.Corpo["data"]["linhas"][0];
-    Linha.erase("numero");
-    EXPECT_EQ(Linha, json::parse(R"({"estacao": "CAIXA1-001122334455", "aberto_em": "15/01/2027 08:00",
+    const auto r = Relatorio("caixa", "2027-01-15", "2027-01-15");
+    ASSERT_EQ(r.Status, 200) << r.Bruto;
+    ASSERT_EQ(r.Corpo["data"]["linhas"].size(), 1u);
+    json linha = r.Corpo["data"]["linhas"][0];
+    linha.erase("numero");
+    EXPECT_EQ(linha, json::parse(R"({"estacao": "CAIXA1-001122334455", "aberto_em": "15/01/2027 08:00",
         "aberto_por": "Ana", "fechado_em": "15/01/2027 09:00", "fechado_por": "Ana", "abertura": 50.0,
         "esperado": 40.0, "contado": 35.0, "diferenca": -5.0})"));
 }
 
 TEST_F(Relatorios, FaturamentoBateComOsPagamentosDosTicketsFechados)
 {
-    const auto Fechados = FechadosNoPeriodo(*S.Ambiente, Alfa.EmpresaId, "2027-01-15", "2027-01-16");
-    ASSERT_TRUE(Fechados.Ok());
-    int64_t Pago = 0;
-    for (const TTicket& T : Fechados.Valor())
-        for (const TPagamento& P : S.Banco->Tickets().Pagamentos(Alfa.EmpresaId, T.Id))
-            Pago += P.Valor;
-    ASSERT_EQ(Pago, 7500) << "o troco do dinheiro não é faturamento";
+    const auto fechados = FechadosNoPeriodo(*S.Ambiente, Alfa.EmpresaId, "2027-01-15", "2027-01-16");
+    ASSERT_TRUE(fechados.Ok());
+    int64_t pago = 0;
+    for (const TTicket& t : fechados.Valor())
+        for (const TPagamento& p : S.Banco->Tickets().Pagamentos(Alfa.EmpresaId, t.Id))
+            pago += p.Valor;
+    ASSERT_EQ(pago, 7500) << "o troco do dinheiro não é faturamento";
 
-    const auto R = Relatorio("faturamento", "2027-01-15", "2027-01-16");
-    ASSERT_EQ(R.Status, 200) << R.Bruto;
-    double Linhas = 0;
-    for (const auto& Linha : R.Corpo["data"]["linhas"])
-        Linhas += Linha["total"].get<double>();
-    EXPECT_DOUBLE_EQ(Linhas * 100, static_cast<double>(Pago));
-    EXPECT_EQ(Resumo(R.Corpo["data"])["Faturamento"], "R$ 75,00");
+    const auto r = Relatorio("faturamento", "2027-01-15", "2027-01-16");
+    ASSERT_EQ(r.Status, 200) << r.Bruto;
+    double linhas = 0;
+    for (const auto& linha : r.Corpo["data"]["linhas"])
+        linhas += linha["total"].get<double>();
+    EXPECT_DOUBLE_EQ(linhas * 100, static_cast<double>(pago));
+    EXPECT_EQ(Resumo(r.Corpo["data"])["Faturamento"], "R$ 75,00");
 
     // What the items report sold is the revenue's "produtos" column.
-    double ProdutosNoFaturamento = 0;
-    for (const auto& Linha : R.Corpo["data"]["linhas"])
-        ProdutosNoFaturamento += Linha["produtos"].get<double>();
-    const auto Produtos = Relatorio("produtos", "2027-01-15", "2027-01-16");
-    ASSERT_EQ(Produtos.Status, 200) << Produtos.Bruto;
-    double Vendido = 0;
-    for (const auto& Linha : Produtos.Corpo["data"]["linhas"])
-        Vendido += Linha["valor"].get<double>();
-    EXPECT_DOUBLE_EQ(Vendido, ProdutosNoFaturamento);
-    EXPECT_GT(Vendido, 0.0);
+    double produtosNoFaturamento = 0;
+    for (const auto& linha : r.Corpo["data"]["linhas"])
+        produtosNoFaturamento += linha["produtos"].get<double>();
+    const auto produtos = Relatorio("produtos", "2027-01-15", "2027-01-16");
+    ASSERT_EQ(produtos.Status, 200) << produtos.Bruto;
+    double vendido = 0;
+    for (const auto& linha : produtos.Corpo["data"]["linhas"])
+        vendido += linha["valor"].get<double>();
+    EXPECT_DOUBLE_EQ(vendido, produtosNoFaturamento);
+    EXPECT_GT(vendido, 0.0);
 }
 
 TEST_F(Relatorios, DiasEHorasSaoOsDoFusoDoEstacionamento)
 {
     // 3 hours behind UTC: B leaves on the 15th at 21:20 and the entries came at 05h, 20h, 07h and 08h.
-    TFusoHorario Fuso("<-03>3");
-    const auto Dia15 = Relatorio("faturamento", "2027-01-15", "2027-01-15");
-    ASSERT_EQ(Dia15.Status, 200) << Dia15.Bruto;
-    ASSERT_EQ(Dia15.Corpo["data"]["linhas"].size(), 1u);
-    EXPECT_EQ(Dia15.Corpo["data"]["linhas"][0]["tickets"], 2);
-    const auto Patio = Relatorio("patio", "2027-01-15", "2027-01-16");
-    const json& Grafico = Patio.Corpo["data"]["grafico"];
-    ASSERT_EQ(Grafico["valores"].size(), 24u) << Patio.Bruto;
-    std::vector<int> Horas;
-    for (size_t H = 0; H < 24; ++H)
-        if (Grafico["valores"][H].get<double>() > 0)
-            Horas.push_back(static_cast<int>(H));
-    EXPECT_EQ(Horas, (std::vector<int>{5, 7, 8, 20}));
-    EXPECT_EQ(Grafico["rotulos"][5], "05h");
+    TFusoHorario fuso("<-03>3");
+    const auto dia15 = Relatorio("faturamento", "2027-01-15", "2027-01-15");
+    ASSERT_EQ(dia15.Status, 200) << dia15.Bruto;
+    ASSERT_EQ(dia15.Corpo["data"]["linhas"].size(), 1u);
+    EXPECT_EQ(dia15.Corpo["data"]["linhas"][0]["tickets"], 2);
+    const auto patio = Relatorio("patio", "2027-01-15", "2027-01-16");
+    const json& grafico = patio.Corpo["data"]["grafico"];
+    ASSERT_EQ(grafico["valores"].size(), 24u) << patio.Bruto;
+    std::vector<int> horas;
+    for (size_t h = 0; h < 24; ++h)
+        if (grafico["valores"][h].get<double>() > 0)
+            horas.push_back(static_cast<int>(h));
+    EXPECT_EQ(horas, (std::vector<int>{5, 7, 8, 20}));
+    EXPECT_EQ(grafico["rotulos"][5], "05h");
 }
 
 TEST_F(Relatorios, GraficosDoFaturamentoEDoPatio)
 {
-    const auto Faturamento = Relatorio("faturamento", "2027-01-15", "2027-01-16");
-    EXPECT_EQ(Faturamento.Corpo["data"]["grafico"],
+    const auto faturamento = Relatorio("faturamento", "2027-01-15", "2027-01-16");
+    EXPECT_EQ(faturamento.Corpo["data"]["grafico"],
         json::parse(R"({"titulo": "Faturamento por dia", "tipo": "barras", "rotulos": ["15/01", "16/01"],
             "valores": [10.0, 65.0]})"));
-    for (const char* Tipo : {"caixa", "operadores"})
-        EXPECT_FALSE(Relatorio(Tipo, "2027-01-15", "2027-01-16").Corpo["data"].contains("grafico")) << Tipo;
+    for (const char* tipo : {"caixa", "operadores"})
+        EXPECT_FALSE(Relatorio(tipo, "2027-01-15", "2027-01-16").Corpo["data"].contains("grafico")) << tipo;
     EXPECT_FALSE(Relatorio("patio", "2026-01-01", "2026-01-31").Corpo["data"].contains("grafico"))
         << "sem entradas não há o que desenhar";
 }
@@ -368,7 +368,7 @@ TEST_F(Relatorios, PeriodoAcessoEEmpresa)
         int Status;
         std::string Mensagem; // of the refusal; empty on success
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {"366 dias", "faturamento", "2027-01-01", "2028-01-01", 200, ""},
         {"367 dias", "faturamento", "2027-01-01", "2028-01-02", 422, "O período pode ter no máximo 366 dias."},
         {"de depois de ate", "patio", "2027-01-16", "2027-01-15", 422, "A data inicial não pode ser depois da final."},
@@ -376,63 +376,63 @@ TEST_F(Relatorios, PeriodoAcessoEEmpresa)
         {"dia que não existe", "operadores", "2027-02-30", "2027-03-01", 422, "Informe um período válido."},
         {"desconhecido", "estoque", "2027-01-15", "2027-01-16", 404, "Relatório desconhecido."},
     };
-    for (const auto& Caso : Casos) {
-        SCOPED_TRACE(Caso.Nome);
-        const auto R = Relatorio(Caso.Tipo, Caso.De, Caso.Ate);
-        EXPECT_EQ(R.Status, Caso.Status) << R.Bruto;
-        if (!Caso.Mensagem.empty()) {
-            EXPECT_EQ(R.Corpo["erro"]["mensagem"], Caso.Mensagem);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        const auto r = Relatorio(caso.Tipo, caso.De, caso.Ate);
+        EXPECT_EQ(r.Status, caso.Status) << r.Bruto;
+        if (!caso.Mensagem.empty()) {
+            EXPECT_EQ(r.Corpo["erro"]["mensagem"], caso.Mensagem);
         }
     }
 
-    for (const char* Tipo : {"faturamento", "patio", "produtos", "mensalistas", "caixa", "operadores"})
-        EXPECT_EQ(Relatorio(Tipo, "2027-01-15", "2027-01-16", Operador).Status, 403) << Tipo;
+    for (const char* tipo : {"faturamento", "patio", "produtos", "mensalistas", "caixa", "operadores"})
+        EXPECT_EQ(Relatorio(tipo, "2027-01-15", "2027-01-16", Operador).Status, 403) << tipo;
 
-    const auto Vazio = Relatorio("operadores", "2026-01-01", "2026-01-31");
-    ASSERT_EQ(Vazio.Status, 200);
-    EXPECT_TRUE(Vazio.Corpo["data"]["linhas"].empty());
-    EXPECT_EQ(Resumo(Vazio.Corpo["data"])["Total recebido"], "R$ 0,00");
+    const auto vazio = Relatorio("operadores", "2026-01-01", "2026-01-31");
+    ASSERT_EQ(vazio.Status, 200);
+    EXPECT_TRUE(vazio.Corpo["data"]["linhas"].empty());
+    EXPECT_EQ(Resumo(vazio.Corpo["data"])["Total recebido"], "R$ 0,00");
 
     // The other company sees its own ticket only, and nothing of the first company's drawer or operators.
-    const auto DaOutra = Relatorio("faturamento", "2027-01-15", "2027-01-16", AdminBeta);
-    ASSERT_EQ(DaOutra.Status, 200) << DaOutra.Bruto;
-    EXPECT_EQ(Resumo(DaOutra.Corpo["data"])["Faturamento"], "R$ 14,00");
-    EXPECT_EQ(Resumo(DaOutra.Corpo["data"])["Tickets fechados"], "1");
+    const auto daOutra = Relatorio("faturamento", "2027-01-15", "2027-01-16", AdminBeta);
+    ASSERT_EQ(daOutra.Status, 200) << daOutra.Bruto;
+    EXPECT_EQ(Resumo(daOutra.Corpo["data"])["Faturamento"], "R$ 14,00");
+    EXPECT_EQ(Resumo(daOutra.Corpo["data"])["Tickets fechados"], "1");
     EXPECT_TRUE(Relatorio("caixa", "2027-01-15", "2027-01-16", AdminBeta).Corpo["data"]["linhas"].empty());
-    const auto Operadores = Relatorio("operadores", "2027-01-15", "2027-01-16", AdminBeta);
-    ASSERT_EQ(Operadores.Corpo["data"]["linhas"].size(), 1u);
-    EXPECT_EQ(Operadores.Corpo["data"]["linhas"][0]["sangrias"], 0.0);
-    EXPECT_EQ(Operadores.Corpo["data"]["linhas"][0]["caixas"], 0);
+    const auto operadores = Relatorio("operadores", "2027-01-15", "2027-01-16", AdminBeta);
+    ASSERT_EQ(operadores.Corpo["data"]["linhas"].size(), 1u);
+    EXPECT_EQ(operadores.Corpo["data"]["linhas"][0]["sangrias"], 0.0);
+    EXPECT_EQ(operadores.Corpo["data"]["linhas"][0]["caixas"], 0);
 }
 
 TEST_F(Relatorios, ProdutosEMensalistasNoPeriodoVazioENaOutraEmpresa)
 {
     // With nothing sold or paid the stock and the contracts are still there, at zero.
-    const auto Produtos = Relatorio("produtos", "2026-01-01", "2026-01-31");
-    ASSERT_EQ(Produtos.Status, 200) << Produtos.Bruto;
-    std::vector<std::string> Nomes;
-    for (const auto& Linha : Produtos.Corpo["data"]["linhas"]) {
-        Nomes.push_back(Linha["produto"]);
-        EXPECT_EQ(Linha["valor"], 0.0) << Linha;
+    const auto produtos = Relatorio("produtos", "2026-01-01", "2026-01-31");
+    ASSERT_EQ(produtos.Status, 200) << produtos.Bruto;
+    std::vector<std::string> nomes;
+    for (const auto& linha : produtos.Corpo["data"]["linhas"]) {
+        nomes.push_back(linha["produto"]);
+        EXPECT_EQ(linha["valor"], 0.0) << linha;
     }
-    EXPECT_EQ(Nomes, (std::vector<std::string>{"Bala", "Chocolate", "Água"}));
-    EXPECT_EQ(Resumo(Produtos.Corpo["data"])["Total vendido"], "R$ 0,00");
+    EXPECT_EQ(nomes, (std::vector<std::string>{"Bala", "Chocolate", "Água"}));
+    EXPECT_EQ(Resumo(produtos.Corpo["data"])["Total vendido"], "R$ 0,00");
 
-    const auto Mensalistas = Relatorio("mensalistas", "2026-01-01", "2026-01-31");
-    ASSERT_EQ(Mensalistas.Status, 200) << Mensalistas.Bruto;
-    Nomes.clear();
-    for (const auto& Linha : Mensalistas.Corpo["data"]["linhas"])
-        Nomes.push_back(Linha["mensalista"]);
-    EXPECT_EQ(Nomes, (std::vector<std::string>{"Carla", "Davi", "Eva"})) << "Fabio nada pagou neste período";
-    EXPECT_EQ(Resumo(Mensalistas.Corpo["data"])["Total recebido"], "R$ 0,00");
+    const auto mensalistas = Relatorio("mensalistas", "2026-01-01", "2026-01-31");
+    ASSERT_EQ(mensalistas.Status, 200) << mensalistas.Bruto;
+    nomes.clear();
+    for (const auto& linha : mensalistas.Corpo["data"]["linhas"])
+        nomes.push_back(linha["mensalista"]);
+    EXPECT_EQ(nomes, (std::vector<std::string>{"Carla", "Davi", "Eva"})) << "Fabio nada pagou neste período";
+    EXPECT_EQ(Resumo(mensalistas.Corpo["data"])["Total recebido"], "R$ 0,00");
 
-    const auto ProdutosBeta = Relatorio("produtos", "2027-01-15", "2027-01-16", AdminBeta);
-    ASSERT_EQ(ProdutosBeta.Status, 200) << ProdutosBeta.Bruto;
-    ASSERT_EQ(ProdutosBeta.Corpo["data"]["linhas"].size(), 1u);
-    EXPECT_EQ(ProdutosBeta.Corpo["data"]["linhas"][0]["quantidade"], 1.0);
-    EXPECT_EQ(Resumo(ProdutosBeta.Corpo["data"])["Total vendido"], "R$ 4,00");
-    const auto MensalistasBeta = Relatorio("mensalistas", "2027-01-15", "2027-01-16", AdminBeta);
-    ASSERT_EQ(MensalistasBeta.Corpo["data"]["linhas"].size(), 1u);
-    EXPECT_EQ(MensalistasBeta.Corpo["data"]["linhas"][0]["mensalista"], "Hugo");
-    EXPECT_EQ(Resumo(MensalistasBeta.Corpo["data"])["Total recebido"], "R$ 90,00");
+    const auto produtosBeta = Relatorio("produtos", "2027-01-15", "2027-01-16", AdminBeta);
+    ASSERT_EQ(produtosBeta.Status, 200) << produtosBeta.Bruto;
+    ASSERT_EQ(produtosBeta.Corpo["data"]["linhas"].size(), 1u);
+    EXPECT_EQ(produtosBeta.Corpo["data"]["linhas"][0]["quantidade"], 1.0);
+    EXPECT_EQ(Resumo(produtosBeta.Corpo["data"])["Total vendido"], "R$ 4,00");
+    const auto mensalistasBeta = Relatorio("mensalistas", "2027-01-15", "2027-01-16", AdminBeta);
+    ASSERT_EQ(mensalistasBeta.Corpo["data"]["linhas"].size(), 1u);
+    EXPECT_EQ(mensalistasBeta.Corpo["data"]["linhas"][0]["mensalista"], "Hugo");
+    EXPECT_EQ(Resumo(mensalistasBeta.Corpo["data"])["Total recebido"], "R$ 90,00");
 }

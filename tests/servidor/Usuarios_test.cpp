@@ -18,21 +18,21 @@ protected:
         AdminBeta = S.EntrarETrocar(Beta)["access_token"];
     }
     TCabecalhos A() { return S.Com(Alfa.Chave, Admin); }
-    int64_t IdDe(const std::string& Login) { return S.Banco->Usuarios().PorLogin(Alfa.EmpresaId, Login)->Id; }
-    std::string Rota(const std::string& Login, const std::string& Resto = "")
+    int64_t IdDe(const std::string& login) { return S.Banco->Usuarios().PorLogin(Alfa.EmpresaId, login)->Id; }
+    std::string Rota(const std::string& login, const std::string& resto = "")
     {
-        return "/usuarios/" + std::to_string(IdDe(Login)) + Resto;
+        return "/usuarios/" + std::to_string(IdDe(login)) + resto;
     }
-    std::string Token(const std::string& Login) { return S.Entrar(Alfa.Chave, Login, "1234")["access_token"]; }
+    std::string Token(const std::string& login) { return S.Entrar(Alfa.Chave, login, "1234")["access_token"]; }
     // A support user signed in to alfa: an administrator who is none of its users.
     std::string Suporte()
     {
-        std::string Erro;
-        const auto Conta = CriarSuporte(*S.Banco, S.Senhas, "sup", "Suporte", "", Erro);
-        EXPECT_TRUE(Conta) << Erro;
-        TContaCriada NaAlfa = *Conta;
-        NaAlfa.Chave = Alfa.Chave;
-        return S.EntrarETrocar(NaAlfa)["access_token"];
+        std::string erro;
+        const auto conta = CriarSuporte(*S.Banco, S.Senhas, "sup", "Suporte", "", erro);
+        EXPECT_TRUE(conta) << erro;
+        TContaCriada naAlfa = *conta;
+        naAlfa.Chave = Alfa.Chave;
+        return S.EntrarETrocar(naAlfa)["access_token"];
     }
 
     TServidorTeste S;
@@ -43,41 +43,41 @@ protected:
 
 TEST_F(Usuarios, ListaSoOsDaEmpresaComUltimoAcesso)
 {
-    const std::string TokenSuporte = Suporte();
+    const std::string tokenSuporte = Suporte();
     S.Relogio.Avancar(60);
     Token("joao");
-    const auto R = S.Get("/usuarios", S.Com(Alfa.Chave, TokenSuporte));
-    ASSERT_EQ(R.Status, 200) << R.Bruto;
-    std::vector<std::string> Logins;
-    for (const auto& U : R.Corpo["data"])
-        Logins.push_back(U["login"]);
-    EXPECT_EQ(Logins, (std::vector<std::string>{"admin", "joao", "maria"}));
-    const auto& Joao = R.Corpo["data"][1];
-    EXPECT_EQ(Joao["perfil"], "operador");
-    EXPECT_EQ(Joao["ativo"], true);
-    EXPECT_EQ(Joao["deve_trocar_senha"], false);
-    EXPECT_FALSE(Joao.contains("senha_hash"));
-    EXPECT_EQ(Joao["ultimo_acesso"], Iso(S.Relogio.Agora()));
-    EXPECT_TRUE(R.Corpo["data"][2]["ultimo_acesso"].is_null());
+    const auto r = S.Get("/usuarios", S.Com(Alfa.Chave, tokenSuporte));
+    ASSERT_EQ(r.Status, 200) << r.Bruto;
+    std::vector<std::string> logins;
+    for (const auto& u : r.Corpo["data"])
+        logins.push_back(u["login"]);
+    EXPECT_EQ(logins, (std::vector<std::string>{"admin", "joao", "maria"}));
+    const auto& joao = r.Corpo["data"][1];
+    EXPECT_EQ(joao["perfil"], "operador");
+    EXPECT_EQ(joao["ativo"], true);
+    EXPECT_EQ(joao["deve_trocar_senha"], false);
+    EXPECT_FALSE(joao.contains("senha_hash"));
+    EXPECT_EQ(joao["ultimo_acesso"], Iso(S.Relogio.Agora()));
+    EXPECT_TRUE(r.Corpo["data"][2]["ultimo_acesso"].is_null());
 
     // A token renewal is an access too.
-    const auto Sessao = S.Entrar(Alfa.Chave, "maria", "1234");
+    const auto sessao = S.Entrar(Alfa.Chave, "maria", "1234");
     S.Relogio.Avancar(600);
-    ASSERT_EQ(S.Post("/auth/refresh", json{{"refresh_token", Sessao["refresh_token"]}}, S.Com(Alfa.Chave)).Status, 200);
+    ASSERT_EQ(S.Post("/auth/refresh", json{{"refresh_token", sessao["refresh_token"]}}, S.Com(Alfa.Chave)).Status, 200);
     EXPECT_EQ(S.Get("/usuarios", A()).Corpo["data"][2]["ultimo_acesso"], Iso(S.Relogio.Agora()));
 }
 
 TEST_F(Usuarios, RegrasDeQuemPodeMudarOQue)
 {
-    const std::string TokenSuporte = Suporte();
-    const std::string TokenJoao = Token("joao");
+    const std::string tokenSuporte = Suporte();
+    const std::string tokenJoao = Token("joao");
     struct TCaso {
         const char* Nome;
         std::function<TResultadoHttp()> Pedir;
         int Status;
         const char* Codigo;
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {"desativar a si mesmo",
             [&] {
                 return S.Put(Rota("admin"), json{{"ativo", false}}, A());
@@ -108,15 +108,15 @@ TEST_F(Usuarios, RegrasDeQuemPodeMudarOQue)
                 return S.Put(Rota("joao"), json{{"nome", "  "}}, A());
             },
             422, "dados_invalidos"},
-        {"operador lista", [&] { return S.Get("/usuarios", S.Com(Alfa.Chave, TokenJoao)); }, 403, "sem_permissao"},
+        {"operador lista", [&] { return S.Get("/usuarios", S.Com(Alfa.Chave, tokenJoao)); }, 403, "sem_permissao"},
         {"operador cria",
             [&] {
                 return S.Post("/usuarios", json{{"login", "ze"}, {"nome", "Zé"}, {"perfil", "admin"}},
-                    S.Com(Alfa.Chave, TokenJoao));
+                    S.Com(Alfa.Chave, tokenJoao));
             },
             403, "sem_permissao"},
         {"operador redefine",
-            [&] { return S.Post(Rota("admin", "/redefinir-senha"), json::object(), S.Com(Alfa.Chave, TokenJoao)); },
+            [&] { return S.Post(Rota("admin", "/redefinir-senha"), json::object(), S.Com(Alfa.Chave, tokenJoao)); },
             403, "sem_permissao"},
         {"usuário de outra empresa",
             [&] {
@@ -128,17 +128,17 @@ TEST_F(Usuarios, RegrasDeQuemPodeMudarOQue)
             "nao_encontrado"},
         {"suporte pelo id",
             [&] {
-                const int64_t Id = S.Banco->Usuarios().PorLogin(std::nullopt, "sup")->Id;
-                return S.Put("/usuarios/" + std::to_string(Id), json{{"nome", "x"}}, A());
+                const int64_t id = S.Banco->Usuarios().PorLogin(std::nullopt, "sup")->Id;
+                return S.Put("/usuarios/" + std::to_string(id), json{{"nome", "x"}}, A());
             },
             404, "nao_encontrado"},
     };
-    for (const auto& Caso : Casos) {
-        SCOPED_TRACE(Caso.Nome);
-        const auto R = Caso.Pedir();
-        EXPECT_EQ(R.Status, Caso.Status) << R.Bruto;
-        EXPECT_EQ(R.Corpo["erro"].value("codigo", ""), Caso.Codigo);
-        EXPECT_FALSE(R.Corpo["erro"].value("mensagem", "").empty());
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        const auto r = caso.Pedir();
+        EXPECT_EQ(r.Status, caso.Status) << r.Bruto;
+        EXPECT_EQ(r.Corpo["erro"].value("codigo", ""), caso.Codigo);
+        EXPECT_FALSE(r.Corpo["erro"].value("mensagem", "").empty());
     }
     EXPECT_EQ(S.Get("/usuarios", A()).Corpo["data"].size(), 3u);
     EXPECT_EQ(S.Banco->Usuarios().PorLogin(Alfa.EmpresaId, "joao")->Ativo, true);
@@ -149,21 +149,21 @@ TEST_F(Usuarios, RegrasDeQuemPodeMudarOQue)
 // company is himself one, and cannot demote himself.
 TEST_F(Usuarios, UltimoAdministradorAtivoFica)
 {
-    const std::string TokenSuporte = Suporte();
-    const auto Sup = [&] { return S.Com(Alfa.Chave, TokenSuporte); };
+    const std::string tokenSuporte = Suporte();
+    const auto sup = [&] { return S.Com(Alfa.Chave, tokenSuporte); };
     ASSERT_EQ(S.Put(Rota("maria"), json{{"ativo", false}}, A()).Status, 200);
-    const std::pair<const char*, json> Casos[]
+    const std::pair<const char*, json> casos[]
         = {{"desativar", {{"ativo", false}}}, {"rebaixar", {{"perfil", "operador"}}}};
-    for (const auto& [Nome, Corpo] : Casos) {
+    for (const auto& [Nome, Corpo] : casos) {
         SCOPED_TRACE(Nome);
-        const auto R = S.Put(Rota("admin"), Corpo, Sup());
-        EXPECT_EQ(R.Status, 409) << R.Bruto;
-        EXPECT_EQ(R.Corpo["erro"]["codigo"], "ultimo_administrador");
+        const auto r = S.Put(Rota("admin"), Corpo, sup());
+        EXPECT_EQ(r.Status, 409) << r.Bruto;
+        EXPECT_EQ(r.Corpo["erro"]["codigo"], "ultimo_administrador");
     }
     // An inactive administrator does not count; once another is active again, the first may go.
-    ASSERT_EQ(S.Put(Rota("maria"), json{{"ativo", true}}, Sup()).Status, 200);
-    EXPECT_EQ(S.Put(Rota("admin"), json{{"perfil", "operador"}}, Sup()).Status, 200);
-    EXPECT_EQ(S.Put(Rota("maria"), json{{"perfil", "operador"}}, Sup()).Status, 409);
+    ASSERT_EQ(S.Put(Rota("maria"), json{{"ativo", true}}, sup()).Status, 200);
+    EXPECT_EQ(S.Put(Rota("admin"), json{{"perfil", "operador"}}, sup()).Status, 200);
+    EXPECT_EQ(S.Put(Rota("maria"), json{{"perfil", "operador"}}, sup()).Status, 409);
 }
 
 TEST_F(Usuarios, MudancasQueDerrubamAsSessoes)
@@ -173,7 +173,7 @@ TEST_F(Usuarios, MudancasQueDerrubamAsSessoes)
         std::function<TResultadoHttp()> Mudar;
         bool Derruba;
     };
-    const std::vector<TCaso> Casos{
+    const std::vector<TCaso> casos{
         {"só o nome",
             [&] {
                 return S.Put(Rota("joao"), json{{"nome", "João Silva"}}, A());
@@ -196,46 +196,46 @@ TEST_F(Usuarios, MudancasQueDerrubamAsSessoes)
             false},
         {"senha redefinida", [&] { return S.Post(Rota("joao", "/redefinir-senha"), json::object(), A()); }, true},
     };
-    for (const auto& Caso : Casos) {
-        SCOPED_TRACE(Caso.Nome);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
         // A deactivated user cannot sign in: his old session is the one to check.
-        const std::string Antigo = S.Banco->Usuarios().PorLogin(Alfa.EmpresaId, "joao")->Ativo
+        const std::string antigo = S.Banco->Usuarios().PorLogin(Alfa.EmpresaId, "joao")->Ativo
             ? S.Entrar(Alfa.Chave, "joao", "1234").value("access_token", "")
             : std::string();
-        ASSERT_EQ(Caso.Mudar().Status, 200);
-        if (!Antigo.empty()) {
-            EXPECT_EQ(S.Get("/patio", S.Com(Alfa.Chave, Antigo)).Status, Caso.Derruba ? 401 : 200);
+        ASSERT_EQ(caso.Mudar().Status, 200);
+        if (!antigo.empty()) {
+            EXPECT_EQ(S.Get("/patio", S.Com(Alfa.Chave, antigo)).Status, caso.Derruba ? 401 : 200);
         }
     }
 }
 
 TEST_F(Usuarios, SenhaProvisoriaRespondidaUmaVezEGuardadaSoComoHash)
 {
-    const TCabecalhos ComChave = [&] {
-        auto Cab = A();
-        Cab.emplace("Idempotency-Key", "criar-ana-1");
-        return Cab;
+    const TCabecalhos comChave = [&] {
+        auto cab = A();
+        cab.emplace("Idempotency-Key", "criar-ana-1");
+        return cab;
     }();
-    const auto Criado
-        = S.Post("/usuarios", json{{"login", "ana"}, {"nome", " Ana "}, {"perfil", "operador"}}, ComChave);
-    ASSERT_EQ(Criado.Status, 201) << Criado.Bruto;
-    const auto& D = Criado.Corpo["data"];
-    EXPECT_EQ(D["nome"], "Ana");
-    EXPECT_EQ(D["ativo"], true);
-    EXPECT_EQ(D["deve_trocar_senha"], true);
-    const std::string Senha = D["senha_provisoria"];
-    ASSERT_GE(Senha.size(), 8u);
-    EXPECT_EQ(S.Entrar(Alfa.Chave, "ana", Senha)["usuario"]["deve_trocar_senha"], true);
+    const auto criado
+        = S.Post("/usuarios", json{{"login", "ana"}, {"nome", " Ana "}, {"perfil", "operador"}}, comChave);
+    ASSERT_EQ(criado.Status, 201) << criado.Bruto;
+    const auto& d = criado.Corpo["data"];
+    EXPECT_EQ(d["nome"], "Ana");
+    EXPECT_EQ(d["ativo"], true);
+    EXPECT_EQ(d["deve_trocar_senha"], true);
+    const std::string senha = d["senha_provisoria"];
+    ASSERT_GE(senha.size(), 8u);
+    EXPECT_EQ(S.Entrar(Alfa.Chave, "ana", senha)["usuario"]["deve_trocar_senha"], true);
 
-    const auto Redefinida = S.Post(Rota("ana", "/redefinir-senha"), json::object(), A());
-    ASSERT_EQ(Redefinida.Status, 200);
-    const std::string Nova = Redefinida.Corpo["data"]["senha_provisoria"];
-    EXPECT_NE(Nova, Senha);
-    EXPECT_EQ(S.Post("/auth/login", json{{"login", "ana"}, {"senha", Senha}}, S.Com(Alfa.Chave)).Status, 401);
-    S.Entrar(Alfa.Chave, "ana", Nova);
+    const auto redefinida = S.Post(Rota("ana", "/redefinir-senha"), json::object(), A());
+    ASSERT_EQ(redefinida.Status, 200);
+    const std::string nova = redefinida.Corpo["data"]["senha_provisoria"];
+    EXPECT_NE(nova, senha);
+    EXPECT_EQ(S.Post("/auth/login", json{{"login", "ana"}, {"senha", senha}}, S.Com(Alfa.Chave)).Status, 401);
+    S.Entrar(Alfa.Chave, "ana", nova);
 
     // The keyed creation was not kept for replay: that reply holds the password in clear.
-    auto Cmd = S.Banco->Conexao().Preparar("SELECT COUNT(*) FROM idempotencia");
-    ASSERT_TRUE(Cmd.Passo());
-    EXPECT_EQ(Cmd.Inteiro(0), 0);
+    auto cmd = S.Banco->Conexao().Preparar("SELECT COUNT(*) FROM idempotencia");
+    ASSERT_TRUE(cmd.Passo());
+    EXPECT_EQ(cmd.Inteiro(0), 0);
 }

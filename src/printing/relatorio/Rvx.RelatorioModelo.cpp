@@ -17,43 +17,43 @@ struct TLinhaModelo {
 // Splits `diretiva [palavra] chave=valor chave="valor com espaços"`.
 QString Analisar(const QString& linha, TLinhaModelo& saida)
 {
-    qsizetype I = 0;
+    qsizetype i = 0;
     auto pularEspacos = [&] {
-        while (I < linha.size() && linha[I].isSpace())
-            ++I;
+        while (i < linha.size() && linha[i].isSpace())
+            ++i;
     };
     auto palavra = [&] {
-        const qsizetype inicio = I;
-        while (I < linha.size() && !linha[I].isSpace() && linha[I] != QChar('='))
-            ++I;
-        return linha.mid(inicio, I - inicio);
+        const qsizetype inicio = i;
+        while (i < linha.size() && !linha[i].isSpace() && linha[i] != QChar('='))
+            ++i;
+        return linha.mid(inicio, i - inicio);
     };
     pularEspacos();
     saida.Diretiva = palavra().toLower();
-    for (pularEspacos(); I < linha.size(); pularEspacos()) {
+    for (pularEspacos(); i < linha.size(); pularEspacos()) {
         const QString chave = palavra().toLower();
-        if (I >= linha.size() || linha[I] != QChar('=')) {
+        if (i >= linha.size() || linha[i] != QChar('=')) {
             if (!saida.Argumento.isEmpty() || !saida.Atributos.empty())
                 return QStringLiteral("palavra solta \"%1\"").arg(chave);
             saida.Argumento = chave;
             continue;
         }
-        ++I;
+        ++i;
         QString valor;
-        if (I < linha.size() && linha[I] == QChar('"')) {
-            for (++I;; ++I) {
-                if (I >= linha.size())
+        if (i < linha.size() && linha[i] == QChar('"')) {
+            for (++i;; ++i) {
+                if (i >= linha.size())
                     return QStringLiteral("aspas não fechadas em %1").arg(chave);
-                if (linha[I] == QChar('"'))
+                if (linha[i] == QChar('"'))
                     break;
-                if (linha[I] == QChar('\\') && I + 1 < linha.size()) {
-                    const QChar escapado = linha[++I];
+                if (linha[i] == QChar('\\') && i + 1 < linha.size()) {
+                    const QChar escapado = linha[++i];
                     valor += escapado == QChar('n') ? QChar('\n') : escapado;
                 } else {
-                    valor += linha[I];
+                    valor += linha[i];
                 }
             }
-            ++I;
+            ++i;
         } else {
             valor = palavra();
         }

@@ -52,7 +52,7 @@ std::vector<TPaginaPronta> TPreparador::Paginar(int TotalPaginas)
     const double AlturaUtil = pagina.AlturaInfinita
         ? std::numeric_limits<double>::infinity()
         : (pagina.AlturaMm - pagina.MargemSuperiorMm - pagina.MargemInferiorMm) * UnidadesPorMm;
-    const TRelBanda* Cabecalho = FRelatorio.PrimeiraBanda(TTipoBanda::CabecalhoPagina);
+    const TRelBanda* cabecalho = FRelatorio.PrimeiraBanda(TTipoBanda::CabecalhoPagina);
     const TRelBanda* Rodape = FRelatorio.PrimeiraBanda(TTipoBanda::RodapePagina);
 
     std::vector<TPaginaPronta> Paginas;
@@ -72,8 +72,8 @@ std::vector<TPaginaPronta> TPreparador::Paginar(int TotalPaginas)
         nova.MargemSuperiorMm = pagina.MargemSuperiorMm;
         Paginas.push_back(std::move(nova));
         Y = 0;
-        if (Cabecalho && comCabecalho)
-            Colocar(Diagramar(*Cabecalho, Contexto()), 0);
+        if (cabecalho && comCabecalho)
+            Colocar(Diagramar(*cabecalho, Contexto()), 0);
     };
     auto FecharPagina = [&] {
         if (Rodape) {
@@ -86,7 +86,7 @@ std::vector<TPaginaPronta> TPreparador::Paginar(int TotalPaginas)
     const double ReservaRodape = Rodape ? Rodape->Altura : 0;
     auto empilhar = [&](const TRelBanda& banda, const QString& fonte, int linha) {
         TBandaPronta pronta = Diagramar(banda, Contexto(fonte, linha));
-        const double topoLivre = Cabecalho ? Cabecalho->Altura : 0;
+        const double topoLivre = cabecalho ? cabecalho->Altura : 0;
         if (Y + pronta.Altura > AlturaUtil - ReservaRodape + Tolerancia && Y > topoLivre + Tolerancia) {
             FecharPagina();
             AbrirPagina(true);
@@ -98,8 +98,8 @@ std::vector<TPaginaPronta> TPreparador::Paginar(int TotalPaginas)
     // The report's title opens the first page, above that page's header; every other page starts with the header.
     AbrirPagina(false);
     for (const TTipoBanda tipo : {TTipoBanda::Titulo, TTipoBanda::Dados, TTipoBanda::Resumo}) {
-        if (tipo == TTipoBanda::Dados && Cabecalho)
-            Colocar(Diagramar(*Cabecalho, Contexto()), Y);
+        if (tipo == TTipoBanda::Dados && cabecalho)
+            Colocar(Diagramar(*cabecalho, Contexto()), Y);
         for (const TRelBanda& banda : FRelatorio.Bandas) {
             if (banda.Tipo != tipo)
                 continue;

@@ -35,8 +35,8 @@ TPapel LerPapel(const QString& programa)
     const qsizetype inicio = conteudo.lastIndexOf("\n#build-teste ");
     if (inicio < 0)
         return {};
-    static const QRegularExpression Linha(QStringLiteral("versao=(\\S+) modo=(\\S+)"));
-    const auto achado = Linha.match(QString::fromLatin1(conteudo.mid(inicio)));
+    static const QRegularExpression linha(QStringLiteral("versao=(\\S+) modo=(\\S+)"));
+    const auto achado = linha.match(QString::fromLatin1(conteudo.mid(inicio)));
     return {achado.captured(1), achado.captured(2)};
 }
 
