@@ -3,24 +3,8 @@
 // TARVOLA_SAIR_NO_LOGIN. Whatever `tarvola` takes beyond this is its own start-up work.
 #include <QApplication>
 #include <QDialog>
-#include <QEvent>
 
-namespace {
-class TFecharAoPintar : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* alvo, QEvent* evento) override
-    {
-        if (evento->type() == QEvent::Paint) {
-            alvo->removeEventFilter(this);
-            QMetaObject::invokeMethod(static_cast<QDialog*>(alvo), &QDialog::reject, Qt::QueuedConnection);
-        }
-        return false;
-    }
-};
-} // namespace
+#include "Rvx.FecharAoPintar.h"
 
 int main(int argc, char* argv[])
 {

@@ -1,12 +1,10 @@
 #include "uFluxoInicial.h"
 
-#include <QDialog>
-#include <QEvent>
-
 #include "Rvx.Atualizador.h"
 #include "Rvx.Config.h"
 #include "Rvx.Conexao.h"
 #include "Rvx.Dialogs.h"
+#include "Rvx.FecharAoPintar.h"
 #include "Rvx.Ini.h"
 #include "Rvx.Programa.h"
 #include "Rvx.Retomada.h"
@@ -72,22 +70,6 @@ bool Retomar()
     Sessao().Limpar();
     return false;
 }
-
-// Closes a dialog as soon as it has painted once.
-class TFecharAoPintar : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* alvo, QEvent* evento) override
-    {
-        if (evento->type() == QEvent::Paint) {
-            alvo->removeEventFilter(this);
-            QMetaObject::invokeMethod(static_cast<QDialog*>(alvo), &QDialog::reject, Qt::QueuedConnection);
-        }
-        return false;
-    }
-};
 
 bool EntrarComSenha(const TValidacao& v)
 {
