@@ -14,6 +14,12 @@ for ferramenta in nginx openssl systemd-analyze; do
   fi
 done
 
+# A checking build (sanitizers) builds only its tests, not the program the units start.
+if [ ! -x "$servidor" ]; then
+  echo "Sem $servidor nesta compilação: verificação não feita." >&2
+  exit 77
+fi
+
 pasta="$(mktemp -d "${TMPDIR:-/tmp}/tarvola-implantacao.XXXXXX")"
 trap 'rm -rf "$pasta"' EXIT
 
