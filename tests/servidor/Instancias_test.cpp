@@ -89,7 +89,7 @@ TEST_F(Instancias, MesmaEstacaoAbrindoCaixaPelasDuasAbreUm)
 
 TEST_F(Instancias, EntradasConcorrentesRecebemNumerosUnicosESeguidos)
 {
-    const size_t caixas = 20, porCaixa = 10;
+    const size_t caixas = 50, porCaixa = 20; // 1,000 entries, 50 at a time
     const auto lotes = AoMesmoTempo(caixas, [&](size_t caixa) {
         std::vector<TResultadoHttp> respostas;
         for (size_t j = 0; j < porCaixa; ++j)
