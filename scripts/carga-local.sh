@@ -97,7 +97,8 @@ criar_empresas() {
 carga() {
   local nome="$1"; shift
   echo "  carga: $empresas empresas × 3 estações, $segundos s, tempo comprimido ${compressao}×, $trabalhadores conexões"
-  "$gerador" --empresas "$pasta/$nome.empresas" --duracao "$segundos" --compressao "$compressao" \
+  # Measured while no build runs on this machine (builds take the same lock, scripts/compilar.sh).
+  flock "${TMPDIR:-/tmp}/tarvola-build.lock" "$gerador" --empresas "$pasta/$nome.empresas" --duracao "$segundos" --compressao "$compressao" \
     --trabalhadores "$trabalhadores" --resumo "$pasta/$nome.resumo" "$@" | sed 's/^/  /'
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // SQLite storage of workstations per company.
+#include <optional>
+
 #include "Banco.h"
 #include "ConexaoSql.h"
 
@@ -13,5 +15,6 @@ public:
     void Salvar(const TEstacao& estacao) override;
 
 private:
+    std::optional<TEstacao> Buscar(int64_t empresaId, const std::string& codigo);
     TConexaoSql& FDb;
 };
