@@ -11,6 +11,8 @@ PACOTES=(
   libcpp-httplib-dev libssl-dev libsqlite3-dev
   # The server also stores on PostgreSQL; the tests run it a second time on a throw-away cluster.
   libpqxx-dev postgresql
+  # Deployment: the tests check deploy/ with nginx and systemd, and run two instances behind nginx.
+  nginx openssl systemd
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
