@@ -132,6 +132,9 @@ public:
     // Appended to a SELECT that locks the rows it reads until the transaction ends (empty where
     // a transaction already holds the whole database).
     virtual std::string ParaAtualizar() const = 0;
+    // The same lock, but rows another transaction holds are left out instead of waited for, so that
+    // concurrent claimers each take different rows.
+    virtual std::string ParaAtualizarLivres() const = 0;
     // Holds a lock named by the text until the transaction ends (nothing where the transaction already
     // holds the whole database), so that instances sharing the database take turns on one name.
     virtual void TravarNome(const std::string& nome) = 0;

@@ -363,6 +363,12 @@ CREATE TABLE ticket_itens (
 );
 CREATE INDEX ticket_itens_ticket ON ticket_itens(ticket_id);
 )SQL"},
+        // Instances sharing the database claim outbox messages before sending them: a message is held by
+        // one sender until reservado_ate (UTC seconds); empty, or in the past, it is free to claim.
+        {11, R"SQL(
+ALTER TABLE emails ADD COLUMN reservado_ate INTEGER;
+CREATE INDEX emails_pendentes ON emails(id) WHERE enviado_em IS NULL;
+)SQL"},
     };
     return lista;
 }

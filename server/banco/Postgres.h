@@ -34,6 +34,7 @@ public:
     }
     std::string Agora() const override { return "CAST(EXTRACT(EPOCH FROM now()) AS BIGINT)"; }
     std::string ParaAtualizar() const override { return " FOR UPDATE"; }
+    std::string ParaAtualizarLivres() const override { return " FOR UPDATE SKIP LOCKED"; }
     std::string Ddl(const std::string& passo) const override;
     void TravarNome(const std::string& nome) override;
 

@@ -29,6 +29,7 @@ public:
     }
     std::string Agora() const override { return "unixepoch()"; }
     std::string ParaAtualizar() const override { return ""; }
+    std::string ParaAtualizarLivres() const override { return ""; }
     std::string Ddl(const std::string& passo) const override { return passo; }
     void TravarNome(const std::string&) override { }
 

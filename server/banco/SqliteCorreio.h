@@ -1,5 +1,5 @@
 #pragma once
-// SQLite storage of the e-mail outbox.
+// Storage of the e-mail outbox, on either engine.
 #include "Banco.h"
 #include "ConexaoSql.h"
 
@@ -10,12 +10,11 @@ public:
     {
     }
     int64_t Enfileirar(const TEmail& email) override;
-    std::vector<TEmail> Pendentes(int limite) override;
+    std::vector<TEmail> Reservar(int limite, int64_t agora, int64_t ate) override;
     void MarcarEnviado(int64_t id, int64_t agora) override;
     void MarcarErro(int64_t id, const std::string& erro) override;
     std::vector<TEmail> Recentes(int limite) override;
 
 private:
-    std::vector<TEmail> Consultar(const std::string& sql, int limite);
     TConexaoSql& FDb;
 };

@@ -94,9 +94,13 @@ public:
 class ICorreio {
 public:
     virtual ~ICorreio() = default;
+    // A message already delivered (EnviadoEm set) is stored as a record, never to be claimed.
     virtual int64_t Enfileirar(const TEmail& email) = 0;
-    virtual std::vector<TEmail> Pendentes(int limite) = 0;
+    // Claims, oldest first, up to `limite` undelivered messages that no sender holds at `agora`, holding
+    // them until `ate`: concurrent claims, from any instance, never return the same message.
+    virtual std::vector<TEmail> Reservar(int limite, int64_t agora, int64_t ate) = 0;
     virtual void MarcarEnviado(int64_t id, int64_t agora) = 0;
+    // Records the failure and frees the message for the next claim.
     virtual void MarcarErro(int64_t id, const std::string& erro) = 0;
     virtual std::vector<TEmail> Recentes(int limite) = 0;
 };

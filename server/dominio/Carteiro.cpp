@@ -6,6 +6,14 @@
 #include <cstring>
 
 namespace {
+// libcurl gives up on one message after this long, connection included.
+const long EnvioMaximoSegundos = 30;
+// Messages claimed per round, and how long they are held: long enough for every one of them to time
+// out, so that a slow relay never lets another instance claim (and send) a message still being sent.
+// A sender killed mid-round leaves its claim to run out, and then another instance sends them.
+const int Lote = 10;
+const int64_t ReservaSegundos = Lote * EnvioMaximoSegundos + 30;
+
 struct TLeitura {
     std::string Texto;
     size_t Posicao = 0;
@@ -53,7 +61,8 @@ int TCarteiro::EntregarPendentes()
     if (!RelayConfigurado())
         return 0;
     int entregues = 0;
-    for (const auto& email : FBanco.Correio().Pendentes(20)) {
+    const int64_t agora = FRelogio.Agora();
+    for (const auto& email : FBanco.Correio().Reservar(Lote, agora, agora + ReservaSegundos)) {
         std::string erro;
         if (Enviar(email, erro)) {
             FBanco.Correio().MarcarEnviado(email.Id, FRelogio.Agora());
@@ -98,7 +107,7 @@ bool TCarteiro::Enviar(const TEmail& email, std::string& erro)
     curl_easy_setopt(curl, CURLOPT_READDATA, &mensagem);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, EnvioMaximoSegundos);
     const CURLcode rc = curl_easy_perform(curl);
     curl_slist_free_all(destinos);
     curl_easy_cleanup(curl);

@@ -17,7 +17,8 @@ public:
     }
     // True when the operator set "smtp_url".
     bool RelayConfigurado();
-    // Sends what is waiting; returns how many were delivered.
+    // Claims a batch of what is waiting and sends it; returns how many were delivered. Instances
+    // sharing the database run this side by side, and each message goes out once.
     int EntregarPendentes();
     // One delivery attempt now, outside the outbox; on failure Erro holds the relay's own words.
     bool Enviar(const TEmail& email, std::string& erro);

@@ -50,13 +50,15 @@ TResultado<TEmailTesteEnviado> EnviarEmailTeste(TAmbiente& a, int64_t empresaId,
     email.CriadoEm = a.Relogio.Agora();
     std::string erro;
     const bool entregue = carteiro.Enviar(email, erro);
-    // Kept in the outbox either way: delivered as a record, or pending for the next round.
-    const int64_t id = a.Banco.Correio().Enfileirar(email);
-    if (entregue) {
-        a.Banco.Correio().MarcarEnviado(id, a.Relogio.Agora());
+    // Kept in the outbox either way: delivered as a record, or pending for the next round. Stored with
+    // its outcome in one go, so that no sender finds a delivered message pending in between.
+    if (entregue)
+        email.EnviadoEm = a.Relogio.Agora();
+    else
+        email.Erro = erro;
+    a.Banco.Correio().Enfileirar(email);
+    if (entregue)
         return TEmailTesteEnviado{destino};
-    }
-    a.Banco.Correio().MarcarErro(id, erro);
     return Conflito(CodigoRelayFalhou,
         "O servidor de e-mail não aceitou a mensagem: " + erro
             + ". Ela ficou na fila e será tentada de novo; confira a caixa de entrada mais tarde.");

@@ -1,18 +1,14 @@
 // The company's logo, the test e-mail and the registry look-ups: what is accepted and refused,
 // what is answered back, and who may ask.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <functional>
-#include <mutex>
-#include <optional>
 #include <thread>
 
 #include "Logo.h"
 #include "ServidorTeste.h"
+#include "SmtpFalso.h"
 
 using nlohmann::json;
 
@@ -50,116 +46,6 @@ std::string EmLinhas(const std::string& bytes)
     for (size_t i = 0; i < corrido.size(); i += 76)
         texto += (i ? "\r\n" : "") + corrido.substr(i, 76);
     return texto;
-}
-
-// Just enough SMTP to take one message at a time: records what arrives, refuses a recipient
-// when told to.
-class TSmtpFalso {
-public:
-    TSmtpFalso()
-    {
-        FEscuta = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in endereco{};
-        endereco.sin_family = AF_INET;
-        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(FEscuta, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
-        listen(FEscuta, 4);
-        socklen_t tam = sizeof endereco;
-        getsockname(FEscuta, reinterpret_cast<sockaddr*>(&endereco), &tam);
-        Porta = ntohs(endereco.sin_port);
-        FThread = std::thread([this] { Atender(); });
-    }
-    ~TSmtpFalso()
-    {
-        shutdown(FEscuta, SHUT_RDWR);
-        close(FEscuta);
-        FThread.join();
-    }
-    std::vector<std::string> Mensagens()
-    {
-        std::lock_guard l(FTrava);
-        return FMensagens;
-    }
-    std::string RecusarDestino; // RCPT of this address gets a 550
-    int Porta = 0;
-
-private:
-    static void Enviar(int c, const std::string& linha) { (void)!write(c, linha.data(), linha.size()); }
-    // One line (without CR LF), or nothing when the peer closed.
-    static std::optional<std::string> Linha(int c, std::string& pendente)
-    {
-        for (;;) {
-            const auto fim = pendente.find("\r\n");
-            if (fim != std::string::npos) {
-                std::string l = pendente.substr(0, fim);
-                pendente.erase(0, fim + 2);
-                return l;
-            }
-            char bloco[4096];
-            const ssize_t n = read(c, bloco, sizeof bloco);
-            if (n <= 0)
-                return std::nullopt;
-            pendente.append(bloco, static_cast<size_t>(n));
-        }
-    }
-    void Atender()
-    {
-        for (;;) {
-            const int c = accept(FEscuta, nullptr, nullptr);
-            if (c < 0)
-                return;
-            Conversar(c);
-            close(c);
-        }
-    }
-    void Conversar(int c)
-    {
-        std::string pendente;
-        Enviar(c, "220 sink ESMTP\r\n");
-        while (auto l = Linha(c, pendente)) {
-            const std::string verbo = l->substr(0, 4);
-            if (verbo == "EHLO" || verbo == "HELO")
-                Enviar(c, "250 sink\r\n");
-            else if (verbo == "RCPT" && !RecusarDestino.empty() && l->find(RecusarDestino) != std::string::npos)
-                Enviar(c, "550 5.1.1 Mailbox unavailable\r\n");
-            else if (verbo == "DATA") {
-                Enviar(c, "354 go on\r\n");
-                std::string texto;
-                while (auto d = Linha(c, pendente)) {
-                    if (*d == ".")
-                        break;
-                    texto += *d + "\n";
-                }
-                {
-                    std::lock_guard g(FTrava);
-                    FMensagens.push_back(texto);
-                }
-                Enviar(c, "250 queued\r\n");
-            } else if (verbo == "QUIT") {
-                Enviar(c, "221 bye\r\n");
-                return;
-            } else
-                Enviar(c, "250 ok\r\n");
-        }
-    }
-    int FEscuta = -1;
-    std::thread FThread;
-    std::mutex FTrava;
-    std::vector<std::string> FMensagens;
-};
-
-// A port with nobody behind it.
-int PortaFechada()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in endereco{};
-    endereco.sin_family = AF_INET;
-    endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
-    socklen_t tam = sizeof endereco;
-    getsockname(s, reinterpret_cast<sockaddr*>(&endereco), &tam);
-    close(s);
-    return ntohs(endereco.sin_port);
 }
 
 class Configuracoes : public ::testing::Test {
@@ -295,8 +181,12 @@ TEST_F(Configuracoes, EmailDeTesteSoDizEnviadoQuandoORelayAceitou)
         EXPECT_EQ(smtp.Mensagens().size(), c.Entregues);
     }
     EXPECT_NE(smtp.Mensagens().at(0).find("To: contab@exemplo.com.br"), std::string::npos);
-    // Nothing was queued without a relay; every failed delivery waits in the outbox.
-    EXPECT_EQ(S.Banco->Correio().Pendentes(10).size(), 2u);
+    // Nothing was queued without a relay; every failed delivery waits in the outbox, and what was
+    // delivered is stored as sent, so no sender picks it up again.
+    const auto fila = S.Banco->Correio().Recentes(10);
+    EXPECT_EQ(fila.size(), 4u);
+    EXPECT_EQ(std::count_if(fila.begin(), fila.end(), [](const TEmail& e) { return !e.EnviadoEm; }), 2);
+    EXPECT_EQ(S.Banco->Correio().Reservar(10, S.Relogio.Agora(), S.Relogio.Agora() + 60).size(), 2u);
 }
 
 TEST_F(Configuracoes, ConsultasPeloProvedorConfigurado)
