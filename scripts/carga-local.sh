@@ -62,11 +62,12 @@ como_postgres() {
   if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
 
-# Starts "servir" on a free port once its schema is ready: the port in $porta_servida, the pid
+# Starts "servir" on a free port once its schema is ready (on PostgreSQL the secrets' key sits in the
+# temporary folder, shared by both instances): the port in $porta_servida, the pid
 # in $pid_servido and $pids.
 servir() {
   local banco="$1" registro="$2" porta=""
-  "$servidor" servir --banco "$banco" --porta 0 >"$registro" 2>&1 &
+  "$servidor" servir --banco "$banco" --pasta "$pasta" --porta 0 >"$registro" 2>&1 &
   pid_servido=$!
   pids+=("$pid_servido")
   for _ in $(seq 300); do
@@ -89,7 +90,7 @@ memoria_pico() {
 
 criar_empresas() {
   local banco="$1" destino="$2" inicio=$SECONDS
-  "$servidor" criar-empresa --banco "$banco" --nome "Estacionamento" --login admin --quantidade "$empresas" \
+  "$servidor" criar-empresa --banco "$banco" --pasta "$pasta" --nome "Estacionamento" --login admin --quantidade "$empresas" \
     >"$destino"
   echo "  $empresas empresas criadas em $(( SECONDS - inicio )) s."
 }
@@ -134,7 +135,7 @@ if [ "$postgres" = 1 ]; then
     banco_pg="postgresql://tarvola@127.0.0.1:$pg_porta/tarvola"
   fi
   # The server must take the URL itself; nothing here stands in for it.
-  if ! "$servidor" emails --banco "$banco_pg" --limite 1 >"$pasta/pg-sonda.log" 2>&1; then
+  if ! "$servidor" emails --banco "$banco_pg" --pasta "$pasta" --limite 1 >"$pasta/pg-sonda.log" 2>&1; then
     echo "Este tarvola-servidor ainda não aceita --banco postgresql://: a configuração postgresql não foi medida." >&2
     sed 's/^/  /' "$pasta/pg-sonda.log" >&2
     sem_postgresql=1
