@@ -369,6 +369,20 @@ CREATE INDEX ticket_itens_ticket ON ticket_itens(ticket_id);
 ALTER TABLE emails ADD COLUMN reservado_ate INTEGER;
 CREATE INDEX emails_pendentes ON emails(id) WHERE enviado_em IS NULL;
 )SQL"},
+        // Each count gets an id that is never handed out again, in the order the counts are committed, so a
+        // call can count only what came before it and take back its own counts. The counts are carried over.
+        {12, R"SQL(
+CREATE TABLE falhas_login_nova (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  chave TEXT NOT NULL,
+  momento INTEGER NOT NULL
+);
+INSERT INTO falhas_login_nova (chave, momento) SELECT chave, momento FROM falhas_login ORDER BY momento;
+DROP TABLE falhas_login;
+ALTER TABLE falhas_login_nova RENAME TO falhas_login;
+CREATE INDEX falhas_login_chave ON falhas_login(chave, momento);
+CREATE INDEX falhas_login_momento ON falhas_login(momento);
+)SQL"},
     };
     return lista;
 }

@@ -1,17 +1,29 @@
 #include "SqliteTentativasLogin.h"
 
-int64_t TSqliteTentativasLogin::Contar(const std::string& chave, int64_t desde)
+int64_t TSqliteTentativasLogin::Registrar(const std::string& chave, int64_t agora)
+{
+    TTransacao tx(FDb);
+    // Held by the key until the commit, so that one key's ids follow the commits on PostgreSQL too
+    // (where ids are handed out before the commit, and commits may come in another order).
+    FDb.TravarNome("falhas_login:" + chave);
+    const int64_t id
+        = FDb.Preparar("INSERT INTO falhas_login (chave, momento) VALUES (?, ?) RETURNING id").Ligar(chave, agora).Id();
+    tx.Confirmar();
+    return id;
+}
+
+int64_t TSqliteTentativasLogin::ContarAte(const std::string& chave, int64_t desde, int64_t ate)
 {
     auto trava = FDb.Travar();
-    auto cmd = FDb.Preparar("SELECT COUNT(*) FROM falhas_login WHERE chave = ? AND momento > ?");
-    cmd.Ligar(chave, desde);
+    auto cmd = FDb.Preparar("SELECT COUNT(*) FROM falhas_login WHERE chave = ? AND momento > ? AND id <= ?");
+    cmd.Ligar(chave, desde, ate);
     return cmd.Passo() ? cmd.Inteiro(0) : 0;
 }
 
-void TSqliteTentativasLogin::Registrar(const std::string& chave, int64_t agora)
+void TSqliteTentativasLogin::Remover(int64_t id)
 {
     auto trava = FDb.Travar();
-    FDb.Preparar("INSERT INTO falhas_login (chave, momento) VALUES (?, ?)").Ligar(chave, agora).Executar();
+    FDb.Preparar("DELETE FROM falhas_login WHERE id = ?").Ligar(id).Executar();
 }
 
 void TSqliteTentativasLogin::Limpar(const std::string& chave)

@@ -9,8 +9,9 @@ public:
         : FDb(db)
     {
     }
-    int64_t Contar(const std::string& chave, int64_t desde) override;
-    void Registrar(const std::string& chave, int64_t agora) override;
+    int64_t Registrar(const std::string& chave, int64_t agora) override;
+    int64_t ContarAte(const std::string& chave, int64_t desde, int64_t ate) override;
+    void Remover(int64_t id) override;
     void Limpar(const std::string& chave) override;
     void Podar(int64_t antes) override;
 

@@ -116,15 +116,16 @@ TResultado<TSessaoEmitida> Entrar(
 {
     const int64_t agora = a.Relogio.Agora();
     const auto limites = LimitesDoLogin(a, origem, login);
-    if (AlgumEsgotado(a.Banco.TentativasLogin(), limites, agora, a.Prazos.JanelaFalhas))
+    // The attempt counts as a failure from the start; the counts stay unless it succeeds.
+    const auto vez = OcuparVez(a.Banco.TentativasLogin(), limites, agora, a.Prazos.JanelaFalhas);
+    if (!vez)
         return MuitasTentativas("Muitas tentativas sem sucesso. Aguarde 15 minutos e tente de novo.");
     const auto u = BuscarUsuario(a, origem, login);
     // Always one full check, so an unknown or inactive login costs what a wrong password does.
     const bool senhaConfere = a.Senhas.Confere(u ? u->SenhaHash : a.Senhas.HashDeNinguem(), senha);
-    if (!u || !u->Ativo || !senhaConfere) {
-        Contar(a.Banco.TentativasLogin(), limites, agora, a.Prazos.JanelaFalhas);
+    if (!u || !u->Ativo || !senhaConfere)
         return CredenciaisInvalidas();
-    }
+    DevolverVez(a.Banco.TentativasLogin(), *vez);
     const auto empresa = EmpresaDoLogin(a, origem, *u);
     if (!empresa)
         return Conflito("sem_empresa", "Nenhuma empresa cadastrada no servidor.");
@@ -197,9 +198,8 @@ TResultado<TCodigoEnviado> PedirCodigoSenha(TAmbiente& a, const TOrigemAcesso& o
     const std::vector<TLimite> limites{
         {"esqueci:" + EmpresaDaOrigem(origem) + ":" + Minusculas(login), a.Prazos.PedidosCodigo},
         {"esqueci-endereco:" + origem.Endereco, a.Prazos.PedidosCodigoPorEndereco}};
-    if (AlgumEsgotado(a.Banco.TentativasLogin(), limites, agora, a.Prazos.JanelaFalhas))
+    if (!OcuparVez(a.Banco.TentativasLogin(), limites, agora, a.Prazos.JanelaFalhas))
         return MuitasTentativas("Muitos pedidos de código. Aguarde 15 minutos e tente de novo.");
-    Contar(a.Banco.TentativasLogin(), limites, agora, a.Prazos.JanelaFalhas);
     // The code goes to the company's address when it has one, else to the user's own; the reply
     // names only the company's, so that it is the same whether or not the login exists.
     const std::string daEmpresa = origem.EmpresaDaChave ? origem.EmpresaDaChave->Cfg.Email : "";

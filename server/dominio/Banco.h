@@ -84,8 +84,13 @@ public:
 class ITentativasLogin {
 public:
     virtual ~ITentativasLogin() = default;
-    virtual int64_t Contar(const std::string& chave, int64_t desde) = 0;
-    virtual void Registrar(const std::string& chave, int64_t agora) = 0;
+    // Adds one count, committed before it returns (call it outside any transaction), and gives its id.
+    // The counts of one key get increasing ids in the order they are committed, whichever instance
+    // writes them.
+    virtual int64_t Registrar(const std::string& chave, int64_t agora) = 0;
+    // The counts of the key made after Desde, up to and including the one with id Ate.
+    virtual int64_t ContarAte(const std::string& chave, int64_t desde, int64_t ate) = 0;
+    virtual void Remover(int64_t id) = 0;
     virtual void Limpar(const std::string& chave) = 0;
     // Forgets every count made before Antes, whatever its key.
     virtual void Podar(int64_t antes) = 0;
