@@ -2,27 +2,27 @@
 #include <memory>
 #include <string>
 
-#include "SqliteAjustes.h"
-#include "SqliteCaixas.h"
-#include "SqliteCelulares.h"
-#include "SqliteCodigos.h"
-#include "SqliteContaBancaria.h"
-#include "SqliteCorreio.h"
-#include "SqliteEmpresas.h"
-#include "SqliteEstacoes.h"
-#include "SqliteFormasPagamento.h"
-#include "SqliteIdempotencia.h"
-#include "SqliteLogos.h"
-#include "SqliteMensalistas.h"
-#include "SqliteRelatorios.h"
-#include "SqliteItensTicket.h"
-#include "SqliteProdutos.h"
-#include "SqliteSessoes.h"
-#include "SqliteTarifas.h"
-#include "SqliteTentativasLogin.h"
-#include "SqliteTickets.h"
-#include "SqliteUsuarios.h"
-#include "SqliteVersoes.h"
+#include "SqlAjustes.h"
+#include "SqlCaixas.h"
+#include "SqlCelulares.h"
+#include "SqlCodigos.h"
+#include "SqlContaBancaria.h"
+#include "SqlCorreio.h"
+#include "SqlEmpresas.h"
+#include "SqlEstacoes.h"
+#include "SqlFormasPagamento.h"
+#include "SqlIdempotencia.h"
+#include "SqlLogos.h"
+#include "SqlMensalistas.h"
+#include "SqlRelatorios.h"
+#include "SqlItensTicket.h"
+#include "SqlProdutos.h"
+#include "SqlSessoes.h"
+#include "SqlTarifas.h"
+#include "SqlTentativasLogin.h"
+#include "SqlTickets.h"
+#include "SqlUsuarios.h"
+#include "SqlVersoes.h"
 
 // The storage port on one SQL connection; the areas' statements are the same on every engine.
 class TBancoSql : public IBanco {
@@ -59,27 +59,27 @@ public:
 private:
     std::unique_ptr<TConexaoSql> FConexao;
     TConexaoSql& FDb{*FConexao};
-    TSqliteEmpresas FEmpresas{FDb};
-    TSqliteUsuarios FUsuarios{FDb};
-    TSqliteSessoes FSessoes{FDb};
-    TSqliteCodigos FCodigos{FDb};
-    TSqliteTentativasLogin FTentativas{FDb};
-    TSqliteCorreio FCorreio{FDb};
-    TSqliteEstacoes FEstacoes{FDb};
-    TSqliteFormasPagamento FFormas{FDb};
-    TSqliteIdempotencia FIdempotencia{FDb};
-    TSqliteVersoes FVersoes{FDb};
-    TSqliteAjustes FAjustes{FDb};
-    TSqliteTarifas FTarifas{FDb};
-    TSqliteTickets FTickets{FDb};
-    TSqliteCaixas FCaixas{FDb};
-    TSqliteLogos FLogos{FDb};
-    TSqliteMensalistas FMensalistas{FDb};
-    TSqliteRelatorios FRelatorios{FDb};
-    TSqliteCelulares FCelulares{FDb};
-    TSqliteContaBancaria FContasBancarias{FDb};
-    TSqliteProdutos FProdutos{FDb};
-    TSqliteItensTicket FItensTicket{FDb};
+    TSqlEmpresas FEmpresas{FDb};
+    TSqlUsuarios FUsuarios{FDb};
+    TSqlSessoes FSessoes{FDb};
+    TSqlCodigos FCodigos{FDb};
+    TSqlTentativasLogin FTentativas{FDb};
+    TSqlCorreio FCorreio{FDb};
+    TSqlEstacoes FEstacoes{FDb};
+    TSqlFormasPagamento FFormas{FDb};
+    TSqlIdempotencia FIdempotencia{FDb};
+    TSqlVersoes FVersoes{FDb};
+    TSqlAjustes FAjustes{FDb};
+    TSqlTarifas FTarifas{FDb};
+    TSqlTickets FTickets{FDb};
+    TSqlCaixas FCaixas{FDb};
+    TSqlLogos FLogos{FDb};
+    TSqlMensalistas FMensalistas{FDb};
+    TSqlRelatorios FRelatorios{FDb};
+    TSqlCelulares FCelulares{FDb};
+    TSqlContaBancaria FContasBancarias{FDb};
+    TSqlProdutos FProdutos{FDb};
+    TSqlItensTicket FItensTicket{FDb};
 };
 
 bool EhPostgres(const std::string& texto);
