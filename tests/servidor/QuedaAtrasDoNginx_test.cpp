@@ -61,11 +61,11 @@ httplib::Result Insistindo(const std::function<httplib::Result()>& enviar)
 bool EsperarConfirmadas(const std::atomic<int>& confirmadas, int alvo)
 {
     const auto limite = std::chrono::steady_clock::now() + 20s;
-    while (confirmadas < alvo)
+    while (confirmadas < alvo) {
         if (std::chrono::steady_clock::now() > limite)
             return false;
-        else
-            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(1ms);
+    }
     return true;
 }
 

@@ -190,7 +190,7 @@ bool TServidorReal::CriarEmpresa(std::string& erro)
     FLogin = Depois(saida, "Login: ");
     FSenha = Depois(saida, "Senha provisória: ");
     if (codigo != 0 || FChave.empty() || FSenha.empty()) {
-        erro = codigo < 0 ? "não foi possível executar " TARVOLA_SERVIDOR_EXE : "criar-empresa falhou: " + saida;
+        erro = "criar-empresa falhou (código " + std::to_string(codigo) + "): " + saida;
         return false;
     }
     return true;
