@@ -2,6 +2,8 @@
 // vehicles with idempotency keys, then serves the same database again. Every acknowledged
 // entry is there once, and every key, answered or not before the crash, settles: it
 // replays its ticket or enters it now, never "still running" and never a plate conflict.
+// On SQLite or PostgreSQL, as the tests run (on PostgreSQL the dead instance's connections
+// drop, so its transactions and the key locks they held go with them).
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -13,6 +15,7 @@
 #include <set>
 #include <thread>
 
+#include "BancoDeTeste.h"
 #include "ServidorReal.h"
 
 using nlohmann::json;
@@ -31,6 +34,7 @@ protected:
     void SetUp() override
     {
         std::string erro;
+        Servidor.UsarBanco(EnderecoDeTeste(Servidor.Pasta()));
         ASSERT_TRUE(Servidor.Iniciar(erro)) << erro;
         const auto login = Post(Servidor.Porta(), "/auth/login",
             json{{"login", Servidor.Login()}, {"senha", Servidor.SenhaProvisoria()}}, "", "");

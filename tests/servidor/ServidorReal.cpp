@@ -101,6 +101,8 @@ TServidorReal::TServidorReal()
     char modelo[] = "/tmp/tarvola-servidor-real-XXXXXX";
     if (mkdtemp(modelo))
         FPasta = modelo;
+    FBanco = FPasta + "/tarvola.db";
+    FPastaDoBanco = FPasta;
 }
 
 TServidorReal::~TServidorReal()
@@ -112,6 +114,28 @@ TServidorReal::~TServidorReal()
     std::error_code ignorado;
     if (!FPasta.empty())
         std::filesystem::remove_all(FPasta, ignorado);
+}
+
+void TServidorReal::UsarBanco(const std::string& endereco)
+{
+    FBanco = endereco;
+}
+
+void TServidorReal::ServirOBancoDe(const TServidorReal& primeira)
+{
+    FBanco = primeira.FBanco;
+    FPastaDoBanco = primeira.FPastaDoBanco;
+    FChave = primeira.FChave;
+    FLogin = primeira.FLogin;
+    FSenha = primeira.FSenha;
+    FCriarEmpresa = false;
+}
+
+std::vector<std::string> TServidorReal::OpcoesDoBanco() const
+{
+    // On PostgreSQL the secrets' key lives in --pasta (the current directory otherwise); a SQLite
+    // file keeps it beside itself and the option changes nothing.
+    return {"--banco", FBanco, "--pasta", FPastaDoBanco};
 }
 
 void TServidorReal::UsarTls(const std::string& certificado, const std::string& chave)
@@ -129,7 +153,8 @@ std::string TServidorReal::UrlBase() const
 int TServidorReal::Comando(std::vector<std::string> args, std::string& saida) const
 {
     args.insert(args.begin(), TARVOLA_SERVIDOR_EXE);
-    args.insert(args.end(), {"--banco", FPasta + "/tarvola.db"});
+    const auto banco = OpcoesDoBanco();
+    args.insert(args.end(), banco.begin(), banco.end());
     int leitura = -1;
     const pid_t pid = Lancar(args, leitura);
     if (pid < 0)
@@ -150,32 +175,25 @@ bool TServidorReal::Iniciar(std::string& erro)
         erro = "não foi possível criar a pasta temporária";
         return false;
     }
-    const std::string exe = TARVOLA_SERVIDOR_EXE;
-    const std::string banco = FPasta + "/tarvola.db";
-    int leitura = -1;
-    const pid_t criar = Lancar({exe, "criar-empresa", "--banco", banco, "--nome", "Estacionamento Teste", "--cnpj",
-                                   "12345678000199", "--email", "contato@teste.com.br", "--login", "admin"},
-        leitura);
-    if (criar < 0) {
-        erro = "não foi possível executar " + exe;
+    if (FCriarEmpresa && !CriarEmpresa(erro))
         return false;
-    }
+    return Servir(erro);
+}
+
+bool TServidorReal::CriarEmpresa(std::string& erro)
+{
     std::string saida;
-    FILE* fluxo = fdopen(leitura, "r");
-    for (int c = fgetc(fluxo); c != EOF; c = fgetc(fluxo))
-        saida += static_cast<char>(c);
-    fclose(fluxo);
-    int estado = 0;
-    waitpid(criar, &estado, 0);
+    const int codigo = Comando({"criar-empresa", "--nome", "Estacionamento Teste", "--cnpj", "12345678000199",
+                                   "--email", "contato@teste.com.br", "--login", "admin"},
+        saida);
     FChave = Depois(saida, "Chave da empresa: ");
     FLogin = Depois(saida, "Login: ");
     FSenha = Depois(saida, "Senha provisória: ");
-    if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || FChave.empty() || FSenha.empty()) {
-        erro = "criar-empresa falhou: " + saida;
+    if (codigo != 0 || FChave.empty() || FSenha.empty()) {
+        erro = "criar-empresa falhou (código " + std::to_string(codigo) + "): " + saida;
         return false;
     }
-
-    return Servir(erro);
+    return true;
 }
 
 void TServidorReal::Derrubar()
@@ -196,7 +214,10 @@ bool TServidorReal::Reiniciar(std::string& erro)
 bool TServidorReal::Servir(std::string& erro)
 {
     int leitura = -1;
-    std::vector<std::string> args{TARVOLA_SERVIDOR_EXE, "servir", "--banco", FPasta + "/tarvola.db", "--porta", "0"};
+    // The first start takes any free port; a restart comes back on the same one.
+    std::vector<std::string> args{TARVOLA_SERVIDOR_EXE, "servir", "--porta", std::to_string(FPorta)};
+    const auto banco = OpcoesDoBanco();
+    args.insert(args.end(), banco.begin(), banco.end());
     if (!FCertificado.empty())
         args.insert(args.end(), {"--certificado", FCertificado, "--chave", FChaveTls});
     FPid = Lancar(args, leitura);
