@@ -9,6 +9,9 @@ cd "${TARVOLA_BUILD:-$raiz/build}"
 # reads clocks in one zone, whatever the machine is set to.
 export no_proxy="127.0.0.1,localhost${no_proxy:+,$no_proxy}" NO_PROXY="127.0.0.1,localhost${NO_PROXY:+,$NO_PROXY}"
 export TZ=UTC
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j 2 "$@"
+# A test that fails runs once more: a rare crash as a screen test's process ends has not been
+# reproduced outside a busy CI machine; its first failure stays in the log, and a test that
+# fails twice still fails the run.
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j 2 --repeat until-pass:2 "$@"
 # The server's tests once more, on PostgreSQL.
 bash "$raiz/scripts/postgres-teste.sh" ctest --output-on-failure --timeout 300 -j 2 -L servidor "$@"

@@ -649,7 +649,12 @@ TEST_F(TelaDoCaixa, HistoricoSoParaOAdministradorEOAbortoSobe)
     EXPECT_EQ(Pedidos("GET", "/caixa"), 0u);
 
     Sessao().Perfil = "admin";
-    AoAbrir<TfrmCaixaHistorico>([](TfrmCaixaHistorico& h) { h.reject(); });
+    // Its list must reach the server first: the second history's request could overtake it and
+    // take the empty list, leaving the 401 to the screen already gone.
+    AoAbrir<TfrmCaixaHistorico>([this](TfrmCaixaHistorico& h) {
+        EXPECT_TRUE(EsperarAte([this] { return Pedidos("GET", "/caixa") == 1; }));
+        h.reject();
+    });
     Clicar(tela, "btnHistorico");
     EXPECT_TRUE(tela.isVisible()) << "a history closed normally leaves the drawer open";
 
