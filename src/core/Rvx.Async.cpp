@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <mutex>
+#include <utility>
 
 // ThreadSanitizer cannot see the locks inside Qt's thread pool (Qt is not built with it), so a
 // work's hand-off to its pool thread is announced to it by hand; other builds have no such step.
@@ -34,6 +37,34 @@ private:
     bool FCancelado = false;
 };
 
+// The works' pool, made on the first work.
+std::mutex GTravaPool;
+QThreadPool* GPool = nullptr;
+
+// Runs as the application ends, while it can still take deliveries: no work outlives it.
+void EncerrarPool()
+{
+    QThreadPool* pool = nullptr;
+    {
+        std::lock_guard guarda(GTravaPool);
+        pool = std::exchange(GPool, nullptr);
+    }
+    delete pool; // waits for every work, then ends its threads
+}
+
+QThreadPool& Pool()
+{
+    std::lock_guard guarda(GTravaPool);
+    if (!GPool) {
+        GPool = new QThreadPool;
+        // The works wait on the network far more than they compute: sized by the processor count
+        // alone (two here), two slow requests would hold every other screen's call back.
+        GPool->setMaxThreadCount(std::max(TAsync::MinimoDeTrabalhosSimultaneos, QThread::idealThreadCount()));
+        qAddPostRoutine(&EncerrarPool);
+    }
+    return *GPool;
+}
+
 } // namespace
 
 std::shared_ptr<IToken> TAsync::NovoToken()
@@ -41,15 +72,14 @@ std::shared_ptr<IToken> TAsync::NovoToken()
     return std::make_shared<TToken>();
 }
 
+void TAsync::AguardarTrabalhos()
+{
+    Pool().waitForDone();
+}
+
 void TAsync::NoPool(std::function<void()> tarefa)
 {
-    // The works wait on the network far more than they compute: sized by the processor count
-    // alone (two here), two slow requests would hold every other screen's call back.
-    static QThreadPool* const pool = [] {
-        QThreadPool* pool = QThreadPool::globalInstance();
-        pool->setMaxThreadCount(std::max(TAsync::MinimoDeTrabalhosSimultaneos, pool->maxThreadCount()));
-        return pool;
-    }();
+    QThreadPool* pool = &Pool();
 #ifdef TARVOLA_TSAN
     std::function<void()> anunciada = [tarefa = std::move(tarefa)] {
         __tsan_acquire(&PassagemAoPool);

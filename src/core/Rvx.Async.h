@@ -9,11 +9,13 @@
 //       [this](const TConsultaPlaca& r) { MostrarConsulta(r); });   // interface thread
 //   FToken->Cancelar();                                 // in the screen's destructor
 //
-// The work runs on QThreadPool::globalInstance(), which runs at least
-// TAsync::MinimoDeTrabalhosSimultaneos works at once whatever the processor count. Its record is
-// delivered on the interface thread (queued on the QCoreApplication object, so it also arrives
-// while a modal dialog or screen runs its own event loop), in the order in which the works
-// finish. After Cancelar the record is dropped silently; the work itself always runs to its end.
+// The work runs on a pool of its own, which runs at least TAsync::MinimoDeTrabalhosSimultaneos
+// works at once whatever the processor count. Not on Qt's global pool: Qt Gui splits large image
+// conversions across that one while the interface thread waits, so calls waiting on a slow server
+// there would freeze the window. Its record is delivered on the interface thread (queued on the
+// QCoreApplication object, so it also arrives while a modal dialog or screen runs its own event
+// loop), in the order in which the works finish. After Cancelar the record is dropped silently;
+// the work itself always runs to its end: the application waits for every work before it goes.
 
 #include <concepts>
 #include <functional>
@@ -33,6 +35,10 @@ class TAsync {
 public:
     // Works that can wait on the server at the same time before another one queues.
     static constexpr int MinimoDeTrabalhosSimultaneos = 8;
+
+    // Waits until every work handed to Run has finished (their records are delivered later, by
+    // the event loop). The application's end does it by itself.
+    static void AguardarTrabalhos();
 
     // A new, uncancelled token. Read and written on the interface thread only.
     static std::shared_ptr<IToken> NovoToken();

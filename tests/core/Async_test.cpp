@@ -45,7 +45,7 @@ bool ProcessarAte(const std::function<bool()>& condicao)
 // Lets everything still running on the pool finish and then flushes queued deliveries.
 void EsvaziarPool()
 {
-    QThreadPool::globalInstance()->waitForDone();
+    TAsync::AguardarTrabalhos();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }
@@ -68,6 +68,32 @@ TEST(Async, ChamadasLentasNaoSeguramAsOutras)
     EXPECT_TRUE(rodando.tryAcquire(TAsync::MinimoDeTrabalhosSimultaneos, 5000)) << "every call running at once";
     liberar.release(TAsync::MinimoDeTrabalhosSimultaneos);
     EXPECT_TRUE(ProcessarAte([&] { return entregas == TAsync::MinimoDeTrabalhosSimultaneos; }));
+    EsvaziarPool();
+}
+
+// Qt Gui splits a large image conversion across Qt's global pool while the interface thread
+// waits for it: calls waiting on a slow server must not be what that pool is busy with.
+TEST(Async, ChamadasLentasDeixamOPoolGlobalDoQtLivre)
+{
+    auto token = TAsync::NovoToken();
+    QSemaphore rodando, liberar;
+    for (int i = 0; i < TAsync::MinimoDeTrabalhosSimultaneos; ++i)
+        TAsync::Run(
+            token,
+            [&rodando, &liberar, i] {
+                rodando.release();
+                liberar.acquire();
+                return Numerado(i);
+            },
+            [](const TResultadoTeste&) {});
+    ASSERT_TRUE(rodando.tryAcquire(TAsync::MinimoDeTrabalhosSimultaneos, 5000));
+    QSemaphore conversao;
+    QThreadPool::globalInstance()->start([&conversao] { conversao.release(); });
+    const bool livre = conversao.tryAcquire(1, 5000);
+    liberar.release(TAsync::MinimoDeTrabalhosSimultaneos);
+    if (!livre)
+        conversao.acquire(); // queued behind the calls, it runs once they end: not after its semaphore
+    EXPECT_TRUE(livre) << "Qt's own work queued behind the server calls";
     EsvaziarPool();
 }
 

@@ -5,11 +5,12 @@
 #include <clocale>
 
 #include <QApplication>
-#include <QThreadPool>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
+
+#include "Rvx.Async.h"
 
 namespace {
 
@@ -59,6 +60,6 @@ int main(int argc, char** argv)
     VigiarModais(aplicacao);
     const int resultado = RUN_ALL_TESTS();
     // A server call a test left running must finish before the application it reports to is gone.
-    QThreadPool::globalInstance()->waitForDone();
+    TAsync::AguardarTrabalhos();
     return resultado;
 }

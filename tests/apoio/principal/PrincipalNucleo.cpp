@@ -5,7 +5,8 @@
 #include <clocale>
 
 #include <QCoreApplication>
-#include <QThreadPool>
+
+#include "Rvx.Async.h"
 
 int main(int argc, char** argv)
 {
@@ -16,6 +17,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     const int resultado = RUN_ALL_TESTS();
     // A server call a test left running must finish before the application it reports to is gone.
-    QThreadPool::globalInstance()->waitForDone();
+    TAsync::AguardarTrabalhos();
     return resultado;
 }
