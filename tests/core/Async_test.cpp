@@ -86,7 +86,7 @@ TEST(Async, ChamadasLentasDeixamOPoolGlobalDoQtLivre)
                 return Numerado(i);
             },
             [](const TResultadoTeste&) {});
-    ASSERT_TRUE(rodando.tryAcquire(TAsync::MinimoDeTrabalhosSimultaneos, 5000));
+    EXPECT_TRUE(rodando.tryAcquire(TAsync::MinimoDeTrabalhosSimultaneos, 5000)); // released below whatever happens
     QSemaphore conversao;
     QThreadPool::globalInstance()->start([&conversao] { conversao.release(); });
     const bool livre = conversao.tryAcquire(1, 5000);
