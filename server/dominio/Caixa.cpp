@@ -4,6 +4,7 @@
 
 #include "Mensalistas.h"
 #include "Operador.h"
+#include "Relatorios.h"
 #include "Tempo.h"
 
 namespace {
@@ -100,15 +101,18 @@ TResultado<TSituacaoCaixa> CaixaPorId(TAmbiente& a, int64_t empresaId, int64_t c
     return Situacao(a, *x);
 }
 
-std::vector<TSituacaoCaixa> CaixasNoPeriodo(
+TResultado<std::vector<TSituacaoCaixa>> CaixasNoPeriodo(
     TAmbiente& a, int64_t empresaId, const std::string& de, const std::string& ate)
 {
-    const auto inicio = InicioDoDia(de);
-    const auto fim = InicioDoDia(ate);
+    const auto dia = InicioDoDia(de);
+    const auto ultimoDia = InicioDoDia(ate);
     const int64_t agora = a.Relogio.Agora();
+    const int64_t inicio = dia ? *dia : agora - 30 * 86400;
+    const int64_t fim = ultimoDia ? *ultimoDia + 86400 : agora + 1;
+    if (auto recusa = PeriodoLongoDemais(inicio, fim))
+        return *recusa;
     std::vector<TSituacaoCaixa> lista;
-    for (const auto& x :
-        a.Banco.Caixas().Listar(empresaId, inicio ? *inicio : agora - 30 * 86400, fim ? *fim + 86400 : agora + 1))
+    for (const auto& x : a.Banco.Caixas().Listar(empresaId, inicio, fim))
         lista.push_back(Situacao(a, x));
     return lista;
 }

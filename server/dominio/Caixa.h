@@ -29,8 +29,8 @@ TSituacaoCaixa Situacao(TAmbiente& a, const TCaixa& x);
 std::optional<TSituacaoCaixa> CaixaAtual(TAmbiente& a, int64_t empresaId, const std::string& estacao);
 TResultado<TSituacaoCaixa> CaixaPorId(TAmbiente& a, int64_t empresaId, int64_t caixaId);
 // Drawers opened from day De to day Ate ("yyyy-mm-dd", both included); a day left out or
-// unreadable leaves that end open: the last 30 days without either.
-std::vector<TSituacaoCaixa> CaixasNoPeriodo(
+// unreadable leaves that end open: the last 30 days without either. At most 366 days, as reports.
+TResultado<std::vector<TSituacaoCaixa>> CaixasNoPeriodo(
     TAmbiente& a, int64_t empresaId, const std::string& de, const std::string& ate);
 
 // Abertura is the float as read, empty when missing or unreadable.

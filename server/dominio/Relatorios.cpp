@@ -36,15 +36,25 @@ TResultado<TPeriodo> LerPeriodo(const std::string& de, const std::string& ate)
         return Invalido("Informe um período válido.", "periodo_invalido");
     if (*Fim < *Inicio)
         return Invalido("A data inicial não pode ser depois da final.", "periodo_invalido");
-    // Rounded: a day of a daylight-saving change is 23 or 25 hours long.
-    const int64_t Dias = std::llround(static_cast<double>(*Fim - *Inicio) / 86400.0) + 1;
-    if (Dias > MaximoDeDias)
-        return Invalido("O período pode ter no máximo 366 dias.", "periodo_invalido");
     // The next local midnight, not 24 hours later: the last day may be a daylight-saving change.
     const auto Seguinte = InicioDoDia(Iso(*Fim + 86400 + 3 * 3600).substr(0, 10));
-    return TPeriodo{de, ate, *Inicio, Seguinte.value_or(*Fim + 86400)};
+    const TPeriodo Periodo{de, ate, *Inicio, Seguinte.value_or(*Fim + 86400)};
+    if (auto Recusa = PeriodoLongoDemais(Periodo.Inicio, Periodo.Fim))
+        return *Recusa;
+    return Periodo;
 }
 
+} // namespace
+
+std::optional<TRecusa> PeriodoLongoDemais(int64_t inicio, int64_t fim)
+{
+    // Rounded: a day of a daylight-saving change is 23 or 25 hours long.
+    if (std::llround(static_cast<double>(fim - inicio) / 86400.0) > MaximoDeDias)
+        return Invalido("O período pode ter no máximo 366 dias.", "periodo_invalido");
+    return std::nullopt;
+}
+
+namespace {
 std::string Quantidade(int64_t n)
 {
     const std::string Digitos = std::to_string(n < 0 ? -n : n);

@@ -29,6 +29,10 @@ struct TRelatorioGerado {
     std::optional<TGraficoRelatorio> Grafico;
 };
 
+// Refuses a period longer than a report or a history may cover (366 days of the lot's calendar),
+// from the local midnight Inicio to Fim, excluded.
+std::optional<TRecusa> PeriodoLongoDemais(int64_t inicio, int64_t fim);
+
 // The report of one kind ("faturamento", "patio", "produtos", "mensalistas", "caixa", "operadores")
 // over the days de to ate of the lot's calendar: at most 366 days.
 TResultado<TRelatorioGerado> GerarRelatorio(

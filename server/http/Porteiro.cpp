@@ -29,7 +29,6 @@ TPorteiro::~TPorteiro()
 
 void TPorteiro::Aguardar(std::shared_ptr<TConexao> conexao)
 {
-    conexao->AguardarPedido();
     {
         std::lock_guard trava(FTrava);
         if (FParado)
@@ -76,7 +75,8 @@ void TPorteiro::Vigiar()
         alvos.assign(1, pollfd{FAviso[0], POLLIN, 0});
         for (const auto& conexao : esperando)
             alvos.push_back(pollfd{conexao->socket(), POLLIN, 0});
-        // A kept-alive connection may bring its next head already read: look at new ones at once.
+        // A connection back from a worker may have its next bytes already read (a kept-alive
+        // request's head, the start of a body, TLS records): look at new ones at once.
         const int pronto = novas > 0 ? 0 : ::poll(alvos.data(), alvos.size(), IntervaloMs);
         if (pronto < 0 && errno != EINTR)
             continue;
@@ -87,12 +87,12 @@ void TPorteiro::Vigiar()
         for (size_t i = 0; i < esperando.size(); ++i) {
             auto& conexao = esperando[i];
             const bool nova = i + novas >= esperando.size();
-            auto estado = TConexao::TCabecalho::Incompleto;
+            auto estado = TConexao::TEstado::Incompleto;
             if (nova || alvos[i + 1].revents != 0)
                 estado = conexao->Receber();
-            if (estado == TConexao::TCabecalho::Completo)
-                FEntregar(std::move(conexao));
-            else if (estado == TConexao::TCabecalho::Incompleto && !conexao->Vencida(agora)) {
+            if (estado != TConexao::TEstado::Incompleto && estado != TConexao::TEstado::Encerrar)
+                FEntregar(std::move(conexao), estado);
+            else if (estado == TConexao::TEstado::Incompleto && !conexao->Vencida(agora)) {
                 if (mantidas != i)
                     esperando[mantidas] = std::move(conexao);
                 ++mantidas;

@@ -1,7 +1,8 @@
 #pragma once
-// Holds connections until their request head has arrived, on one thread and without a
-// worker, so that slow or idle callers never keep a worker from a request that is ready.
-// Connections past their deadline, or that send too much head, are closed.
+// Holds connections while they wait for their caller — the TLS handshake's next bytes, a request's
+// head, its body, the last bytes after a refusal — on one thread and without a worker, so that
+// slow or idle callers never keep a worker from a request that is ready. Connections past their
+// deadline, or that send too much head, are closed.
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,14 +13,15 @@
 
 class TPorteiro {
 public:
-    using TEntregar = std::function<void(std::shared_ptr<TConexao>)>;
-    // Entregar receives each connection whose head is in, on the porter's thread.
+    using TEntregar = std::function<void(std::shared_ptr<TConexao>, TConexao::TEstado)>;
+    // Entregar receives each connection that has work for a worker, with that work (Apertar,
+    // Admitir or Pronto), on the porter's thread.
     explicit TPorteiro(TEntregar entregar);
     ~TPorteiro();
     TPorteiro(const TPorteiro&) = delete;
     TPorteiro& operator=(const TPorteiro&) = delete;
 
-    // Waits for the connection's next request; after Parar the connection is just closed.
+    // Waits for the connection's caller, as the connection stands; after Parar it is just closed.
     void Aguardar(std::shared_ptr<TConexao> conexao);
     // Closes every waiting connection and ends the thread.
     void Parar();

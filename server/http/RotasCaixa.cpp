@@ -67,11 +67,14 @@ void RegistrarRotasCaixa(TRoteador& rotas)
     });
 
     rotas.Get(Api + "/caixa", TAcesso::Admin, [&a](TPedido& p) {
-        nlohmann::json lista = nlohmann::json::array();
-        for (const auto& s : CaixasNoPeriodo(
-                 a, p.Sessao->EmpresaId, p.Req.get_param_value("data_inicio"), p.Req.get_param_value("data_fim")))
-            lista.push_back(CaixaJson(s));
-        return Ok(lista);
+        const auto caixas = CaixasNoPeriodo(
+            a, p.Sessao->EmpresaId, p.Req.get_param_value("data_inicio"), p.Req.get_param_value("data_fim"));
+        return Responder(caixas, [](const std::vector<TSituacaoCaixa>& lista) {
+            nlohmann::json json = nlohmann::json::array();
+            for (const auto& s : lista)
+                json.push_back(CaixaJson(s));
+            return json;
+        });
     });
 
     rotas.Get(Api + "/caixa/" + id, TAcesso::Sessao,

@@ -1,5 +1,6 @@
 #include "Roteador.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -32,6 +33,18 @@ bool TrechoCabe(const httplib::Ranges& trechos, size_t tamanho)
 TResposta SessaoExpirada()
 {
     return Falha(401, "sessao_expirada", "Sua sessão expirou. Entre novamente.");
+}
+
+// What Fazer answers, or the reply for the database or the server failing on the way.
+template <typename TFazer> auto SemExcecoes(TFazer&& fazer) -> decltype(fazer())
+{
+    try {
+        return fazer();
+    } catch (const TErroBanco&) {
+        return Falha(503, "banco_indisponivel", "O banco de dados está indisponível. Tente de novo em instantes.");
+    } catch (const std::exception&) {
+        return Falha(500, "erro_interno", "Erro interno do servidor. Tente de novo em instantes.");
+    }
 }
 } // namespace
 
@@ -78,6 +91,7 @@ TRoteador::TRoteador(httplib::Server& servidor, TAmbiente& ambiente)
 
 void TRoteador::Get(const std::string& padrao, TAcesso acesso, TTratador tratador)
 {
+    Registrar("GET", padrao, acesso);
     FServidor.Get(padrao, [this, acesso, tratador](const httplib::Request& req, httplib::Response& res) {
         Tratar(req, res, acesso, tratador);
     });
@@ -85,6 +99,7 @@ void TRoteador::Get(const std::string& padrao, TAcesso acesso, TTratador tratado
 
 void TRoteador::Post(const std::string& padrao, TAcesso acesso, TTratador tratador)
 {
+    Registrar("POST", padrao, acesso);
     FServidor.Post(padrao, [this, acesso, tratador](const httplib::Request& req, httplib::Response& res) {
         Tratar(req, res, acesso, tratador);
     });
@@ -92,6 +107,7 @@ void TRoteador::Post(const std::string& padrao, TAcesso acesso, TTratador tratad
 
 void TRoteador::Put(const std::string& padrao, TAcesso acesso, TTratador tratador)
 {
+    Registrar("PUT", padrao, acesso);
     FServidor.Put(padrao, [this, acesso, tratador](const httplib::Request& req, httplib::Response& res) {
         Tratar(req, res, acesso, tratador);
     });
@@ -99,9 +115,26 @@ void TRoteador::Put(const std::string& padrao, TAcesso acesso, TTratador tratado
 
 void TRoteador::Delete(const std::string& padrao, TAcesso acesso, TTratador tratador)
 {
+    Registrar("DELETE", padrao, acesso);
     FServidor.Delete(padrao, [this, acesso, tratador](const httplib::Request& req, httplib::Response& res) {
         Tratar(req, res, acesso, tratador);
     });
+}
+
+void TRoteador::Registrar(const std::string& metodo, const std::string& padrao, TAcesso acesso)
+{
+    FRotas.push_back({metodo, std::regex(padrao), acesso});
+}
+
+std::optional<TResposta> TRoteador::Admitir(const httplib::Request& cabecalho)
+{
+    const auto rota = std::find_if(FRotas.begin(), FRotas.end(), [&cabecalho](const TRota& r) {
+        return r.Metodo == cabecalho.method && std::regex_match(cabecalho.path, r.Padrao);
+    });
+    if (rota == FRotas.end() || rota->Acesso == TAcesso::Saude)
+        return std::nullopt;
+    TPedido pedido{cabecalho};
+    return SemExcecoes([&] { return Verificar(pedido, rota->Acesso); });
 }
 
 void TRoteador::Pagina(
@@ -132,26 +165,18 @@ void TRoteador::Pagina(
 void TRoteador::Tratar(const httplib::Request& req, httplib::Response& res, TAcesso acesso, const TTratador& tratador)
 {
     TPedido pedido{req};
-    TResposta resposta;
-    try {
-        resposta = Atender(pedido, acesso, tratador);
-    } catch (const TErroBanco&) {
-        resposta = Falha(503, "banco_indisponivel", "O banco de dados está indisponível. Tente de novo em instantes.");
-    } catch (const std::exception&) {
-        resposta = Falha(500, "erro_interno", "Erro interno do servidor. Tente de novo em instantes.");
-    }
-    Escrever(req, resposta, res);
+    Escrever(req, SemExcecoes([&] { return Atender(pedido, acesso, tratador); }), res);
 }
 
 TResposta TRoteador::Atender(TPedido& pedido, TAcesso acesso, const TTratador& tratador)
 {
     if (acesso == TAcesso::Saude)
         return tratador(pedido);
-    if (!FAmbiente.SchemaPronto)
-        return Falha(503, "atualizando", "O servidor está sendo atualizado. Tente de novo em instantes.");
-    if (auto recusa = Identificar(pedido, acesso))
+    // The same checks as before the body was waited for, so that the reply never depends on
+    // whether the body came with the head.
+    if (auto recusa = Verificar(pedido, acesso))
         return *recusa;
-    if (auto recusa = Autenticar(pedido, acesso))
+    if (auto recusa = LerCorpo(pedido))
         return *recusa;
     if (const auto empresa = pedido.EmpresaId(); empresa && !pedido.Estacao.empty())
         pedido.EstacaoAtual = FAmbiente.Banco.Estacoes().Registrar(*empresa, pedido.Estacao, FAmbiente.Relogio.Agora());
@@ -160,7 +185,16 @@ TResposta TRoteador::Atender(TPedido& pedido, TAcesso acesso, const TTratador& t
     return tratador(pedido);
 }
 
-std::optional<TResposta> TRoteador::Identificar(TPedido& pedido, TAcesso)
+std::optional<TResposta> TRoteador::Verificar(TPedido& pedido, TAcesso acesso)
+{
+    if (!FAmbiente.SchemaPronto)
+        return Falha(503, "atualizando", "O servidor está sendo atualizado. Tente de novo em instantes.");
+    if (auto recusa = Identificar(pedido))
+        return recusa;
+    return Autenticar(pedido, acesso);
+}
+
+std::optional<TResposta> TRoteador::Identificar(TPedido& pedido)
 {
     const auto& req = pedido.Req;
     const std::string chave = Cabecalho(req, "X-App-Key");
@@ -172,6 +206,12 @@ std::optional<TResposta> TRoteador::Identificar(TPedido& pedido, TAcesso)
             return Falha(403, "empresa_inativa", "Esta empresa está desativada. Fale com o suporte.");
     }
     pedido.Estacao = Cabecalho(req, "X-Estacao").substr(0, 64);
+    return std::nullopt;
+}
+
+std::optional<TResposta> TRoteador::LerCorpo(TPedido& pedido)
+{
+    const auto& req = pedido.Req;
     if (req.method == "POST" || req.method == "PUT") {
         if (req.body.find_first_not_of(" \t\r\n") == std::string::npos)
             return std::nullopt;

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <optional>
+#include <regex>
+#include <vector>
 
 #include "Ambiente.h"
 #include "Resposta.h"
@@ -49,15 +51,28 @@ public:
     // A page for people (not the client): HTML, no key, no token; empty optional is a 404.
     void Pagina(const std::string& padrao, std::function<std::optional<std::string>(const httplib::Request&)> gerar);
     TAmbiente& Ambiente() { return FAmbiente; }
+    // What the request's route would refuse from its head alone (the schema, the company key, the
+    // token and its rights), before its body is read; nothing for a route that takes anyone.
+    std::optional<TResposta> Admitir(const httplib::Request& cabecalho);
 
 private:
+    struct TRota {
+        std::string Metodo;
+        std::regex Padrao;
+        TAcesso Acesso;
+    };
+    void Registrar(const std::string& metodo, const std::string& padrao, TAcesso acesso);
+    // The checks that need only the head, in the order the reply names the first failure.
+    std::optional<TResposta> Verificar(TPedido& pedido, TAcesso acesso);
     void Tratar(const httplib::Request& req, httplib::Response& res, TAcesso acesso, const TTratador& tratador);
     TResposta Atender(TPedido& pedido, TAcesso acesso, const TTratador& tratador);
-    std::optional<TResposta> Identificar(TPedido& pedido, TAcesso acesso);
+    std::optional<TResposta> Identificar(TPedido& pedido);
     std::optional<TResposta> Autenticar(TPedido& pedido, TAcesso acesso);
+    std::optional<TResposta> LerCorpo(TPedido& pedido);
     TResposta ComIdempotencia(TPedido& pedido, const TTratador& tratador);
     void Escrever(const httplib::Request& req, const TResposta& resposta, httplib::Response& res);
 
     httplib::Server& FServidor;
     TAmbiente& FAmbiente;
+    std::vector<TRota> FRotas; // as the library tries them: by method, in registration order
 };

@@ -23,6 +23,12 @@ TServidor::TServidor(TAmbiente& ambiente, size_t corpoMaximo)
     RegistrarRotasUsuarios(FRotas);
     RegistrarRotasProdutos(FRotas);
     RegistrarRotasItens(FRotas);
+    FHttp.AdmitirCom([this](const httplib::Request& cabecalho) -> std::optional<TRecusaPedido> {
+        const auto recusa = FRotas.Admitir(cabecalho);
+        if (!recusa)
+            return std::nullopt;
+        return TRecusaPedido{recusa->Status, TextoJson(*recusa)};
+    });
 }
 
 TServidor::~TServidor()

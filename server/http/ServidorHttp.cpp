@@ -18,20 +18,27 @@ size_t QuantosTrabalhadores()
 TServidorHttp::TServidorHttp(const TLimitesConexao& limites)
     : FLimites(limites)
     , FTrabalhadores(QuantosTrabalhadores())
-    , FPorteiro(
-          [this](std::shared_ptr<TConexao> conexao) { FTrabalhadores.enqueue([this, conexao] { Atender(conexao); }); })
+    , FPorteiro([this](std::shared_ptr<TConexao> conexao, TConexao::TEstado trabalho) {
+        FTrabalhadores.enqueue([this, conexao, trabalho] { Trabalhar(conexao, trabalho); });
+    })
 {
     // The accepting thread only hands each new connection to the porter.
     new_task_queue = [] { return new httplib::ThreadPool(1); };
     set_payload_max_length(limites.CorpoMaximo);
-    // The library would inflate a compressed body past any limit: none is taken, and the body
-    // left unread ends the connection.
     set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (!ConexaoAtual)
+            return HandlerResponse::Unhandled;
+        if (const auto& recusa = ConexaoAtual->Recusa()) {
+            res.status = recusa->Status;
+            res.set_header("Connection", "close");
+            res.set_content(recusa->Json, "application/json; charset=utf-8");
+            return HandlerResponse::Handled;
+        }
+        // The library would inflate a compressed body past any limit: none is taken.
         const std::string codificacao = req.get_header_value("Content-Encoding");
         if (codificacao.empty() || codificacao == "identity")
             return HandlerResponse::Unhandled;
-        if (ConexaoAtual)
-            ConexaoAtual->FecharDepois();
+        ConexaoAtual->FecharDepois();
         res.set_header("Connection", "close");
         res.status = 415;
         return HandlerResponse::Handled;
@@ -63,6 +70,33 @@ bool TServidorHttp::process_and_close_socket(socket_t socket)
     return true;
 }
 
+void TServidorHttp::Trabalhar(const std::shared_ptr<TConexao>& conexao, TConexao::TEstado trabalho)
+{
+    switch (trabalho) {
+    case TConexao::TEstado::Apertar:
+        if (conexao->Apertar() == TConexao::TEstado::Incompleto)
+            FPorteiro.Aguardar(conexao);
+        break;
+    case TConexao::TEstado::Admitir:
+        Admitir(conexao);
+        break;
+    default:
+        Atender(conexao);
+        break;
+    }
+}
+
+void TServidorHttp::Admitir(const std::shared_ptr<TConexao>& conexao)
+{
+    if (auto recusa = FAdmissao ? FAdmissao(conexao->Cabecalho()) : std::nullopt) {
+        conexao->Recusar(std::move(*recusa));
+        Atender(conexao);
+        return;
+    }
+    conexao->AdmitirCorpo();
+    FPorteiro.Aguardar(conexao);
+}
+
 void TServidorHttp::Atender(const std::shared_ptr<TConexao>& conexao)
 {
     conexao->IniciarPedido();
@@ -71,6 +105,14 @@ void TServidorHttp::Atender(const std::shared_ptr<TConexao>& conexao)
     ConexaoAtual = conexao.get();
     const bool ok = process_request(*conexao, ultimo, fechada, nullptr);
     ConexaoAtual = nullptr;
-    if (ok && !fechada && !ultimo && !conexao->Fechando() && is_running())
+    if (!is_running())
+        return;
+    if (conexao->Fechando()) {
+        // What is left of the body is unread: the porter takes the last bytes while the reply goes.
+        conexao->Despedir();
         FPorteiro.Aguardar(conexao);
+    } else if (ok && !fechada && !ultimo) {
+        conexao->AguardarPedido();
+        FPorteiro.Aguardar(conexao);
+    }
 }

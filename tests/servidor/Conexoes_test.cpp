@@ -1,12 +1,7 @@
-// Hostile connections: bodies past the limit in any framing, slow and idle callers, and the
-// requests that share a connection.
+// Hostile connections: bodies past the limit in any framing, framing two readers could take
+// differently, refusals that come before the body, slow and idle callers (heads and bodies), and
+// the requests that share a connection.
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -14,62 +9,12 @@
 
 #include "ServidorHttp.h"
 #include "ServidorTeste.h"
+#include "SocketCru.h"
 
 using namespace std::chrono_literals;
 using nlohmann::json;
 
 namespace {
-// A connection the test drives byte by byte.
-class TSocketCru {
-public:
-    explicit TSocketCru(int porta)
-        : FSocket(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in endereco{};
-        endereco.sin_family = AF_INET;
-        endereco.sin_port = htons(static_cast<uint16_t>(porta));
-        endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        Conectada = ::connect(FSocket, reinterpret_cast<sockaddr*>(&endereco), sizeof(endereco)) == 0;
-    }
-    ~TSocketCru() { ::close(FSocket); }
-
-    bool Enviar(const std::string& texto)
-    {
-        size_t enviados = 0;
-        while (enviados < texto.size()) {
-            const auto n = ::send(FSocket, texto.data() + enviados, texto.size() - enviados, MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            enviados += static_cast<size_t>(n);
-        }
-        return true;
-    }
-
-    // Everything received until the server closes, or until Espera passes with nothing new.
-    std::string LerAteFechar(std::chrono::milliseconds espera = 5s)
-    {
-        std::string recebido;
-        char bloco[4096];
-        for (;;) {
-            pollfd alvo{FSocket, POLLIN, 0};
-            if (::poll(&alvo, 1, static_cast<int>(espera.count())) <= 0)
-                return recebido;
-            const auto n = ::recv(FSocket, bloco, sizeof(bloco), 0);
-            if (n <= 0) {
-                Fechou = true;
-                return recebido;
-            }
-            recebido.append(bloco, static_cast<size_t>(n));
-        }
-    }
-
-    bool Conectada = false;
-    bool Fechou = false; // by the server, seen by LerAteFechar
-
-private:
-    int FSocket;
-};
-
 int StatusDe(const std::string& resposta)
 {
     if (resposta.rfind("HTTP/1.1 ", 0) != 0 || resposta.size() < 12)
@@ -168,6 +113,147 @@ TEST_F(CorpoLimitado, CorpoComprimidoERecusadoSemSerAberto)
     EXPECT_EQ(StatusDe(resposta), 415) << resposta;
     EXPECT_EQ(CorpoDe(resposta).value("ok", true), false) << resposta;
     EXPECT_TRUE(conexao.Fechou) << "the unread body must not be taken for another request";
+}
+
+TEST_F(CorpoLimitado, EnquadramentoAmbiguoRecebe400SemServirOQueVemDepois)
+{
+    struct TCaso {
+        const char* Nome;
+        std::string Enquadramento;
+        std::string Corpo;
+        int Status;
+        std::string Codigo;
+    };
+    const TCaso casos[] = {
+        {"tamanho e pedaços", "Content-Length: 5\r\nTransfer-Encoding: chunked", "0\r\n\r\n", 400,
+            "enquadramento_ambiguo"},
+        {"pedaços e tamanho", "Transfer-Encoding: chunked\r\nContent-Length: 0", "0\r\n\r\n", 400,
+            "enquadramento_ambiguo"},
+        {"dois tamanhos diferentes", "Content-Length: 2\r\nContent-Length: 7", "{}12345", 400, "enquadramento_ambiguo"},
+        {"tamanho que não é número", "Content-Length: 2x", "{}", 400, "enquadramento_ambiguo"},
+        {"pedaços depois de outra codificação", "Transfer-Encoding: gzip, chunked", "0\r\n\r\n", 400,
+            "enquadramento_ambiguo"},
+        {"quebra de linha sem CR", "X-Nada: a\nContent-Length: 2", "{}", 400, "requisicao_invalida"},
+        {"tamanho de pedaço que não é número", "Transfer-Encoding: chunked", "zz\r\n{}\r\n0\r\n\r\n", 400,
+            "requisicao_invalida"},
+        // Repeating the same length is no ambiguity: the request reaches the route (which misses its fields).
+        {"dois tamanhos iguais", "Content-Length: 2\r\nContent-Length: 2\r\nConnection: close", "{}", 422, ""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        TSocketCru conexao(S.Porta);
+        ASSERT_TRUE(conexao.Conectada);
+        // What a proxy reading the framing otherwise would take for a second request.
+        ASSERT_TRUE(conexao.Enviar(CabecalhoLogin(Conta.Chave, caso.Enquadramento) + caso.Corpo
+            + "GET /api/v1/ping HTTP/1.1\r\nHost: x\r\n\r\n"));
+        const std::string resposta = conexao.LerAteFechar();
+        EXPECT_EQ(StatusDe(resposta), caso.Status) << resposta;
+        if (!caso.Codigo.empty()) {
+            EXPECT_EQ(CorpoDe(resposta)["erro"].value("codigo", ""), caso.Codigo) << resposta;
+        }
+        EXPECT_EQ(resposta.find("HTTP/1.1", 1), std::string::npos) << "one reply only: " << resposta;
+        EXPECT_TRUE(conexao.Fechou);
+    }
+}
+
+TEST_F(CorpoLimitado, RecusaPeloCabecalhoNaoEsperaPeloCorpo)
+{
+    struct TCaso {
+        const char* Nome;
+        std::string Rota;
+        std::string Cabecalhos;
+        int Status;
+        std::string Codigo;
+    };
+    const TCaso casos[] = {
+        {"chave desconhecida", "/api/v1/patio", "X-App-Key: nao-existe", 403, "chave_invalida"},
+        {"chave desconhecida numa rota livre", "/api/v1/auth/login", "X-App-Key: nao-existe", 403, "chave_invalida"},
+        {"sem token", "/api/v1/patio", "X-App-Key: " + Conta.Chave, 401, "sem_token"},
+        {"token que não existe", "/api/v1/patio", "X-App-Key: " + Conta.Chave + "\r\nAuthorization: Bearer falso", 401,
+            "sessao_expirada"},
+        {"token em pedaços", "/api/v1/caixa/abrir", "Authorization: Bearer falso\r\nTransfer-Encoding: chunked", 401,
+            "sessao_expirada"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        TSocketCru conexao(S.Porta);
+        ASSERT_TRUE(conexao.Conectada);
+        const bool emPedacos = caso.Cabecalhos.find("chunked") != std::string::npos;
+        // The head promises a body that never comes.
+        ASSERT_TRUE(conexao.Enviar("POST " + caso.Rota + " HTTP/1.1\r\nHost: x\r\n" + caso.Cabecalhos
+            + (emPedacos ? "" : "\r\nContent-Length: 1000") + "\r\n\r\n"));
+        const std::string resposta = conexao.LerAteFechar(3s);
+        EXPECT_EQ(StatusDe(resposta), caso.Status) << resposta;
+        EXPECT_EQ(CorpoDe(resposta)["erro"].value("codigo", ""), caso.Codigo) << resposta;
+        EXPECT_TRUE(conexao.Fechou);
+    }
+}
+
+TEST_F(CorpoLimitado, CorpoQueChegaAosPoucosNoRitmoChegaARota)
+{
+    // 6 KiB over about three seconds, in small pieces: slow, but well above the minimum rate.
+    const std::string login
+        = json{{"login", Conta.Login}, {"senha", "errada"}, {"enchimento", std::string(6 * 1024, 'a')}}.dump();
+    TSocketCru conexao(S.Porta);
+    ASSERT_TRUE(conexao.Conectada);
+    ASSERT_TRUE(conexao.Enviar(
+        CabecalhoLogin(Conta.Chave, "Content-Length: " + std::to_string(login.size()) + "\r\nExpect: 100-continue")));
+    const std::string continuar = conexao.LerAteFechar(1s);
+    EXPECT_EQ(continuar.rfind("HTTP/1.1 100 Continue\r\n\r\n", 0), 0u) << "a caller waiting to send is told to";
+    for (size_t i = 0; i < login.size(); i += 512) {
+        ASSERT_TRUE(conexao.Enviar(login.substr(i, 512)));
+        std::this_thread::sleep_for(250ms);
+    }
+    const std::string resposta = conexao.LerAteFechar(1s);
+    const auto final = resposta.rfind("HTTP/1.1 4");
+    ASSERT_NE(final, std::string::npos) << resposta;
+    EXPECT_EQ(StatusDe(resposta.substr(final)), 401) << resposta;
+    EXPECT_EQ(CorpoDe(resposta.substr(final))["erro"].value("codigo", ""), "credenciais");
+}
+
+TEST(ConexoesLentas, CorposGotejadosNaoAtrasamOPingEAsConexoesCaem)
+{
+    TServidorTeste s;
+    // Far more connections than the server has workers, each trickling a declared body, with no key:
+    // the sign-in route takes anyone's body.
+    std::vector<std::unique_ptr<TSocketCru>> lentas;
+    for (int i = 0; i < 40; ++i) {
+        lentas.push_back(std::make_unique<TSocketCru>(s.Porta));
+        ASSERT_TRUE(lentas.back()->Conectada);
+        ASSERT_TRUE(lentas.back()->Enviar("POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\n"
+                                          "Content-Type: application/json\r\nContent-Length: 1000\r\n\r\n{"));
+    }
+    std::atomic<bool> parar{false};
+    std::thread gotejador([&] {
+        while (!parar) {
+            for (auto& lenta : lentas)
+                lenta->Enviar(" ");
+            for (int pausa = 0; !parar && pausa < 5; ++pausa)
+                std::this_thread::sleep_for(100ms);
+        }
+    });
+    std::this_thread::sleep_for(300ms); // every head is in
+
+    // A client of its own with a short time-out: a stalled server fails the request instead of
+    // keeping the test for a minute.
+    httplib::Client cliente("127.0.0.1", s.Porta);
+    cliente.set_read_timeout(10);
+    for (int vez = 0; vez < 3; ++vez) {
+        const auto inicio = std::chrono::steady_clock::now();
+        const auto ping = cliente.Get("/api/v1/ping");
+        const auto demora = std::chrono::steady_clock::now() - inicio;
+        ASSERT_TRUE(ping) << "ping " << vez << ": " << httplib::to_string(ping.error());
+        EXPECT_EQ(ping->status, 200);
+        EXPECT_LT(demora, 3s) << "ping " << vez;
+        std::this_thread::sleep_for(700ms);
+    }
+    // By now every trickle has fallen behind the minimum rate and been hung up on.
+    for (auto& lenta : lentas) {
+        lenta->LerAteFechar(3s);
+        EXPECT_TRUE(lenta->Fechou);
+    }
+    parar = true;
+    gotejador.join();
 }
 
 TEST(ConexoesLentas, VinteCabecalhosLentosNaoAtrasamOPing)

@@ -260,6 +260,31 @@ TEST_F(Patio, CaixaAbreMovimentaEFechaComOEsperado)
     EXPECT_NE(recibo["tickets_texto"].get<std::string>().find("CXA1234"), std::string::npos);
 }
 
+TEST_F(Patio, HistoricoDoCaixaCobreNoMaximo366DiasComoOsRelatorios)
+{
+    struct TCaso {
+        const char* Nome;
+        std::string Consulta;
+        int Status;
+    };
+    const TCaso casos[] = {
+        {"366 dias", "?data_inicio=2026-07-01&data_fim=2027-07-01", 200},
+        {"367 dias", "?data_inicio=2026-07-01&data_fim=2027-07-02", 422},
+        {"duzentos anos", "?data_inicio=1900-01-01&data_fim=2099-12-31", 422},
+        {"só o início, dois anos atrás", "?data_inicio=2025-01-01", 422},
+        {"sem período: os últimos 30 dias", "", 200},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        const auto r = S.Get("/caixa" + caso.Consulta, A());
+        EXPECT_EQ(r.Status, caso.Status) << r.Bruto;
+        if (caso.Status == 422) {
+            EXPECT_EQ(r.Corpo["erro"]["codigo"], "periodo_invalido");
+            EXPECT_EQ(r.Corpo["erro"]["mensagem"], "O período pode ter no máximo 366 dias.");
+        }
+    }
+}
+
 TEST_F(Patio, TarifasCopiaESimulacao)
 {
     const auto lida = S.Get("/tarifas", O()).Corpo["data"];

@@ -1,8 +1,9 @@
 // HTTPS served by the server itself: the options of "servir --certificado --chave" and their
 // refusals, and the connection handling over TLS (kept-alive requests, bodies read in many
-// records, the body limit, a caller that speaks plain HTTP to the TLS port).
+// records, the body limit, a caller that speaks plain HTTP to the TLS port, slow handshakes).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +13,28 @@
 #include "Comandos.h"
 #include "ContextoTls.h"
 #include "ServidorTeste.h"
+#include "SocketCru.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 namespace fs = std::filesystem;
+
+// The first flight of a real TLS client (its ClientHello), made in memory.
+std::string SaudacaoTls()
+{
+    SSL_CTX* contexto = SSL_CTX_new(TLS_client_method());
+    SSL* sessao = SSL_new(contexto);
+    BIO* saida = BIO_new(BIO_s_mem());
+    SSL_set_bio(sessao, BIO_new(BIO_s_mem()), saida);
+    SSL_set_connect_state(sessao);
+    SSL_do_handshake(sessao); // stops waiting for the server, the hello written
+    std::string ola(static_cast<size_t>(BIO_pending(saida)), '\0');
+    BIO_read(saida, ola.data(), static_cast<int>(ola.size()));
+    SSL_free(sessao);
+    SSL_CTX_free(contexto);
+    return ola;
+}
 
 // A test CA, a certificate for 127.0.0.1 signed by it with its key, and the odd files the
 // refusals need; all in a folder removed at the end.
@@ -148,11 +168,13 @@ TEST_F(ConexaoTls, CorposGrandesChegamInteirosEOLimiteValeIgual)
         int Status;
     };
     // Under the limit the sign-in reads the whole body and refuses the login; over it, the 413 envelope.
+    // A known key: an unknown one is refused from the head, before any body is read.
+    const auto conta = Base.NovaEmpresa("alfa");
     for (const TCaso caso : {TCaso{1024 * 1024, 401}, TCaso{TServidor::CorpoMaximoPadrao + 1024, 413}}) {
         auto c = Cliente();
         const nlohmann::json corpo{{"login", std::string(caso.Tamanho, 'a')}, {"senha", "x"}};
         const auto r
-            = c->Post("/api/v1/auth/login", TServidorTeste::Com("chave-qualquer"), corpo.dump(), "application/json");
+            = c->Post("/api/v1/auth/login", TServidorTeste::Com(conta.Chave), corpo.dump(), "application/json");
         ASSERT_TRUE(r) << caso.Tamanho << ": " << httplib::to_string(r.error());
         const auto envelope = nlohmann::json::parse(r->body, nullptr, false);
         EXPECT_TRUE(envelope.is_object() && envelope.contains("ok")) << caso.Tamanho << ": " << r->body;
@@ -173,6 +195,42 @@ TEST_F(ConexaoTls, QuemFalaHttpSemTlsEhDespedidoSemAtrapalhar)
     const auto r = c->Get("/api/v1/ping");
     ASSERT_TRUE(r) << httplib::to_string(r.error());
     EXPECT_EQ(r->status, 200);
+}
+
+TEST_F(ConexaoTls, ApertosDeMaoLentosNaoAtrasamOPing)
+{
+    const std::string ola = SaudacaoTls();
+    ASSERT_GT(ola.size(), 100u);
+    // Many connections that each send their hello a few bytes at a time.
+    std::vector<std::unique_ptr<TSocketCru>> lentas;
+    for (int i = 0; i < 20; ++i) {
+        lentas.push_back(std::make_unique<TSocketCru>(Porta));
+        ASSERT_TRUE(lentas.back()->Conectada);
+    }
+    std::atomic<bool> parar{false};
+    std::thread gotejador([&] {
+        for (size_t byte = 0; !parar && byte < ola.size(); byte += 3) {
+            for (auto& lenta : lentas)
+                lenta->Enviar(ola.substr(byte, 3));
+            for (int pausa = 0; !parar && pausa < 2; ++pausa)
+                std::this_thread::sleep_for(100ms);
+        }
+    });
+    std::this_thread::sleep_for(500ms);
+
+    for (int vez = 0; vez < 3; ++vez) {
+        auto c = Cliente();
+        c->set_connection_timeout(10);
+        const auto inicio = std::chrono::steady_clock::now();
+        const auto r = c->Get("/api/v1/ping");
+        const auto demora = std::chrono::steady_clock::now() - inicio;
+        ASSERT_TRUE(r) << "ping " << vez << ": " << httplib::to_string(r.error());
+        EXPECT_EQ(r->status, 200);
+        EXPECT_LT(demora, 3s) << "ping " << vez;
+        std::this_thread::sleep_for(500ms);
+    }
+    parar = true;
+    gotejador.join();
 }
 
 TEST_F(ConexaoTls, ClienteQueNaoConfiaNaCaNaoConversa)
