@@ -55,6 +55,7 @@ private:
     TResposta Atender(TPedido& pedido, TAcesso acesso, const TTratador& tratador);
     std::optional<TResposta> Identificar(TPedido& pedido, TAcesso acesso);
     std::optional<TResposta> Autenticar(TPedido& pedido, TAcesso acesso);
+    std::optional<TResposta> LimitarSemSessao(const TPedido& pedido, TAcesso acesso);
     TResposta ComIdempotencia(TPedido& pedido, const TTratador& tratador);
     void Escrever(const httplib::Request& req, const TResposta& resposta, httplib::Response& res);
 
