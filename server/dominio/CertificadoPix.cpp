@@ -91,8 +91,8 @@ std::optional<uint64_t> IteracoesDaCifra(const X509_ALGOR* cifra)
         static_cast<PBE2PARAM*>(ASN1_item_unpack(sequencia, ASN1_ITEM_rptr(PBE2PARAM))), PBE2PARAM_free);
     if (!pbes2 || !pbes2->keyfunc || OBJ_obj2nid(pbes2->keyfunc->algorithm) != NID_id_pbkdf2)
         return std::nullopt;
-    TAsn1<PBKDF2PARAM> pbkdf2(static_cast<PBKDF2PARAM*>(ASN1_TYPE_unpack_sequence(
-                                  ASN1_ITEM_rptr(PBKDF2PARAM), pbes2->keyfunc->parameter)),
+    TAsn1<PBKDF2PARAM> pbkdf2(
+        static_cast<PBKDF2PARAM*>(ASN1_TYPE_unpack_sequence(ASN1_ITEM_rptr(PBKDF2PARAM), pbes2->keyfunc->parameter)),
         PBKDF2PARAM_free);
     return pbkdf2 ? Inteiro(pbkdf2->iter) : std::nullopt;
 }
@@ -165,9 +165,8 @@ public:
         const ASN1_INTEGER* iteracoes = nullptr;
         PKCS12_get0_mac(nullptr, nullptr, nullptr, &iteracoes, FP12);
         const auto custo = iteracoes ? Inteiro(iteracoes) : std::optional<uint64_t>(1);
-        const auto confere = [&](const char* tentativa) {
-            return Gastar(custo) && PKCS12_verify_mac(FP12, tentativa, -1) == 1;
-        };
+        const auto confere
+            = [&](const char* tentativa) { return Gastar(custo) && PKCS12_verify_mac(FP12, tentativa, -1) == 1; };
         if (senha.empty() && confere(nullptr))
             FSenha = nullptr;
         else if (confere(senha.c_str()))

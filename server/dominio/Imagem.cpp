@@ -71,7 +71,7 @@ void LerDaMemoria(png_structp png, png_bytep destino, size_t quantos)
 }
 
 // Warnings (an odd colour profile, say) do not make an image unreadable; nothing is printed.
-void AvisoPng(png_structp, png_const_charp) {}
+void AvisoPng(png_structp, png_const_charp) { }
 
 void ErroPng(png_structp png, png_const_charp)
 {
@@ -206,7 +206,8 @@ bool LerJpeg(TJpegEmLeitura& e)
     jpeg_create_decompress(&e.Jpeg); // keeps the error handler, clears the rest
     jpeg_decompress_struct& jpeg = e.Jpeg;
     jpeg.progress = &e.Progresso;
-    jpeg_mem_src(&jpeg, reinterpret_cast<const unsigned char*>(e.Bytes.data()), static_cast<unsigned long>(e.Bytes.size()));
+    jpeg_mem_src(
+        &jpeg, reinterpret_cast<const unsigned char*>(e.Bytes.data()), static_cast<unsigned long>(e.Bytes.size()));
     jpeg_read_header(&jpeg, TRUE);
     e.Lida.Largura = jpeg.image_width;
     e.Lida.Altura = jpeg.image_height;
@@ -309,7 +310,8 @@ std::string CodificarPng(const TBitmap& imagem)
     std::string saida;
     if (png_image_write_to_memory(&escrita, nullptr, &tamanho, 0, imagem.Rgba.data(), 0, nullptr))
         saida.resize(tamanho);
-    if (saida.empty() || !png_image_write_to_memory(&escrita, saida.data(), &tamanho, 0, imagem.Rgba.data(), 0, nullptr))
+    if (saida.empty()
+        || !png_image_write_to_memory(&escrita, saida.data(), &tamanho, 0, imagem.Rgba.data(), 0, nullptr))
         throw std::runtime_error(std::string("libpng: ") + escrita.message);
     saida.resize(tamanho);
     return saida;

@@ -251,15 +251,16 @@ TResposta TRoteador::ComIdempotencia(TPedido& pedido, const TTratador& Tratador)
     };
     std::optional<TResposta> Nova;
     try {
-        const auto guardada = ExecutarUmaVez(FAmbiente.Banco, FAmbiente.Cofre, chaveado, FAmbiente.Relogio.Agora(), [&] {
-            Nova = Tratador(pedido);
-            if (Nova->Status >= 500)
-                throw TFalhaDoServidor{std::move(*Nova)};
-            // A refusal to someone who is not signed in changed nothing: it is not worth a row
-            // that anyone could make by the thousand.
-            const bool guardar = pedido.Usuario || Nova->Status < 400;
-            return TRespostaGuardada{Nova->Status, TextoJson(*Nova), false, guardar};
-        });
+        const auto guardada
+            = ExecutarUmaVez(FAmbiente.Banco, FAmbiente.Cofre, chaveado, FAmbiente.Relogio.Agora(), [&] {
+                  Nova = Tratador(pedido);
+                  if (Nova->Status >= 500)
+                      throw TFalhaDoServidor{std::move(*Nova)};
+                  // A refusal to someone who is not signed in changed nothing: it is not worth a row
+                  // that anyone could make by the thousand.
+                  const bool guardar = pedido.Usuario || Nova->Status < 400;
+                  return TRespostaGuardada{Nova->Status, TextoJson(*Nova), false, guardar};
+              });
         if (!guardada.Ok())
             return Falha(guardada.Recusa());
         if (!guardada->Repetida)

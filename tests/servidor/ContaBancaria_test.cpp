@@ -50,8 +50,8 @@ std::string Pkcs12Com(X509* cert, EVP_PKEY* chave, int nidChave, int nidCert, in
 std::string PemPkcs8(EVP_PKEY* chave, const std::string& senha, int iter, std::string (*ajustar)(std::string))
 {
     PKCS8_PRIV_KEY_INFO* p8 = EVP_PKEY2PKCS8(chave);
-    X509_SIG* cifrada = PKCS8_encrypt(-1, EVP_aes_256_cbc(), senha.c_str(), static_cast<int>(senha.size()), nullptr,
-        0, iter, p8);
+    X509_SIG* cifrada
+        = PKCS8_encrypt(-1, EVP_aes_256_cbc(), senha.c_str(), static_cast<int>(senha.size()), nullptr, 0, iter, p8);
     unsigned char* der = nullptr;
     const int tamanho = i2d_X509_SIG(cifrada, &der);
     const std::string ajustado = ajustar(std::string(reinterpret_cast<char*>(der), static_cast<size_t>(tamanho)));
@@ -273,8 +273,8 @@ TEST_F(ContaBancaria, CertificadoComIteracoesDemaisRecusadoSemCalcular)
         {"MAC", pfx(ComIteracoesEnormes(Pkcs12Com(cert, chave, 0, 0, 2048, Marca))), 422, "certificado_custoso"},
         {"chave cifrada (PBES2), sem MAC", pfx(ComIteracoesEnormes(Pkcs12Com(cert, chave, 0, -1, Marca, -1))), 422,
             "certificado_custoso"},
-        {"certificados cifrados (3DES), sem MAC", pfx(ComIteracoesEnormes(Pkcs12Com(cert, chave, -1, tresDes, Marca, -1))),
-            422, "certificado_custoso"},
+        {"certificados cifrados (3DES), sem MAC",
+            pfx(ComIteracoesEnormes(Pkcs12Com(cert, chave, -1, tresDes, Marca, -1))), 422, "certificado_custoso"},
         {"chave PKCS#8 cifrada", par(PemPkcs8(chave, "k3y", static_cast<int>(Marca), ComIteracoesEnormes)), 422,
             "certificado_custoso"},
         {"3DES como os bancos antigos", pfx(Pkcs12Com(cert, chave, tresDes, tresDes, 2048, 2048)), 200, ""},
