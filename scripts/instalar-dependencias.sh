@@ -9,6 +9,8 @@ PACOTES=(
   libcurl4-openssl-dev ca-certificates curl
   nlohmann-json3-dev libsimdjson-dev libsodium-dev libzint-dev libzbar-dev
   libcpp-httplib-dev libssl-dev libsqlite3-dev
+  # The server decodes uploaded logos with the real decoders.
+  libpng-dev libjpeg62-turbo-dev
   # The server also stores on PostgreSQL; the tests run it a second time on a throw-away cluster.
   libpqxx-dev postgresql
   # Deployment: the tests check deploy/ with nginx and systemd, and run two instances behind nginx.

@@ -1,6 +1,8 @@
 #include "Sqlite.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 [[noreturn]] void Falhar(sqlite3* db, const std::string& onde)
@@ -115,8 +117,18 @@ bool TExecucaoSqlite::Nulo(int coluna) const
     return sqlite3_column_type(FStmt, coluna) == SQLITE_NULL;
 }
 
+void CriarArquivoDoDono(const std::string& caminho)
+{
+    if (caminho.empty() || caminho == ":memory:" || caminho.starts_with("file:"))
+        return;
+    const int arquivo = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (arquivo >= 0)
+        ::close(arquivo);
+}
+
 TSqlite::TSqlite(const std::string& caminho)
 {
+    CriarArquivoDoDono(caminho);
     if (sqlite3_open_v2(
             caminho.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
         != SQLITE_OK) {

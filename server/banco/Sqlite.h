@@ -10,6 +10,10 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// Creates a missing database file readable by its owner only: it holds sealed secrets and people's
+// data, and SQLite gives the -wal and -shm files beside it the same mode. An existing file is kept as is.
+void CriarArquivoDoDono(const std::string& caminho);
+
 class TSqlite : public TConexaoSql {
 public:
     explicit TSqlite(const std::string& caminho);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Banco.h"
+#include "Sqlite.h"
 
 namespace fs = std::filesystem;
 
@@ -85,6 +86,7 @@ void CopiarBancoSqlite(const std::string& origem, const std::string& destino, co
     fs::remove(parcial, falha);
     try {
         {
+            CriarArquivoDoDono(parcial);
             const auto alvo = Abrir(parcial, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             CopiarPaginas(fonte.get(), alvo.get());
             // The pages carry the source's WAL mode; a backup is one self-contained file.

@@ -65,7 +65,7 @@ Comandos:
                    Copia o banco SQLite enquanto o servidor atende (cópia online, verificada).
                    Não copia <banco>.chave: guarde-a à parte, sem ela os segredos gravados não abrem.
   emails           [--limite 20]
-                   Lista a fila de e-mails (os não entregues mostram o texto).
+                   Lista a fila de e-mails (destino, assunto e situação; o texto fica selado).
   ajuda            Mostra esta ajuda.
 
 Todos os comandos aceitam --banco <arquivo> (padrão: tarvola.db). Ao lado do banco ficam
@@ -550,10 +550,8 @@ int EmailsCmd(const TOpcoes& o, std::ostream& saida, std::ostream& erros)
         saida << "#" << e.Id << "  para " << e.Destino << "  " << (e.EnviadoEm ? "entregue" : "na fila");
         if (!e.Erro.empty())
             saida << "  (erro: " << e.Erro << ")";
-        saida << "\nAssunto: " << e.Assunto << "\n";
-        if (!e.EnviadoEm)
-            saida << e.Corpo << "\n";
-        saida << "\n";
+        // Bodies are sealed (a reset code must not show on a terminal or in a log): only who and what.
+        saida << "\nAssunto: " << e.Assunto << "\n\n";
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Carteiro.h"
 #include "Limites.h"
 
 namespace {
@@ -214,7 +215,7 @@ TResultado<TCodigoEnviado> PedirCodigoSenha(TAmbiente& a, const TOrigemAcesso& o
         if (!destino.empty()) {
             TEmail email = EmailDoCodigo(*u, destino, codigo, validadeMin);
             email.CriadoEm = agora;
-            a.Banco.Correio().Enfileirar(email);
+            PorNaFila(a.Banco, a.Cofre, email);
         }
     }
     return TCodigoEnviado{

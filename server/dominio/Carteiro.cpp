@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 // libcurl gives up on one message after this long, connection included.
@@ -56,14 +57,38 @@ bool TCarteiro::RelayConfigurado()
     return url && !url->empty();
 }
 
+void PorNaFila(IBanco& banco, const TCofre& cofre, TEmail email)
+{
+    email.Corpo = cofre.Selar(email.Corpo);
+    banco.Correio().Enfileirar(email);
+}
+
+namespace {
+// A message queued before bodies were sealed holds plain text, never hex: it goes as it is.
+std::optional<std::string> CorpoAberto(const TCofre& cofre, const std::string& corpo)
+{
+    if (auto aberto = cofre.Abrir(corpo))
+        return aberto;
+    if (corpo.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return corpo;
+    return std::nullopt;
+}
+} // namespace
+
 int TCarteiro::EntregarPendentes()
 {
     if (!RelayConfigurado())
         return 0;
     int entregues = 0;
     const int64_t agora = FRelogio.Agora();
-    for (const auto& email : FBanco.Correio().Reservar(Lote, agora, agora + ReservaSegundos)) {
+    for (auto email : FBanco.Correio().Reservar(Lote, agora, agora + ReservaSegundos)) {
         std::string erro;
+        const auto corpo = CorpoAberto(FCofre, email.Corpo);
+        if (!corpo) {
+            FBanco.Correio().MarcarErro(email.Id, "mensagem selada com outra chave");
+            continue;
+        }
+        email.Corpo = *corpo;
         if (Enviar(email, erro)) {
             FBanco.Correio().MarcarEnviado(email.Id, FRelogio.Agora());
             ++entregues;

@@ -7,6 +7,9 @@
 #include "Cripto.h"
 #include "Relogio.h"
 
+// Puts a message in the outbox with its body sealed: a reset code must not wait there readable.
+void PorNaFila(IBanco& banco, const TCofre& cofre, TEmail email);
+
 class TCarteiro {
 public:
     TCarteiro(IBanco& banco, const TCofre& cofre, const IRelogio& relogio)
@@ -20,7 +23,8 @@ public:
     // Claims a batch of what is waiting and sends it; returns how many were delivered. Instances
     // sharing the database run this side by side, and each message goes out once.
     int EntregarPendentes();
-    // One delivery attempt now, outside the outbox; on failure Erro holds the relay's own words.
+    // One delivery attempt now of a message with its body in clear, outside the outbox; on failure
+    // Erro holds the relay's own words.
     bool Enviar(const TEmail& email, std::string& erro);
 
 private:

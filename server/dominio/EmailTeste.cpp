@@ -56,7 +56,7 @@ TResultado<TEmailTesteEnviado> EnviarEmailTeste(TAmbiente& a, int64_t empresaId,
         email.EnviadoEm = a.Relogio.Agora();
     else
         email.Erro = erro;
-    a.Banco.Correio().Enfileirar(email);
+    PorNaFila(a.Banco, a.Cofre, email);
     if (entregue)
         return TEmailTesteEnviado{destino};
     return Conflito(CodigoRelayFalhou,

@@ -1,8 +1,15 @@
 #include "Logo.h"
 
 #include <array>
+#include <chrono>
+
+#include "Imagem.h"
+#include "Vagas.h"
 
 namespace {
+// One image decoded at a time: a large one takes tens of megabytes while it is.
+TVagas Decodificacoes(1, std::chrono::seconds(10));
+
 const char* const Alfabeto = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 uint32_t Byte(const std::string& b, size_t i)
@@ -10,59 +17,7 @@ uint32_t Byte(const std::string& b, size_t i)
     return static_cast<unsigned char>(b[i]);
 }
 
-uint32_t DoisBytes(const std::string& b, size_t i)
-{
-    return Byte(b, i) << 8 | Byte(b, i + 1);
-}
-
-bool ComecaCom(const std::string& bytes, std::string_view assinatura)
-{
-    return std::string_view(bytes).starts_with(assinatura);
-}
-
-// Width and height sit in the IHDR chunk, which must come first.
-std::optional<TImagem> LerPng(const std::string& b)
-{
-    if (b.size() < 24 || b.compare(12, 4, "IHDR") != 0)
-        return std::nullopt;
-    const auto inteiro = [&b](size_t i) { return int64_t{DoisBytes(b, i)} << 16 | DoisBytes(b, i + 2); };
-    return TImagem{"image/png", inteiro(16), inteiro(20)};
-}
-
-// Segments are walked up to the first frame header (SOFn), which holds the dimensions.
-std::optional<TImagem> LerJpeg(const std::string& b)
-{
-    size_t i = 2;
-    while (i + 4 <= b.size()) {
-        if (Byte(b, i) != 0xFF)
-            return std::nullopt;
-        const uint32_t marcador = Byte(b, i + 1);
-        if (marcador == 0xFF) { // fill byte before a marker
-            ++i;
-            continue;
-        }
-        if (marcador == 0x01 || (marcador >= 0xD0 && marcador <= 0xD7)) {
-            i += 2;
-            continue;
-        }
-        if (marcador == 0xD9 || marcador == 0xDA) // end of image or scan data before any frame
-            return std::nullopt;
-        const uint32_t comprimento = DoisBytes(b, i + 2);
-        const bool quadro
-            = marcador >= 0xC0 && marcador <= 0xCF && marcador != 0xC4 && marcador != 0xC8 && marcador != 0xCC;
-        if (quadro) {
-            if (comprimento < 7 || i + 9 > b.size())
-                return std::nullopt;
-            return TImagem{"image/jpeg", DoisBytes(b, i + 7), DoisBytes(b, i + 5)};
-        }
-        if (comprimento < 2)
-            return std::nullopt;
-        i += 2 + comprimento;
-    }
-    return std::nullopt;
-}
-
-std::string TamanhoTexto(const TImagem& imagem)
+std::string TamanhoTexto(const TLogoPreparado& imagem)
 {
     return std::to_string(imagem.Largura) + " x " + std::to_string(imagem.Altura) + " px";
 }
@@ -120,20 +75,22 @@ std::string CodificarBase64(const std::string& bytes)
     return texto;
 }
 
-TResultado<TImagem> AnalisarImagem(const std::string& bytes)
+TResultado<TLogoPreparado> PrepararLogo(const std::string& bytes)
 {
     if (bytes.size() > TamanhoMaximoLogo)
         return Invalido("A imagem passa de 2 MB. Reduza a imagem e envie de novo.", "imagem_grande");
-    std::optional<TImagem> imagem;
-    if (ComecaCom(bytes, "\x89PNG\r\n\x1A\n"))
-        imagem = LerPng(bytes);
-    else if (ComecaCom(bytes, "\xFF\xD8\xFF"))
-        imagem = LerJpeg(bytes);
-    else
-        return Invalido("Use uma imagem PNG ou JPG.", "imagem_tipo");
-    if (!imagem || imagem->Largura <= 0 || imagem->Altura <= 0)
-        return Invalido("Não foi possível ler a imagem: o arquivo está danificado.", "imagem_danificada");
-    return *imagem;
+    auto preparado = Decodificacoes.Ocupar([&]() -> TResultado<TLogoPreparado> {
+        const auto lida = DecodificarImagem(bytes, PixelsMaximosLogo, LarguraMaximaLogo, AlturaMaximaLogo);
+        if (!lida.Ok())
+            return lida.Recusa();
+        if (lida->Largura <= LarguraMaximaLogo && lida->Altura <= AlturaMaximaLogo)
+            return TLogoPreparado{lida->Mime, bytes, lida->Largura, lida->Altura};
+        const TBitmap reduzida = ReduzirPara(lida->Bitmap, LarguraMaximaLogo, AlturaMaximaLogo);
+        return TLogoPreparado{"image/png", CodificarPng(reduzida), reduzida.Largura, reduzida.Altura};
+    });
+    if (!preparado)
+        return MuitasTentativas("O servidor está processando outra imagem. Tente de novo em instantes.");
+    return std::move(*preparado);
 }
 
 TResultado<TEmpresa> EnviarLogo(TAmbiente& a, int64_t empresaId, const nlohmann::json& corpo)
@@ -144,13 +101,13 @@ TResultado<TEmpresa> EnviarLogo(TAmbiente& a, int64_t empresaId, const nlohmann:
     const auto bytes = DecodificarBase64(arquivo->get_ref<const std::string&>());
     if (!bytes)
         return Invalido("A imagem não veio em Base64 válido.", "imagem_base64");
-    const auto imagem = AnalisarImagem(*bytes);
-    if (!imagem.Ok())
-        return imagem.Recusa();
+    const auto logo = PrepararLogo(*bytes);
+    if (!logo.Ok())
+        return logo.Recusa();
     if (!a.Banco.Empresas().PorId(empresaId))
         return NaoEncontrado("Empresa não encontrada.");
-    a.Banco.Logos().Salvar(empresaId, TLogo{imagem->Mime, CodificarBase64(*bytes)}, static_cast<int64_t>(bytes->size()),
-        TamanhoTexto(imagem.Valor()));
+    a.Banco.Logos().Salvar(empresaId, TLogo{logo->Mime, CodificarBase64(logo->Bytes)},
+        static_cast<int64_t>(logo->Bytes.size()), TamanhoTexto(logo.Valor()));
     return *a.Banco.Empresas().PorId(empresaId);
 }
 

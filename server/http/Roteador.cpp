@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Idempotencia.h"
+#include "Limites.h"
 #include "Rotas.h"
 
 namespace {
@@ -178,8 +179,13 @@ TResposta TRoteador::Atender(TPedido& pedido, TAcesso acesso, const TTratador& t
         return *recusa;
     if (auto recusa = LerCorpo(pedido))
         return *recusa;
-    if (const auto empresa = pedido.EmpresaId(); empresa && !pedido.Estacao.empty())
-        pedido.EstacaoAtual = FAmbiente.Banco.Estacoes().Registrar(*empresa, pedido.Estacao, FAmbiente.Relogio.Agora());
+    if (auto recusa = LimitarSemSessao(pedido, acesso))
+        return *recusa;
+    // Only a signed-in caller makes a workstation known: a company's key alone, which every
+    // workstation carries, must not let anyone fill the table with made-up names.
+    if (pedido.Sessao && !pedido.Estacao.empty())
+        pedido.EstacaoAtual
+            = FAmbiente.Banco.Estacoes().Registrar(pedido.Sessao->EmpresaId, pedido.Estacao, FAmbiente.Relogio.Agora());
     if (pedido.Req.method == "POST" && !Cabecalho(pedido.Req, "Idempotency-Key").empty())
         return ComIdempotencia(pedido, tratador);
     return tratador(pedido);
@@ -222,6 +228,20 @@ std::optional<TResposta> TRoteador::LerCorpo(TPedido& pedido)
             return Falha(400, "json_invalido", "O corpo da requisição deve ser um objeto JSON.");
     }
     return std::nullopt;
+}
+
+std::optional<TResposta> TRoteador::LimitarSemSessao(const TPedido& pedido, TAcesso acesso)
+{
+    // Signing in and reset codes count their own tries; any other unsigned write may create rows
+    // (a phone's pairing request, its retry record), so one address makes only so many per window.
+    if (acesso != TAcesso::Livre || pedido.Req.method != "POST" || pedido.Req.path.rfind(Api + "/auth/", 0) == 0)
+        return std::nullopt;
+    const auto& prazos = FAmbiente.Prazos;
+    if (OcuparVez(FAmbiente.Banco.TentativasLogin(),
+            {{"sem-sessao-endereco:" + pedido.Req.remote_addr, prazos.EscritasSemSessaoPorEndereco}},
+            FAmbiente.Relogio.Agora(), prazos.JanelaFalhas))
+        return std::nullopt;
+    return Falha(MuitasTentativas("Muitos pedidos deste endereço. Aguarde 15 minutos e tente de novo."));
 }
 
 std::optional<TResposta> TRoteador::Autenticar(TPedido& pedido, TAcesso acesso)
@@ -271,12 +291,16 @@ TResposta TRoteador::ComIdempotencia(TPedido& pedido, const TTratador& Tratador)
     };
     std::optional<TResposta> Nova;
     try {
-        const auto guardada = ExecutarUmaVez(FAmbiente.Banco, chaveado, FAmbiente.Relogio.Agora(), [&] {
-            Nova = Tratador(pedido);
-            if (Nova->Status >= 500)
-                throw TFalhaDoServidor{std::move(*Nova)};
-            return TRespostaGuardada{Nova->Status, TextoJson(*Nova)};
-        });
+        const auto guardada
+            = ExecutarUmaVez(FAmbiente.Banco, FAmbiente.Cofre, chaveado, FAmbiente.Relogio.Agora(), [&] {
+                  Nova = Tratador(pedido);
+                  if (Nova->Status >= 500)
+                      throw TFalhaDoServidor{std::move(*Nova)};
+                  // A refusal to someone who is not signed in changed nothing: it is not worth a row
+                  // that anyone could make by the thousand.
+                  const bool guardar = pedido.Usuario || Nova->Status < 400;
+                  return TRespostaGuardada{Nova->Status, TextoJson(*Nova), false, guardar};
+              });
         if (!guardada.Ok())
             return Falha(guardada.Recusa());
         if (!guardada->Repetida)

@@ -69,6 +69,7 @@ private:
     std::optional<TResposta> Identificar(TPedido& pedido);
     std::optional<TResposta> Autenticar(TPedido& pedido, TAcesso acesso);
     std::optional<TResposta> LerCorpo(TPedido& pedido);
+    std::optional<TResposta> LimitarSemSessao(const TPedido& pedido, TAcesso acesso);
     TResposta ComIdempotencia(TPedido& pedido, const TTratador& tratador);
     void Escrever(const httplib::Request& req, const TResposta& resposta, httplib::Response& res);
 

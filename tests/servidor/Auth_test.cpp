@@ -5,7 +5,10 @@
 #include <regex>
 #include <thread>
 
+#include "Carteiro.h"
+#include "Comandos.h"
 #include "ServidorTeste.h"
+#include "SmtpFalso.h"
 
 using nlohmann::json;
 
@@ -19,14 +22,15 @@ protected:
             *dados = r.Corpo.value("data", json::object());
         return r.Status;
     }
-    // The reset code as it went to the outbox.
+    // The reset code as it went to the outbox, sealed.
     std::string CodigoDoEmail()
     {
         const auto emails = S.Banco->Correio().Recentes(1);
         if (emails.empty())
             return {};
+        const std::string corpo = S.Cofre->Abrir(emails.front().Corpo).value_or("");
         std::smatch m;
-        if (!std::regex_search(emails.front().Corpo, m, std::regex(R"((\d{3})-(\d{3}))")))
+        if (!std::regex_search(corpo, m, std::regex(R"((\d{3})-(\d{3}))")))
             return {};
         return m[1].str() + m[2].str();
     }
@@ -320,4 +324,29 @@ TEST_F(Auth, RotasDeSuporteRecusamUsuarioComum)
     const auto d = S.EntrarETrocar(Conta);
     EXPECT_EQ(S.Post("/auth/suporte/empresas", std::string("{}"), S.Com(Conta.Chave, Token(d))).Status, 403);
     EXPECT_EQ(S.Post("/auth/suporte/trocar", json{{"empresa_id", 1}}, S.Com(Conta.Chave, Token(d))).Status, 403);
+}
+
+// The code waits in the outbox sealed: neither the stored row nor the operator's listing shows it,
+// and the relay still gets it in clear.
+TEST_F(Auth, CodigoNaFilaDeEmailSelado)
+{
+    ASSERT_EQ(S.Post("/auth/esqueci", json{{"login", "admin"}}, S.Com(Conta.Chave)).Status, 200);
+    const std::string codigo = CodigoDoEmail();
+    ASSERT_EQ(codigo.size(), 6u);
+    const std::string comHifen = codigo.substr(0, 3) + "-" + codigo.substr(3);
+    auto cmd = S.Banco->Conexao().Preparar("SELECT corpo FROM emails");
+    ASSERT_TRUE(cmd.Passo());
+    EXPECT_EQ(cmd.Texto(0).find(comHifen), std::string::npos);
+
+    std::ostringstream saida, erros;
+    ASSERT_EQ(ExecutarComando({"emails", "--banco", S.Endereco, "--pasta", S.Pasta.string()}, saida, erros), 0)
+        << erros.str();
+    EXPECT_NE(saida.str().find("Código para redefinir a senha"), std::string::npos) << saida.str();
+    EXPECT_EQ(saida.str().find(comHifen), std::string::npos) << saida.str();
+
+    TSmtpFalso relay;
+    S.Banco->Ajustes().Definir("smtp_url", "smtp://127.0.0.1:" + std::to_string(relay.Porta));
+    ASSERT_EQ(TCarteiro(*S.Banco, *S.Cofre, S.Relogio).EntregarPendentes(), 1);
+    ASSERT_EQ(relay.Mensagens().size(), 1u);
+    EXPECT_NE(relay.Mensagens()[0].find(comHifen), std::string::npos);
 }

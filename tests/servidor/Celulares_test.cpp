@@ -202,3 +202,65 @@ TEST_F(Celulares, ChaveNaoFicaEmClaroNoBanco)
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.find(chave), std::string::npos);
 }
+
+// Without a session, a company's key (which every workstation carries) makes no rows: no
+// workstation for each made-up name, no retry record for a refusal; and one address makes only
+// so many pairing requests per window.
+TEST_F(Celulares, ChamadasSemSessaoNaoCriamLinhas)
+{
+    const auto contar = [this](const char* tabela) {
+        auto cmd = S.Banco->Conexao().Preparar(std::string("SELECT COUNT(*) FROM ") + tabela);
+        return cmd.Passo() ? cmd.Inteiro(0) : -1;
+    };
+    const int64_t estacoes = contar("estacoes");
+    for (int i = 0; i < 30; ++i) {
+        const auto nome = "INVENTADA-" + std::to_string(i);
+        S.Get("/celular/situacao", S.Com(Alfa.Chave, "", nome));
+        auto c = S.Com(Alfa.Chave, "", nome);
+        c.emplace("Idempotency-Key", "k-" + std::to_string(i));
+        if (i < S.Ambiente->Prazos.EscritasSemSessaoPorEndereco) {
+            EXPECT_EQ(S.Post("/celular/ativacao", json{{"chave", "AAAA-BBBB-CC"}, {"modelo", "X"}}, c).Status, 404);
+        }
+    }
+    EXPECT_EQ(contar("estacoes"), estacoes);
+    EXPECT_EQ(contar("idempotencia"), 0);
+    ASSERT_EQ(S.Get("/estacao", S.Com(Alfa.Chave, Operador, "CAIXA9")).Status, 200);
+    EXPECT_EQ(contar("estacoes"), estacoes + 1) << "a signed-in request makes its workstation known";
+
+    const std::string chave = ChaveDaAlfa();
+    EXPECT_EQ(Pedir(chave).Status, 429) << "the refusals above used up this address's window";
+    EXPECT_EQ(S.Get("/celular", A()).Corpo["data"]["dispositivos"].size(), 0u);
+    S.Relogio.Avancar(S.Ambiente->Prazos.JanelaFalhas + 1);
+    EXPECT_EQ(Pedir(chave).Status, 201);
+}
+
+// Replies kept for a retry are sealed: the phone's token and the pairing key are not in the row,
+// and the retry still gets them.
+TEST_F(Celulares, RespostasGuardadasSemSegredoEmClaro)
+{
+    auto chaveada = A();
+    chaveada.emplace("Idempotency-Key", "k-troca");
+    const auto troca = S.Post("/celular/chave", json::object(), chaveada);
+    ASSERT_EQ(troca.Status, 200) << troca.Bruto;
+    const std::string chave = troca.Corpo["data"]["chave"];
+
+    auto doCelular = S.Com(Alfa.Chave, "", "");
+    doCelular.emplace("Idempotency-Key", "k-celular");
+    const json corpo{{"chave", chave}, {"modelo", "Moto G"}};
+    const auto pedido = S.Post("/celular/ativacao", corpo, doCelular);
+    ASSERT_EQ(pedido.Status, 201) << pedido.Bruto;
+    const std::string token = pedido.Corpo["data"]["token"];
+
+    auto cmd = S.Banco->Conexao().Preparar("SELECT resposta FROM idempotencia");
+    int linhas = 0;
+    while (cmd.Passo()) {
+        ++linhas;
+        EXPECT_EQ(cmd.Texto(0).find(chave), std::string::npos);
+        EXPECT_EQ(cmd.Texto(0).find(token), std::string::npos);
+    }
+    EXPECT_EQ(linhas, 2);
+    const auto repetido = S.Post("/celular/ativacao", corpo, doCelular);
+    EXPECT_EQ(repetido.Corpo["data"]["token"], token) << repetido.Bruto;
+    EXPECT_EQ(repetido.Corpo["data"]["repetido"], true);
+    EXPECT_EQ(S.Post("/celular/chave", json::object(), chaveada).Corpo["data"]["chave"], chave);
+}

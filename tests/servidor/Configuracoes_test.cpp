@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "ImagensDeTeste.h"
 #include "Logo.h"
 #include "ServidorTeste.h"
 #include "SmtpFalso.h"
@@ -14,7 +15,7 @@ using nlohmann::json;
 
 namespace {
 
-// A PNG as far as its header goes: the signature and an IHDR chunk with the dimensions.
+// A PNG as far as its header goes: the signature and an IHDR chunk with the dimensions (no CRC).
 std::string Png(uint32_t largura, uint32_t altura, size_t tamanho = 64)
 {
     std::string b("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
@@ -78,8 +79,8 @@ TEST_F(Configuracoes, LogoAceitaPngEJpegERecusaORestoSemMexerNaGuardada)
     };
     const std::string grande = Png(10, 10, TamanhoMaximoLogo + 1);
     const std::vector<TCaso> casos{
-        {"png", EmLinhas(Png(320, 120)), 200, "image/png", "320 x 120 px", ""},
-        {"jpeg", EmLinhas(Jpeg(640, 480)), 200, "image/jpeg", "640 x 480 px", ""},
+        {"png", EmLinhas(PngTeste(320, 120)), 200, "image/png", "320 x 120 px", ""},
+        {"jpeg", EmLinhas(JpegTeste(400, 150)), 200, "image/jpeg", "400 x 150 px", ""},
         {"gif", EmLinhas("GIF89a\x01\x00\x01\x00\x00\x00\x00;"), 422, "", "", "Use uma imagem PNG ou JPG."},
         {"texto chamado .png", EmLinhas("isto é um texto, não uma imagem\n"), 422, "", "",
             "Use uma imagem PNG ou JPG."},
@@ -111,12 +112,81 @@ TEST_F(Configuracoes, LogoAceitaPngEJpegERecusaORestoSemMexerNaGuardada)
     EXPECT_EQ(S.Get("/configuracoes", O()).Corpo["data"]["logo_mime"], "image/jpeg");
 }
 
+// The whole file is decoded: what does not decode, or would decode to more pixels than the cap, is
+// refused (the cap before any pixel is allocated); what decodes is kept no larger than a receipt
+// prints it (576 x 192 dots), in proportion, as PNG.
+TEST_F(Configuracoes, LogoDecodificadaInteiraComTetoDePixels)
+{
+    const std::string png = PngTeste(64, 64);
+    std::string crcErrado = png;
+    crcErrado[crcErrado.find("IDAT") + 8] ^= 0x01;
+    const std::string jpeg = JpegTeste(64, 64);
+    std::string jpegEnorme = JpegTeste(16, 16);
+    jpegEnorme.replace(jpegEnorme.find("\xFF\xC0") + 5, 4, "\xEA\x60\xEA\x60"); // 60000 x 60000
+    const std::string danificada = "Não foi possível ler a imagem: o arquivo está danificado.";
+    const auto grande = [](const char* tamanho) {
+        return "A imagem tem " + std::string(tamanho)
+            + " pixels, mais do que o servidor aceita. Reduza a imagem e envie de novo.";
+    };
+    const std::vector<std::pair<const char*, std::pair<std::string, std::string>>> recusadas{
+        {"png cortado ao meio", {png.substr(0, png.size() / 2), danificada}},
+        {"png sem o fim", {png.substr(0, png.size() - 12), danificada}},
+        {"png com CRC errado", {crcErrado, danificada}},
+        {"png só com cabeçalho de 4294967295 x 1", {Png(4294967295u, 1), danificada}},
+        {"jpeg cortado", {jpeg.substr(0, jpeg.size() * 2 / 3), danificada}},
+        {"jpeg só com cabeçalho", {Jpeg(640, 480), danificada}},
+        {"png de 30000 x 30000", {InicioDePng(30000, 30000), grande("30000 x 30000")}},
+        {"png de 5000 x 4000 inteiro",
+            {PngTeste(5000, 4000, std::vector<uint8_t>(5000 * 4000, 0x80), PNG_FORMAT_GRAY), grande("5000 x 4000")}},
+        {"jpeg de 60000 x 60000", {jpegEnorme, grande("60000 x 60000")}},
+    };
+    for (const auto& [nome, caso] : recusadas) {
+        const auto r = S.Post("/configuracoes/logo", json{{"arquivo", EmLinhas(caso.first)}}, A());
+        EXPECT_EQ(r.Status, 422) << nome << ": " << r.Bruto;
+        EXPECT_EQ(r.Corpo["erro"]["mensagem"], caso.second) << nome;
+    }
+    EXPECT_EQ(S.Get("/configuracoes", O()).Corpo["data"]["tem_logo"], false);
+
+    struct TReduzida {
+        const char* Nome;
+        std::string Bytes;
+        uint32_t Largura, Altura;
+    };
+    const std::vector<TReduzida> reduzidas{
+        {"png largo em duas cores", PngTeste(1152, 384), 576, 192},
+        {"png alto", PngTeste(100, 400), 48, 192},
+        {"png cinza de 16 bits", PngTeste(1000, 100, std::vector<uint8_t>(1000 * 100 * 2, 0x55), PNG_FORMAT_LINEAR_Y),
+            576, 58},
+        {"jpeg cinza de 1280 x 960", JpegTeste(1280, 960, true), 256, 192},
+        {"png de 4096 x 4096, no teto", PngTeste(4096, 4096, std::vector<uint8_t>(4096 * 4096, 0x80), PNG_FORMAT_GRAY),
+            192, 192},
+    };
+    httplib::Client cliente("127.0.0.1", S.Porta);
+    for (const auto& c : reduzidas) {
+        SCOPED_TRACE(c.Nome);
+        const auto r = S.Post("/configuracoes/logo", json{{"arquivo", EmLinhas(c.Bytes)}}, A());
+        ASSERT_EQ(r.Status, 200) << r.Bruto;
+        const auto cfg = S.Get("/configuracoes", O()).Corpo["data"];
+        EXPECT_EQ(cfg["logo_mime"], "image/png");
+        EXPECT_EQ(cfg["logo_tamanho"], std::to_string(c.Largura) + " x " + std::to_string(c.Altura) + " px");
+        const auto baixada = cliente.Get("/api/v1/configuracoes/logo", O());
+        ASSERT_TRUE(baixada);
+        const TPngLido lido = LerPngTeste(baixada->body);
+        EXPECT_EQ(lido.Largura, c.Largura);
+        EXPECT_EQ(lido.Altura, c.Altura);
+        if (c.Nome == reduzidas.front().Nome) {
+            EXPECT_EQ(lido.Pixel(10, 100), 0xFF0000FFu) << "the left half stays red";
+            EXPECT_EQ(lido.Pixel(565, 100), 0x0000FFFFu) << "the right half stays blue";
+        }
+    }
+}
+
 TEST_F(Configuracoes, LogoBaixadaComOsMesmosBytesESaiNoComprovante)
 {
-    const std::string imagem = Png(200, 80, 5000);
+    const std::string imagem = PngTeste(200, 80);
     ASSERT_EQ(S.Post("/configuracoes/logo", json{{"arquivo", EmLinhas(imagem)}}, A()).Status, 200);
     const auto cfg = S.Get("/configuracoes", O()).Corpo["data"];
-    EXPECT_EQ(cfg["logo_bytes"], 5000);
+    EXPECT_EQ(cfg["logo_bytes"], imagem.size());
 
     httplib::Client cliente("127.0.0.1", S.Porta);
     const auto baixada = cliente.Get("/api/v1/configuracoes/logo", O());

@@ -21,6 +21,49 @@ const std::string ClientSecret = "s3gr3do-que-nao-volta";
 const std::string SenhaPfx = "senha-do-pfx";
 const std::string ChavePix = "financeiro@alfa.com.br";
 
+// Building a bundle at 66,051 rounds costs little; the count is then rewritten in place to 0x7FFFFF
+// (8.4 million, the same DER length), which a reader that trusts it spends seconds of CPU on.
+constexpr uint32_t Marca = 0x010203;
+
+std::string ComIteracoesEnormes(std::string der)
+{
+    const std::string marca{'\x02', '\x03', '\x01', '\x02', '\x03'}; // INTEGER 66051
+    const auto onde = der.find(marca);
+    EXPECT_NE(onde, std::string::npos);
+    EXPECT_EQ(der.find(marca, onde + 1), std::string::npos) << "the count is rewritten in one place only";
+    if (onde != std::string::npos)
+        der.replace(onde + 2, 3, "\x7F\xFF\xFF");
+    return der;
+}
+
+// nid -1 leaves that part unencrypted, 0 takes OpenSSL's default cipher; macIter -1 leaves out the MAC.
+std::string Pkcs12Com(X509* cert, EVP_PKEY* chave, int nidChave, int nidCert, int iter, int macIter)
+{
+    PKCS12* p12 = PKCS12_create(SenhaPfx.c_str(), "empresa", chave, cert, nullptr, nidChave, nidCert, iter, macIter, 0);
+    BIO* bio = BIO_new(BIO_s_mem());
+    i2d_PKCS12_bio(bio, p12);
+    PKCS12_free(p12);
+    return DoBio(bio);
+}
+
+// The key as "ENCRYPTED PRIVATE KEY" (PBES2, PBKDF2 at Iter rounds), with its DER passed through Ajustar.
+std::string PemPkcs8(EVP_PKEY* chave, const std::string& senha, int iter, std::string (*ajustar)(std::string))
+{
+    PKCS8_PRIV_KEY_INFO* p8 = EVP_PKEY2PKCS8(chave);
+    X509_SIG* cifrada
+        = PKCS8_encrypt(-1, EVP_aes_256_cbc(), senha.c_str(), static_cast<int>(senha.size()), nullptr, 0, iter, p8);
+    unsigned char* der = nullptr;
+    const int tamanho = i2d_X509_SIG(cifrada, &der);
+    const std::string ajustado = ajustar(std::string(reinterpret_cast<char*>(der), static_cast<size_t>(tamanho)));
+    OPENSSL_free(der);
+    X509_SIG_free(cifrada);
+    PKCS8_PRIV_KEY_INFO_free(p8);
+    BIO* bio = BIO_new(BIO_s_mem());
+    PEM_write_bio(bio, "ENCRYPTED PRIVATE KEY", "", reinterpret_cast<const unsigned char*>(ajustado.data()),
+        static_cast<long>(ajustado.size()));
+    return DoBio(bio);
+}
+
 void Gravar(const std::filesystem::path& caminho, const std::string& conteudo)
 {
     std::ofstream(caminho, std::ios::binary) << conteudo;
@@ -202,6 +245,49 @@ TEST_F(ContaBancaria, CertificadoLidoComoEnviado)
         } else {
             EXPECT_EQ(r.Corpo["erro"]["mensagem"], c.Validade) << c.Nome;
         }
+    }
+}
+
+// Each key derivation runs as many rounds as the file declares: a count past the budget, wherever it
+// sits, is refused before any derivation, while bundles as issuers make them (legacy ciphers too) open.
+TEST_F(ContaBancaria, CertificadoComIteracoesDemaisRecusadoSemCalcular)
+{
+    X509* cert = CertEmpresa.get();
+    EVP_PKEY* chave = ChaveEmpresa.get();
+    const int tresDes = NID_pbe_WithSHA1And3_Key_TripleDES_CBC;
+    const auto mesmo = [](std::string der) { return der; };
+    const std::string certPem = Base64Mime(PemDoCert(cert));
+    struct TCaso {
+        const char* Nome;
+        json Corpo;
+        int Status;
+        std::string Codigo;
+    };
+    const auto pfx = [](const std::string& der) {
+        return json{{"tipo", "pfx"}, {"arquivo", Base64Mime(der)}, {"senha", SenhaPfx}};
+    };
+    const auto par = [&](const std::string& chavePem) {
+        return json{{"tipo", "crt_key"}, {"arquivo", certPem}, {"chave", Base64Mime(chavePem)}, {"senha", "k3y"}};
+    };
+    const std::vector<TCaso> casos{
+        {"MAC", pfx(ComIteracoesEnormes(Pkcs12Com(cert, chave, 0, 0, 2048, Marca))), 422, "certificado_custoso"},
+        {"chave cifrada (PBES2), sem MAC", pfx(ComIteracoesEnormes(Pkcs12Com(cert, chave, 0, -1, Marca, -1))), 422,
+            "certificado_custoso"},
+        {"certificados cifrados (3DES), sem MAC",
+            pfx(ComIteracoesEnormes(Pkcs12Com(cert, chave, -1, tresDes, Marca, -1))), 422, "certificado_custoso"},
+        {"chave PKCS#8 cifrada", par(PemPkcs8(chave, "k3y", static_cast<int>(Marca), ComIteracoesEnormes)), 422,
+            "certificado_custoso"},
+        {"3DES como os bancos antigos", pfx(Pkcs12Com(cert, chave, tresDes, tresDes, 2048, 2048)), 200, ""},
+        {"sem MAC e sem cifra", pfx(Pkcs12Com(cert, chave, -1, -1, 2048, -1)), 200, ""},
+        {"chave PKCS#8 cifrada comum", par(PemPkcs8(chave, "k3y", 2048, mesmo)), 200, ""},
+    };
+    for (const auto& c : casos) {
+        const auto r = S.Post("/banco/certificado", c.Corpo, A());
+        ASSERT_EQ(r.Status, c.Status) << c.Nome << ": " << r.Bruto;
+        if (!c.Codigo.empty())
+            EXPECT_EQ(r.Corpo["erro"]["codigo"], c.Codigo) << c.Nome;
+        else
+            EXPECT_EQ(r.Corpo["data"]["cert_validade"], "2036-06-30") << c.Nome;
     }
 }
 

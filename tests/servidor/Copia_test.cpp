@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <filesystem>
@@ -179,5 +180,21 @@ TEST_F(CopiaComando, SubstituirTrocaOArquivoPelaCopia)
         0)
         << erros.str();
     EXPECT_EQ(Ler(Caminho("existente.db")).Integridade, "ok");
+}
+// The database keeps people's data and sealed secrets: the file, its WAL and a copy are made
+// readable by their owner only, whatever the umask.
+TEST_F(CopiaComando, BancoECopiaSoParaODono)
+{
+    const mode_t antes = ::umask(022);
+    std::ostringstream saida, erros;
+    ASSERT_EQ(ExecutarComando({"criar-suporte", "--login", "outro", "--banco", Caminho("novo.db")}, saida, erros), 0)
+        << erros.str();
+    ASSERT_EQ(ExecutarComando({"copia", "--banco", Banco(), "--saida", Caminho("copia.db")}, saida, erros), 0)
+        << erros.str();
+    ::umask(antes);
+    for (const char* nome : {"t.db", "novo.db", "copia.db"}) {
+        const auto modo = fs::status(Caminho(nome)).permissions();
+        EXPECT_EQ(modo & (fs::perms::group_all | fs::perms::others_all), fs::perms::none) << nome;
+    }
 }
 } // namespace
