@@ -1,5 +1,5 @@
-// The company's logo, the test e-mail and the registry look-ups: what is accepted and refused,
-// what is answered back, and who may ask.
+// The company's logo, the footer message, the test e-mail and the registry look-ups: what is accepted
+// and refused, what is answered back, and who may ask.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,6 +140,21 @@ TEST_F(Configuracoes, LogoBaixadaComOsMesmosBytesESaiNoComprovante)
     ASSERT_EQ(S.Delete("/configuracoes/logo", A()).Status, 200);
     EXPECT_EQ(S.Get("/configuracoes", O()).Corpo["data"]["tem_logo"], false);
     EXPECT_EQ(S.Get("/configuracoes/logo", O()).Status, 404);
+}
+
+TEST_F(Configuracoes, MensagemDoDiaSoSaiNoComprovanteComORodapeLigado)
+{
+    for (int d = 0; d < 7; ++d)
+        ASSERT_EQ(S.Put("/tarifas/" + std::to_string(d), json{{"mensagem_entrada", "Volte sempre"}}, A()).Status, 200);
+    const auto entrada = S.Post("/patio", json{{"placa", "ABC1D23"}, {"modelo", "Onix"}}, O());
+    ASSERT_EQ(entrada.Status, 201) << entrada.Bruto;
+    const std::string rota
+        = "/patio/" + std::to_string(entrada.Corpo["data"]["ticket"]["id"].get<int64_t>()) + "/impressao?tipo=entrada";
+    for (const auto& [rodape, mensagem] : {std::pair{false, ""}, {true, "Volte sempre"}, {false, ""}}) {
+        SCOPED_TRACE(rodape);
+        ASSERT_EQ(S.Put("/configuracoes", json{{"flg_msg_rodape", rodape}}, A()).Status, 200);
+        EXPECT_EQ(S.Get(rota, O()).Corpo["data"]["mensagem"], mensagem);
+    }
 }
 
 TEST_F(Configuracoes, EmailDeTesteSoDizEnviadoQuandoORelayAceitou)
