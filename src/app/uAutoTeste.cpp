@@ -15,6 +15,7 @@
 #include "uCaixa.h"
 #include "uCaixaHistorico.h"
 #include "uCaixaValor.h"
+#include "uCancelarTicket.h"
 #include "uCelular.h"
 #include "uConfigBanco.h"
 #include "uConfigEmail.h"
@@ -104,6 +105,7 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmTicketFechado>("uTicketFechado"),
         Tela<TfrmAjusteValor>("uAjusteValor"),
         Tela<TfrmTrocaForma>("uTrocaForma"),
+        Tela<TfrmCancelarTicket>("uCancelarTicket"),
     };
     return telas;
 }

@@ -592,6 +592,9 @@ TEST_F(JanelaPrincipal, AcoesComSeusAtalhosELegendas)
     EXPECT_EQ(Dialogos.Pedidos().at(0).Texto, "Selecione um carro na lista para lançar itens.");
     EXPECT_EQ(Dialogos.Pedidos().at(1).Texto, "Selecione um ticket na lista para reimprimir.");
     EXPECT_FALSE(Controle<QAction>(*Janela, "mniValor")->isVisible()) << "operators see no value correction";
+    // Cancelling stays in the menu: an operator asked to cancel learns who can.
+    Controle<QAction>(*Janela, "mniCancelarTicket")->trigger();
+    EXPECT_EQ(Dialogos.Ultimo().Texto, "Somente o administrador cancela tickets.");
 }
 
 TEST_F(JanelaPrincipal, FecharPerguntaESaiDaSessao)

@@ -161,6 +161,7 @@ QToolBar* TfrmPrincipal::MontarAcoes()
     FAcoes->Ligar("actSair", [this] { close(); });
     FAcoes->Ligar("mniAtualizacao", [this] { ConsultarVersao(true); });
     FAcoes->Ligar("mniValor", [this] { CorrigirValor(); });
+    FAcoes->Ligar("mniCancelarTicket", [this] { CancelarTicket(); });
     FAcoes->Ligar("mniReimprimirTicket", [this] { Reimprimir(); });
 
     tlbAcoes = new QToolBar(this);
@@ -619,6 +620,26 @@ void TfrmPrincipal::CorrigirValor()
         return;
     }
     AjustarValor(ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket), Finalizado(situacao));
+}
+
+void TfrmPrincipal::CancelarTicket()
+{
+    if (!SoAdministrador(QStringLiteral("Somente o administrador cancela tickets.")))
+        return;
+    if (GradeVazia()) {
+        AlertaInfo(QStringLiteral("Selecione um ticket na lista."));
+        return;
+    }
+    if (!Aberto(ValorAtual(CampoPatio::Situacao))) {
+        AlertaInfo(QStringLiteral("Só dá para cancelar ticket que está no pátio."));
+        return;
+    }
+    const int resultado = AbrirCancelamento(
+        this, ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket), ValorAtual(CampoPatio::Placa));
+    if (resultado == mrAbortar)
+        Encerrar();
+    else if (resultado == mrOk)
+        Carregar();
 }
 
 void TfrmPrincipal::AjustarValor(int id, const QString& numero, bool fechado)
