@@ -108,6 +108,22 @@ std::array<int64_t, 24> TSqlRelatorios::EntradasPorHora(int64_t empresaId, int64
     return Horas;
 }
 
+std::vector<TCanceladosOperador> TSqlRelatorios::CanceladosPorOperador(int64_t empresaId, int64_t de, int64_t ate)
+{
+    auto Trava = FDb.Travar();
+    auto Cmd = FDb.Preparar("SELECT cancelado_em / 900 AS quarto, operador_entrada, COUNT(*) FROM tickets "
+                            "WHERE empresa_id = ? AND cancelado_em >= ? AND cancelado_em < ? "
+                            "GROUP BY quarto, operador_entrada");
+    Cmd.Ligar(empresaId, de, ate);
+    std::map<std::pair<std::string, std::string>, int64_t> Contagem;
+    while (Cmd.Passo())
+        Contagem[{DiaLocal(Cmd.Inteiro(0)), Cmd.Texto(1)}] += Cmd.Inteiro(2);
+    std::vector<TCanceladosOperador> Lista;
+    for (const auto& [Chave, Quantidade] : Contagem)
+        Lista.push_back({Chave.first, Chave.second, Quantidade});
+    return Lista;
+}
+
 std::vector<TMovimentoOperador> TSqlRelatorios::Operadores(int64_t empresaId, int64_t de, int64_t ate)
 {
     auto Trava = FDb.Travar();

@@ -14,6 +14,7 @@ public:
     std::vector<TRecebidoForma> RecebidoPorForma(int64_t empresaId, int64_t de, int64_t ate) override;
     std::vector<TMovimentoDia> MovimentoPorDia(int64_t empresaId, int64_t de, int64_t ate) override;
     std::array<int64_t, 24> EntradasPorHora(int64_t empresaId, int64_t de, int64_t ate) override;
+    std::vector<TCanceladosOperador> CanceladosPorOperador(int64_t empresaId, int64_t de, int64_t ate) override;
     std::vector<TMovimentoOperador> Operadores(int64_t empresaId, int64_t de, int64_t ate) override;
     std::vector<TVendaProduto> VendasPorProduto(int64_t empresaId, int64_t de, int64_t ate) override;
     std::vector<TMensalidadesRecebidas> MensalidadesPorMensalista(int64_t empresaId, int64_t de, int64_t ate) override;

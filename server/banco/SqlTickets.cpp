@@ -280,6 +280,21 @@ void TSqlTickets::AlterarDocumento(const std::string& documento, const TCorrecao
     tx.Confirmar();
 }
 
+TDesfecho TSqlTickets::Cancelar(const TCorrecao& c)
+{
+    auto trava = FDb.Travar();
+    TTransacao tx(FDb);
+    FDb.Preparar("UPDATE tickets SET status = 'cancelado', cancelado_em = ? WHERE id = ? AND empresa_id = ? AND "
+                 "status = 'aberto' AND NOT EXISTS (SELECT 1 FROM pagamentos WHERE ticket_id = tickets.id)")
+        .Ligar(c.Quando, c.TicketId, c.EmpresaId)
+        .Executar();
+    if (FDb.Alteradas() != 1)
+        return TDesfecho::Conflito;
+    Registrar(c);
+    tx.Confirmar();
+    return TDesfecho::Feito;
+}
+
 std::vector<TCorrecao> TSqlTickets::Correcoes(int64_t empresaId, int64_t ticketId)
 {
     auto trava = FDb.Travar();

@@ -23,6 +23,7 @@ public:
     TDesfecho AjustarFechado(const TAjusteFechado& ajuste, const TCorrecao& correcao) override;
     TDesfecho FixarEstadia(int64_t estadiaFixada, const TCorrecao& correcao) override;
     void AlterarDocumento(const std::string& documento, const TCorrecao& correcao) override;
+    TDesfecho Cancelar(const TCorrecao& correcao) override;
     std::vector<TCorrecao> Correcoes(int64_t empresaId, int64_t ticketId) override;
 
 private:

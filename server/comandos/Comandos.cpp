@@ -20,6 +20,7 @@
 
 #include "BancoSql.h"
 #include "Carteiro.h"
+#include "ConsultasWeb.h"
 #include "Contas.h"
 #include "Demonstracao.h"
 #include "ProvedoresPix.h"
@@ -60,7 +61,11 @@ Comandos:
                    consulta_url (provedor das consultas de CNPJ e CEP, no formato da BrasilAPI),
                    celular_download_url (página de download do app), celular_publicado (sim ou nao),
                    pix_provedores (lista JSON dos bancos do Pix: nome, rotulo, sandbox, producao e, se
-                   preciso, token), pix_ca_arquivo (autoridades confiáveis para falar com os bancos).
+                   preciso, token), pix_ca_arquivo (autoridades confiáveis para falar com os bancos),
+                   consulta_placa_url e consulta_placa_token (provedor pago da consulta de placas; o
+                   token fica cifrado).
+  ajustar-empresa  --empresa <id> consulta_placa_online <0|1>
+                   Liga ou desliga a consulta de placas no provedor para uma empresa.
   copia            --saida <arquivo> [--substituir]
                    Copia o banco SQLite enquanto o servidor atende (cópia online, verificada).
                    Não copia <banco>.chave: guarde-a à parte, sem ela os segredos gravados não abrem.
@@ -178,6 +183,8 @@ int Servir(const TOpcoes& o, std::ostream& saida, std::ostream& Erros)
     TRelogioSistema Relogio;
     TSenhas senhas(TCustoSenha::Interativo());
     TAmbiente ambiente{*base->Banco, Relogio, senhas, *base->Cofre, {}, base->PastaVersoes};
+    TConsultasWeb consultas;
+    ambiente.Consultas = &consultas;
     TServidor servidor(ambiente);
     if (tls)
         servidor.UsarTls(tls);
@@ -480,15 +487,16 @@ int AjustarCmd(const TOpcoes& o, const std::vector<std::string>& soltos, std::os
 {
     static const std::vector<std::string> nomes{"smtp_url", "smtp_usuario", "smtp_senha", "smtp_remetente",
         "senha_provisoria", "url_publica", "consulta_url", "celular_download_url", "celular_publicado",
-        "pix_provedores", "pix_ca_arquivo"};
+        "pix_provedores", "pix_ca_arquivo", "consulta_placa_url", "consulta_placa_token"};
     if (soltos.size() != 2 || std::find(nomes.begin(), nomes.end(), soltos[0]) == nomes.end()) {
         erros << "Uso: tarvola-servidor ajustar <nome> <valor>; nomes: smtp_url, smtp_usuario, smtp_senha, "
                  "smtp_remetente, senha_provisoria, url_publica, consulta_url, celular_download_url, "
-                 "celular_publicado, pix_provedores, pix_ca_arquivo.\n";
+                 "celular_publicado, pix_provedores, pix_ca_arquivo, consulta_placa_url, consulta_placa_token.\n";
         return 2;
     }
-    if (soltos[0] == "consulta_url" && !EnderecoWebValido(soltos[1])) {
-        erros << "consulta_url deve ser um endereço http:// ou https:// sem espaços, como "
+    if ((soltos[0] == "consulta_url" || soltos[0] == "consulta_placa_url") && !EnderecoWebValido(soltos[1])) {
+        erros << soltos[0]
+              << " deve ser um endereço http:// ou https:// sem espaços, como "
                  "https://brasilapi.com.br/api.\n";
         return 2;
     }
@@ -509,10 +517,42 @@ int AjustarCmd(const TOpcoes& o, const std::vector<std::string>& soltos, std::os
     auto base = AbrirBase(o, erros, true);
     if (!base)
         return 1;
-    // The relay password is the one setting the server must read back, so it is sealed.
-    const std::string valor = soltos[0] == "smtp_senha" ? base->Cofre->Selar(soltos[1]) : soltos[1];
+    // The secrets the server must read back are sealed.
+    const bool segredo = soltos[0] == "smtp_senha" || soltos[0] == "consulta_placa_token";
+    const std::string valor = segredo ? base->Cofre->Selar(soltos[1]) : soltos[1];
     base->Banco->Ajustes().Definir(soltos[0], valor);
     saida << "Ajuste " << soltos[0] << " gravado.\n";
+    return 0;
+}
+
+// The plate look-up is paid per query to a provider the operator contracts, so only the operator
+// switches it on, company by company.
+int AjustarEmpresaCmd(
+    const TOpcoes& o, const std::vector<std::string>& soltos, std::ostream& saida, std::ostream& erros)
+{
+    int64_t id = 0;
+    try {
+        id = std::stoll(Opcao(o, "empresa", "0"));
+    } catch (const std::exception&) {
+        id = 0;
+    }
+    if (id <= 0 || soltos.size() != 2 || soltos[0] != "consulta_placa_online"
+        || (soltos[1] != "0" && soltos[1] != "1")) {
+        erros << "Uso: tarvola-servidor ajustar-empresa --empresa <id> consulta_placa_online <0|1>\n";
+        return 2;
+    }
+    auto base = AbrirBase(o, erros, true);
+    if (!base)
+        return 1;
+    const auto empresa = base->Banco->Empresas().PorId(id);
+    if (!empresa) {
+        erros << "Empresa " << id << " não encontrada.\n";
+        return 1;
+    }
+    TConfigEmpresa cfg = empresa->Cfg;
+    cfg.ConsultaPlaca = soltos[1] == "1";
+    base->Banco->Empresas().SalvarConfig(id, cfg);
+    saida << "Empresa " << id << ": consulta de placas " << (cfg.ConsultaPlaca ? "ligada" : "desligada") << ".\n";
     return 0;
 }
 
@@ -573,6 +613,8 @@ int ExecutarComando(const std::vector<std::string>& args, std::ostream& saida, s
     const std::string& comando = args[0];
     if (comando == "ajustar")
         return AjustarCmd(opcoes, soltos, saida, erros);
+    if (comando == "ajustar-empresa")
+        return AjustarEmpresaCmd(opcoes, soltos, saida, erros);
     if (!soltos.empty()) {
         erros << "Argumento inesperado: " << soltos.front() << ". Veja: tarvola-servidor ajuda\n";
         return 2;

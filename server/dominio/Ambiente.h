@@ -8,6 +8,8 @@
 #include "Cripto.h"
 #include "Relogio.h"
 
+class IConsultas; // Consultas.h
+
 struct TPrazos {
     int64_t Access = 15 * 60; // access token
     int64_t Refresh = 7 * 24 * 3600; // refresh token, renewed at each rotation
@@ -31,4 +33,5 @@ struct TAmbiente {
     TPrazos Prazos;
     std::string PastaVersoes; // where published builds are kept
     std::atomic<bool> SchemaPronto{false};
+    IConsultas* Consultas = nullptr; // the outside registries; none: every look-up is unavailable
 };

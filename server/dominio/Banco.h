@@ -185,6 +185,8 @@ public:
     // Conflito when the ticket is no longer open.
     virtual TDesfecho FixarEstadia(int64_t estadiaFixada, const TCorrecao& correcao) = 0;
     virtual void AlterarDocumento(const std::string& documento, const TCorrecao& correcao) = 0;
+    // Conflito when the ticket is no longer open or something was paid on it meanwhile.
+    virtual TDesfecho Cancelar(const TCorrecao& correcao) = 0;
     virtual std::vector<TCorrecao> Correcoes(int64_t empresaId, int64_t ticketId) = 0;
 };
 
@@ -257,6 +259,8 @@ public:
     // Entries (and the cancelled among them) by the day they came in, exits by the day they left.
     virtual std::vector<TMovimentoDia> MovimentoPorDia(int64_t empresaId, int64_t de, int64_t ate) = 0;
     virtual std::array<int64_t, 24> EntradasPorHora(int64_t empresaId, int64_t de, int64_t ate) = 0;
+    // Tickets cancelled in the period by the day they were cancelled and who let them in, in day order.
+    virtual std::vector<TCanceladosOperador> CanceladosPorOperador(int64_t empresaId, int64_t de, int64_t ate) = 0;
     // Per operator name: tickets let in and closed, what those closings took, drawers opened and their movements.
     virtual std::vector<TMovimentoOperador> Operadores(int64_t empresaId, int64_t de, int64_t ate) = 0;
     // The items of the tickets finalised in the period (by the day they left), per catalogue entry.

@@ -52,8 +52,10 @@ TResultado<TComprovanteTicket> ComprovanteDoTicket(
         return Conflito("ticket_aberto", "O comprovante de saída só existe para tickets fechados.");
     c.Cabecalho = Cabecalho(a, empresaId, estacao);
     c.Detalhe = Detalhar(a, *t);
-    const auto semana = a.Banco.Tarifas().Semana(t->EmpresaId);
-    c.Mensagem = semana[static_cast<size_t>(DiaDaSemana(ParaLocal(t->Entrada)))].Mensagem;
+    if (a.Banco.Empresas().PorId(empresaId)->Cfg.MsgRodape) {
+        const auto semana = a.Banco.Tarifas().Semana(t->EmpresaId);
+        c.Mensagem = semana[static_cast<size_t>(DiaDaSemana(ParaLocal(t->Entrada)))].Mensagem;
+    }
     c.Operador = c.Saida ? t->OperadorSaida : t->OperadorEntrada;
     if (c.Saida) {
         c.Pagamentos = a.Banco.Tickets().Pagamentos(t->EmpresaId, t->Id);

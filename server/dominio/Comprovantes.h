@@ -24,7 +24,7 @@ struct TComprovanteTicket {
     TCabecalhoComprovante Cabecalho;
     bool Saida = false; // exit receipt: the charge, the payments and the change too
     TTicketCalculado Detalhe;
-    std::string Mensagem; // the entry day's tariff message
+    std::string Mensagem; // the entry day's tariff message, when the company prints it
     std::string Operador; // who took the vehicle in, or out on an exit receipt
     std::vector<TPagamento> Pagamentos;
     std::vector<TItemTicket> Itens; // products and services sold on the ticket, on an exit receipt

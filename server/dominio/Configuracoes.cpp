@@ -86,7 +86,7 @@ TResultado<TEmpresa> Configuracoes(TAmbiente& a, int64_t empresaId)
     return *e;
 }
 
-TResultado<TEmpresa> AlterarConfiguracoes(TAmbiente& a, int64_t empresaId, const nlohmann::json& corpo)
+TResultado<TEmpresa> AlterarConfiguracoes(TAmbiente& a, int64_t empresaId, const nlohmann::json& corpo, bool suporte)
 {
     auto atual = Configuracoes(a, empresaId);
     if (!atual.Ok())
@@ -94,6 +94,9 @@ TResultado<TEmpresa> AlterarConfiguracoes(TAmbiente& a, int64_t empresaId, const
     TEmpresa e = atual.Valor();
     TLeitura l(corpo);
     AplicarCampos(l, e.Cfg);
+    if (suporte)
+        if (const auto placa = l.Ler<bool>("consulta_placa_online", &nlohmann::json::is_boolean))
+            e.Cfg.ConsultaPlaca = *placa;
     const auto senha = l.Ler<std::string>("smtp_senha", &nlohmann::json::is_string);
     if (Vazio(e.Cfg.NomeFantasia))
         l.Recusar("Informe o nome fantasia.");

@@ -8,4 +8,7 @@
 
 TResultado<TEmpresa> Configuracoes(TAmbiente& a, int64_t empresaId);
 // Applies the writable keys present in Corpo (read-only keys are ignored) and saves.
-TResultado<TEmpresa> AlterarConfiguracoes(TAmbiente& a, int64_t empresaId, const nlohmann::json& corpo);
+// Suporte: the caller is the support user, who alone of the signed-in users also switches the paid
+// plate look-up ("consulta_placa_online").
+TResultado<TEmpresa> AlterarConfiguracoes(
+    TAmbiente& a, int64_t empresaId, const nlohmann::json& corpo, bool suporte = false);

@@ -20,6 +20,8 @@ TResultado<TTicket> Fechado(TAmbiente& a, int64_t empresaId, int64_t ticketId)
     const auto t = Buscar(a, empresaId, ticketId);
     if (!t)
         return NaoEncontrado("Ticket não encontrado.");
+    if (t->Status == "cancelado")
+        return TicketCancelado();
     if (t->Status != "finalizado")
         return Conflito("ticket_aberto", "Somente tickets fechados podem ser corrigidos.");
     return *t;
@@ -32,7 +34,7 @@ TResultado<TTicket> ComValor(TAmbiente& a, int64_t empresaId, int64_t ticketId)
     if (!t)
         return NaoEncontrado("Ticket não encontrado.");
     if (t->Status == "cancelado")
-        return Conflito("ticket_cancelado", "Ticket cancelado não tem valor para alterar.");
+        return TicketCancelado();
     return *t;
 }
 
@@ -65,9 +67,20 @@ TRecusa ValorMudou()
     return Conflito("ticket_mudou", "O ticket mudou enquanto isso. Confira o valor e tente de novo.");
 }
 
-bool MotivoConhecido(const std::string& motivo)
+template <size_t N> bool Entre(const char* const (&motivos)[N], const std::string& motivo)
 {
-    return std::find(std::begin(MotivosDeValor), std::end(MotivosDeValor), motivo) != std::end(MotivosDeValor);
+    return std::find(std::begin(motivos), std::end(motivos), motivo) != std::end(motivos);
+}
+
+std::optional<TRecusa> ImpedeCancelar(TAmbiente& a, const TTicket& t)
+{
+    if (t.Status == "cancelado")
+        return TicketCancelado();
+    if (t.Status != "aberto")
+        return Conflito("ticket_fechado", "Somente tickets abertos podem ser cancelados.");
+    if (!a.Banco.Tickets().Pagamentos(t.EmpresaId, t.Id).empty())
+        return Conflito("ticket_pago", "Um ticket com pagamento não pode ser cancelado.");
+    return std::nullopt;
 }
 
 TResultado<TTicketCalculado> AjustarFechado(
@@ -139,7 +152,7 @@ TResultado<TTicketCalculado> CorrigirValor(TAmbiente& a, const TPedidoCorrecao<T
     const TNovoValor& novo = pedido.Dados.Valor();
     if (novo.Valor < 0)
         return Invalido("Informe um valor válido.");
-    if (!MotivoConhecido(novo.Motivo))
+    if (!Entre(MotivosDeValor, novo.Motivo))
         return Invalido("Escolha o motivo da alteração.", "motivo_invalido");
     for (const auto& pg : a.Banco.Tickets().Pagamentos(t->EmpresaId, t->Id))
         if (pg.PixIntegrado)
@@ -156,6 +169,32 @@ TResultado<TTicketCalculado> CorrigirValor(TAmbiente& a, const TPedidoCorrecao<T
     if (t->Status == "aberto")
         return FixarAberto(a, atual, novo.Valor, cor);
     return AjustarFechado(a, atual, novo, cor, pedido.Estacao);
+}
+
+TResultado<TTicketCalculado> CancelarTicket(TAmbiente& a, const TPedidoCorrecao<TCancelamento>& pedido)
+{
+    const auto t = Buscar(a, pedido.EmpresaId, pedido.TicketId);
+    if (!t)
+        return NaoEncontrado("Ticket não encontrado.");
+    if (const auto recusa = ImpedeCancelar(a, *t))
+        return *recusa;
+    if (!pedido.Dados.Ok())
+        return pedido.Dados.Recusa();
+    const TCancelamento& pedida = pedido.Dados.Valor();
+    if (!Entre(MotivosDeCancelamento, pedida.Motivo))
+        return Invalido("Escolha o motivo do cancelamento.", "motivo_invalido");
+    const std::string observacao = Aparado(pedida.Observacao, MaxObservacao);
+    if (pedida.Motivo == "outro" && observacao.empty())
+        return Invalido("Descreva o motivo do cancelamento.", "observacao_obrigatoria");
+    TCorrecao cor = Correcao(a, *t, pedido.Autor, "status");
+    cor.Antes = t->Status;
+    cor.Depois = "cancelado";
+    cor.Motivo = pedida.Motivo;
+    cor.Observacao = observacao;
+    // Closed, paid or cancelled by someone else while the administrator decided: say which.
+    if (a.Banco.Tickets().Cancelar(cor) == TDesfecho::Conflito)
+        return ImpedeCancelar(a, *Buscar(a, t->EmpresaId, t->Id)).value_or(ValorMudou());
+    return Detalhar(a, *Buscar(a, t->EmpresaId, t->Id));
 }
 
 TResultado<std::string> CorrigirDocumento(TAmbiente& a, const TPedidoCorrecao<std::string>& pedido)

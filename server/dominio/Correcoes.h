@@ -1,5 +1,5 @@
 #pragma once
-// Corrections of a ticket (payment method, value, customer document): an administrator's,
+// Corrections of a ticket (payment method, value, customer document, cancelling): an administrator's,
 // refused for Pix payments the bank confirmed, each kept in the audit trail with its author,
 // its time and the values before and after. Money already received is never rewritten: a
 // closed ticket's new value books the difference as a payment of its own.
@@ -41,6 +41,17 @@ struct TNovoValor {
 // stored total becomes a payment of the chosen method in the drawer open now at the workstation.
 // A value equal to the stored one changes nothing (a retry books nothing twice).
 TResultado<TTicketCalculado> CorrigirValor(TAmbiente& a, const TPedidoCorrecao<TNovoValor>& pedido);
+
+// Why a ticket is cancelled, as the client sends it: a plate typed wrong, a vehicle that never came
+// in, a ticket entered twice, or another reason the observation must then tell.
+inline constexpr const char* MotivosDeCancelamento[] = {"digitacao", "nao_entrou", "duplicado", "outro"};
+
+struct TCancelamento {
+    std::string Motivo, Observacao;
+};
+// Only an open ticket nothing was paid on is cancelled: it leaves the yard and the audit trail
+// keeps who cancelled it, when and why. Unchecked cancelling is how a cashier pockets a stay.
+TResultado<TTicketCalculado> CancelarTicket(TAmbiente& a, const TPedidoCorrecao<TCancelamento>& pedido);
 
 // The document as it is now kept: the digits of a valid CPF or CNPJ, or "" (removed).
 TResultado<std::string> CorrigirDocumento(TAmbiente& a, const TPedidoCorrecao<std::string>& pedido);

@@ -7,6 +7,11 @@
 #include "Operador.h"
 #include "Tempo.h"
 
+TRecusa TicketCancelado()
+{
+    return Conflito("ticket_cancelado", "Este ticket foi cancelado.");
+}
+
 namespace {
 std::string Politica(const TConfigEmpresa& cfg, const TTicket& t, bool saida)
 {
@@ -15,8 +20,10 @@ std::string Politica(const TConfigEmpresa& cfg, const TTicket& t, bool saida)
     return t.Mensalista ? cfg.ImpMensalistaEntrada : cfg.ImpAvulsoEntrada;
 }
 
-TRecusa JaFechado()
+TRecusa JaFechado(const TTicket& t)
 {
+    if (t.Status == "cancelado")
+        return TicketCancelado();
     return Conflito("ticket_fechado", "Este ticket já foi fechado.");
 }
 
@@ -124,7 +131,7 @@ TResultado<TTicketFechado> Fechar(TAmbiente& a, const TPedidoFechamento& pedido)
     if (!t)
         return NaoEncontrado("Ticket não encontrado.");
     if (t->Status != "aberto")
-        return JaFechado();
+        return JaFechado(*t);
     const auto empresa = a.Banco.Empresas().PorId(t->EmpresaId);
     if (empresa->Cfg.ExigirCaixaAberto && !a.Banco.Caixas().Aberto(t->EmpresaId, pedido.Estacao))
         return Conflito("caixa_fechado", "Abra o caixa antes de registrar a saída.");
@@ -177,7 +184,7 @@ TResultado<TTicketFechado> Fechar(TAmbiente& a, const TPedidoFechamento& pedido)
         if (agora && agora->Status == "aberto")
             return Conflito(
                 "itens_alterados", "Os itens do ticket mudaram durante a saída. Confira o valor e confirme de novo.");
-        return JaFechado();
+        return JaFechado(agora.value_or(*t));
     }
     const auto fechado = a.Banco.Tickets().PorId(t->EmpresaId, t->Id);
     return TTicketFechado{Detalhar(a, *fechado), troco, Politica(empresa->Cfg, *fechado, true)};

@@ -80,6 +80,8 @@ struct TTicketFechado {
     int64_t Troco = 0;
     std::string Imprimir;
 };
+// The refusal of every change to a cancelled ticket.
+TRecusa TicketCancelado();
 // Charges the ticket now, spreads the change over the methods that allow it and books
 // the payments into the workstation's open drawer.
 TResultado<TTicketFechado> Fechar(TAmbiente& a, const TPedidoFechamento& pedido);

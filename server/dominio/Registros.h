@@ -183,6 +183,11 @@ struct TMovimentoDia {
     int64_t PermanenciaSegundos = 0; // summed over the exits
 };
 
+struct TCanceladosOperador {
+    std::string Dia, Operador; // Operador let the vehicle in
+    int64_t Quantidade = 0;
+};
+
 struct TMovimentoOperador {
     std::string Operador;
     int64_t Entradas = 0, Saidas = 0, Recebido = 0, Caixas = 0, Sangrias = 0, Suprimentos = 0;

@@ -154,6 +154,13 @@ TRelatorioGerado MovimentoDoPatio(TAmbiente& A, int64_t empresaId, const TPeriod
     R.Resumo = {{"Entradas", Quantidade(Entradas)}, {"Saídas", Quantidade(Saidas)},
         {"Cancelamentos", Quantidade(Cancelados)},
         {"Permanência média", Saidas > 0 ? Duracao(Permanencia / Saidas) : std::string("-")}};
+    // Who let in the tickets an administrator later cancelled, day by day: many for one cashier is the
+    // pattern of a stay charged and not booked.
+    for (const TCanceladosOperador& C :
+        A.Banco.Relatorios().CanceladosPorOperador(empresaId, periodo.Inicio, periodo.Fim))
+        R.Resumo.push_back(
+            {"Cancelados em " + DiaEMes(C.Dia) + " de " + (C.Operador.empty() ? std::string("(sem nome)") : C.Operador),
+                Quantidade(C.Quantidade)});
     if (Entradas > 0) {
         const auto Pico = std::max_element(Horas.begin(), Horas.end());
         char Hora[8];

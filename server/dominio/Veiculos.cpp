@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Consultas.h"
 #include "Patio.h"
 
 namespace {
@@ -31,6 +32,16 @@ TConsultaPlaca ConsultarPlaca(TAmbiente& a, int64_t empresaId, const std::string
                 c.Origem = "cadastro";
                 c.Modelo = veiculo.Modelo;
                 c.Cor = veiculo.Cor;
+            }
+    // A plate never seen here is asked at the company's plate provider, when it has one; a Brazilian
+    // plate has 7 letters and digits, anything else is not worth the wait.
+    if (c.Origem.empty() && c.Placa.size() == 7)
+        if (const auto provedor = ProvedorDePlaca(a, empresaId))
+            if (const auto v = a.Consultas->Placa(*provedor, c.Placa)) {
+                c.Origem = "consulta";
+                c.Marca = v->Marca;
+                c.Modelo = v->Modelo;
+                c.Cor = v->Cor;
             }
     return c;
 }

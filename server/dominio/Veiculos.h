@@ -10,7 +10,9 @@
 
 struct TConsultaPlaca {
     std::string Placa; // normalised
-    std::string Origem; // "cadastro" when a previous ticket gave the data, else empty
+    // "cadastro" when a previous ticket or a contract gave the data, "consulta" when the plate
+    // provider did, else empty
+    std::string Origem;
     std::string Marca, Modelo, Cor;
     std::optional<TTicket> NoPatio; // its open ticket, when the vehicle is in the yard
     std::optional<TMensalistaNaPortaria> Mensalista; // the active contract holding the plate

@@ -35,7 +35,7 @@ void RegistrarRotasConfiguracoes(TRoteador& rotas)
         [&a](TPedido& p) { return Responder(Configuracoes(a, p.Sessao->EmpresaId), ConfiguracoesJson); });
 
     rotas.Put(Api + "/configuracoes", TAcesso::Admin, [&a](TPedido& p) {
-        return Responder(AlterarConfiguracoes(a, p.Sessao->EmpresaId, p.Corpo), ConfiguracoesJson);
+        return Responder(AlterarConfiguracoes(a, p.Sessao->EmpresaId, p.Corpo, p.Usuario->Suporte), ConfiguracoesJson);
     });
 
     rotas.Get(Api + "/configuracoes/logo", TAcesso::Sessao, [&a](TPedido& p) {

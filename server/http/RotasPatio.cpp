@@ -81,6 +81,23 @@ TResultado<TNovoValor> LerNovoValor(const nlohmann::json& corpo)
     return novo;
 }
 
+// A corrected or cancelled ticket is answered as its detail.
+auto ComoDetalhe(TAmbiente& a)
+{
+    return [&a](const TTicketCalculado& d) { return DetalheJson(EnderecoPublico(a.Banco.Ajustes()), d); };
+}
+
+TResultado<TCancelamento> LerCancelamento(const nlohmann::json& corpo)
+{
+    TCampos c(corpo);
+    TCancelamento cancelamento;
+    cancelamento.Motivo = c.Texto("motivo", false).value_or("");
+    cancelamento.Observacao = c.Texto("observacao", false).value_or("");
+    if (!c.Ok())
+        return c.Recusa();
+    return cancelamento;
+}
+
 TResultado<std::string> LerDocumento(const nlohmann::json& corpo)
 {
     TCampos c(corpo);
@@ -181,8 +198,11 @@ void RegistrarRotasPatio(TRoteador& rotas)
         [&a](TPedido& p) { return Responder(CorrigirForma(a, PedidoCorrecao(p, LerNovaForma(p))), PagamentosJson); });
 
     rotas.Put(Api + "/patio/" + id + "/valor", TAcesso::Admin, [&a](TPedido& p) {
-        return Responder(CorrigirValor(a, PedidoCorrecao(p, LerNovoValor(p.Corpo))),
-            [&a](const TTicketCalculado& d) { return DetalheJson(EnderecoPublico(a.Banco.Ajustes()), d); });
+        return Responder(CorrigirValor(a, PedidoCorrecao(p, LerNovoValor(p.Corpo))), ComoDetalhe(a));
+    });
+
+    rotas.Post(Api + "/patio/" + id + "/cancelar", TAcesso::Admin, [&a](TPedido& p) {
+        return Responder(CancelarTicket(a, PedidoCorrecao(p, LerCancelamento(p.Corpo))), ComoDetalhe(a));
     });
 
     rotas.Put(Api + "/patio/" + id + "/documento", TAcesso::Admin, [&a](TPedido& p) {

@@ -15,6 +15,7 @@
 #include "uCaixa.h"
 #include "uCaixaHistorico.h"
 #include "uCaixaValor.h"
+#include "uCancelarTicket.h"
 #include "uCelular.h"
 #include "uConfigBanco.h"
 #include "uConfigEmail.h"
@@ -61,7 +62,8 @@ template <class TTelaConcreta> TTelaDoTeste Tela(const char* unidade)
     return {unidade, [] { return std::unique_ptr<QWidget>(std::make_unique<TTelaConcreta>()); }};
 }
 
-// In the order the screens are listed for support.
+// The screens in the order support knows them, under the unit names support knows (the tariff
+// editor and its day picker live in uTarifas and uTarifasDias); the screens added since follow.
 const std::vector<TTelaDoTeste>& Telas()
 {
     static const std::vector<TTelaDoTeste> telas = {
@@ -70,6 +72,9 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmTrocarSenha>("uTrocarSenha"),
         Tela<TfrmEsqueciSenha>("uEsqueciSenha"),
         Tela<TfrmSuporteEmpresa>("uSuporteEmpresa"),
+        Tela<TfrmCelular>("uCelular"),
+        Tela<TfrmTicketsFechados>("uTicketsFechados"),
+        Tela<TfrmDocumentoCupom>("uDocumentoCupom"),
         Tela<TfrmAtualizando>("uAtualizando"),
         Tela<TfrmPrincipal>("uPrincipal"),
         Tela<TfrmEntrada>("uEntrada"),
@@ -78,31 +83,29 @@ const std::vector<TTelaDoTeste>& Telas()
         Tela<TfrmCaixa>("uCaixa"),
         Tela<TfrmCaixaValor>("uCaixaValor"),
         Tela<TfrmCaixaHistorico>("uCaixaHistorico"),
+        Tela<TfrmConfigTarifas>("uConfigTarifas"),
         Tela<TfrmConfigEmpresa>("uConfigEmpresa"),
         Tela<TfrmConfigEstacao>("uConfigEstacao"),
-        Tela<TfrmConfigImpressao>("uConfigImpressao"),
+        Tela<TfrmConfigBanco>("uConfigBanco"),
+        Tela<TfrmEscolherDias>("uEscolherDias"),
+        Tela<TfrmUsuarios>("uUsuarios"),
+        Tela<TfrmUsuarioCad>("uUsuarioCad"),
+        Tela<TfrmProdutos>("uProdutos"),
+        {"uProdutoCad", [] { return std::unique_ptr<QWidget>(std::make_unique<TfrmProdutoCad>(true, TProduto{})); }},
+        Tela<TfrmFormasPagamento>("uFormasPagamento"),
+        Tela<TfrmFormaPagamentoCad>("uFormaPagamentoCad"),
         Tela<TfrmConfigEmail>("uConfigEmail"),
+        {"uItensTicket", [] { return std::unique_ptr<QWidget>(std::make_unique<TfrmItensTicket>(0, "", "")); }},
         Tela<TfrmMensalistas>("uMensalistas"),
         Tela<TfrmMensalistaCad>("uMensalistaCad"),
         Tela<TfrmVeiculosMensalista>("uVeiculosMensalista"),
         Tela<TfrmMensalidade>("uMensalidade"),
         Tela<TfrmRelatorios>("uRelatorios"),
-        Tela<TfrmConfigBanco>("uConfigBanco"),
-        Tela<TfrmCelular>("uCelular"),
-        Tela<TfrmTicketsFechados>("uTicketsFechados"),
+        Tela<TfrmConfigImpressao>("uConfigImpressao"),
         Tela<TfrmTicketFechado>("uTicketFechado"),
         Tela<TfrmAjusteValor>("uAjusteValor"),
         Tela<TfrmTrocaForma>("uTrocaForma"),
-        Tela<TfrmDocumentoCupom>("uDocumentoCupom"),
-        Tela<TfrmUsuarios>("uUsuarios"),
-        Tela<TfrmFormasPagamento>("uFormasPagamento"),
-        Tela<TfrmFormaPagamentoCad>("uFormaPagamentoCad"),
-        Tela<TfrmConfigTarifas>("uTarifas"),
-        Tela<TfrmEscolherDias>("uTarifasDias"),
-        Tela<TfrmUsuarioCad>("uUsuarioCad"),
-        {"uItensTicket", [] { return std::unique_ptr<QWidget>(std::make_unique<TfrmItensTicket>(0, "", "")); }},
-        Tela<TfrmProdutos>("uProdutos"),
-        {"uProdutoCad", [] { return std::unique_ptr<QWidget>(std::make_unique<TfrmProdutoCad>(true, TProduto{})); }},
+        Tela<TfrmCancelarTicket>("uCancelarTicket"),
     };
     return telas;
 }

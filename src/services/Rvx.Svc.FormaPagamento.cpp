@@ -8,9 +8,6 @@
 
 namespace {
 
-// A list reply whose data is not an array.
-const char* const MsgFormatoFormas = "O servidor devolveu as formas de pagamento em formato inesperado.";
-
 TFormaCad LerForma(const TJson& o)
 {
     TFormaCad f;
@@ -44,16 +41,12 @@ TResultadoFormasCad TFormaPagamentoService::Listar(bool incluirInativas)
     TResultadoFormasCad r;
     if (Falhou(r, resposta, MsgFalhaGenerica))
         return r;
-    // A list that is no list is a broken reply, not a company without payment methods.
-    const TJson* lista = resposta.Lista();
-    if (!lista) {
-        r.Mensagem = QString::fromUtf8(MsgFormatoFormas);
-        return r;
-    }
+    // A reply without an array lists nothing, as the kinds do.
     r.Ok = true;
-    for (const TJson& elemento : *lista)
-        if (elemento.is_object())
-            r.Lista.push_back(LerForma(elemento));
+    if (const TJson* lista = resposta.Lista())
+        for (const TJson& elemento : *lista)
+            if (elemento.is_object())
+                r.Lista.push_back(LerForma(elemento));
     return r;
 }
 

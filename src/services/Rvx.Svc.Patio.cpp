@@ -382,6 +382,17 @@ TResultadoAjuste TPatioService::AjustarValor(
     return a;
 }
 
+TResultadoBase TPatioService::Cancelar(int32_t id, const QString& motivo, const QString& observacao)
+{
+    TJson corpo = TJson::object();
+    corpo["motivo"] = motivo.toStdString();
+    corpo["observacao"] = observacao.toStdString();
+    TResultadoBase c;
+    if (!Falhou(c, TApi::Post(RotaTicket(id, "/cancelar"), corpo), "Não foi possível cancelar o ticket."))
+        c.Ok = true;
+    return c;
+}
+
 TResultadoDocumento TPatioService::AlterarDocumento(int32_t id, const QString& documento)
 {
     TJson corpo = TJson::object();

@@ -192,6 +192,8 @@ public:
         int32_t id, double valor, const QString& motivo, const QString& observacao, int32_t formaId);
     // An empty Documento removes the document.
     static TResultadoDocumento AlterarDocumento(int32_t id, const QString& documento);
+    // Motivo is "digitacao", "nao_entrou", "duplicado" or "outro" (then Observacao says why).
+    static TResultadoBase Cancelar(int32_t id, const QString& motivo, const QString& observacao);
 
     // The yard list out of a reply of Listar or Buscar as received (not yet interpreted).
     static TResultadoPatio LerPatio(TApiResposta resposta);

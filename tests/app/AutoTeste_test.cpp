@@ -13,10 +13,27 @@ namespace {
 TEST(AutoTeste, ConstroiCadaTelaSemErro)
 {
     const QStringList linhas = ConstruirTelas();
-    ASSERT_FALSE(linhas.isEmpty());
-    EXPECT_EQ(linhas.first(), "OK    uLogin");
     for (const QString& linha : linhas)
         EXPECT_TRUE(linha.startsWith("OK    ")) << linha.toStdString();
+}
+
+// Support reads the log against its list of screens: those come first, in its order and under
+// its unit names; screens added since follow them.
+TEST(AutoTeste, TelasConhecidasPrimeiroNaOrdemEComOsNomesDoSuporte)
+{
+    const QStringList conhecidas{"uLogin", "uSemConexao", "uTrocarSenha", "uEsqueciSenha", "uSuporteEmpresa",
+        "uCelular", "uTicketsFechados", "uDocumentoCupom", "uAtualizando", "uPrincipal", "uEntrada", "uSaida",
+        "uPagamento", "uCaixa", "uCaixaValor", "uCaixaHistorico", "uConfigTarifas", "uConfigEmpresa", "uConfigEstacao",
+        "uConfigBanco", "uEscolherDias", "uUsuarios", "uUsuarioCad", "uProdutos", "uProdutoCad", "uFormasPagamento",
+        "uFormaPagamentoCad", "uConfigEmail", "uItensTicket", "uMensalistas", "uMensalistaCad", "uVeiculosMensalista",
+        "uMensalidade", "uRelatorios"};
+    QStringList unidades;
+    for (const QString& linha : ConstruirTelas())
+        unidades << linha.mid(6);
+    ASSERT_GT(unidades.size(), conhecidas.size());
+    EXPECT_EQ(unidades.mid(0, conhecidas.size()), conhecidas);
+    for (const QString& extra : unidades.mid(conhecidas.size()))
+        EXPECT_FALSE(conhecidas.contains(extra)) << extra.toStdString();
 }
 
 // The real program, started with the switch in any letter case: it writes its log beside

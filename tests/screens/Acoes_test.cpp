@@ -81,9 +81,10 @@ TEST_F(RegistroDeAcoes, CadaLugarRecebeSuasAcoesNaOrdemComSeparadores)
 
     QMenu menu;
     Acoes->Colocar(&menu, TLugarAcao::MenuTicket);
-    ASSERT_EQ(menu.actions().size(), 2);
+    ASSERT_EQ(menu.actions().size(), 3);
     EXPECT_EQ(menu.actions().at(0)->objectName(), "mniValor");
-    EXPECT_EQ(menu.actions().at(1)->objectName(), "mniReimprimirTicket");
+    EXPECT_EQ(menu.actions().at(1)->objectName(), "mniCancelarTicket");
+    EXPECT_EQ(menu.actions().at(2)->objectName(), "mniReimprimirTicket");
 }
 
 } // namespace

@@ -307,30 +307,38 @@ TEST_F(JanelaPrincipal, SemConexaoAbreATelaEDepoisRecarregaOuFecha)
     }
 }
 
-// A load that finds no server while another screen is open (that screen may be saving) only marks
-// the status bar; the no-connection screen waits for a load after it.
-TEST_F(JanelaPrincipal, SemConexaoSobreOutraTelaEsperaAProximaCarga)
+// A load that finds no server while other screens are open closes them, innermost first, as an
+// expired session would, and shows the no-connection screen at once; once the server is back the
+// window goes on with the yard loaded again.
+TEST_F(JanelaPrincipal, SemConexaoSobreOutrasTelasFechaAsTelasEMostraNaHora)
 {
     Patio(Lista({Ticket(1, "A1", "aberto")}));
-    Servidor.Roteirizar("GET", "/patio", {200, "", {}, true}); // from the second load on
+    Servidor.Roteirizar("GET", "/patio", {200, "", {}, true});
+    Patio(Lista({Ticket(1, "A1", "aberto"), Ticket(2, "A2", "aberto")}));
     Abrir();
     ASSERT_TRUE(EsperarAte([&] { return Painel(4).startsWith("Servidor: online"); })) << "the drawer panel's load";
     QDialog outra(Janela.get());
-    QWidget* modalDepois = nullptr;
+    QDialog dentro(&outra);
+    bool telasFechadas = false;
     QString painel;
-    QTimer::singleShot(0, &outra, [&] {
-        Janela->Carregar();
-        EsperarAte([&] { return Pedidos("/patio") == 2 && !Janela->Carregando(); });
-        QTest::qWait(50);
-        modalDepois = QApplication::activeModalWidget();
+    AoAbrir<TfrmSemConexao>([&](TfrmSemConexao& tela) {
+        telasFechadas = !outra.isVisible() && !dentro.isVisible();
         painel = Painel(4);
-        outra.reject();
+        tela.done(mrOk); // its retry found the server
     });
-    outra.exec();
-    EXPECT_EQ(modalDepois, &outra);
+    int resultadoDentro = -1;
+    QTimer::singleShot(0, &outra, [&] {
+        QTimer::singleShot(0, &dentro, [&] { Janela->Carregar(); });
+        resultadoDentro = dentro.exec();
+    });
+    EXPECT_EQ(outra.exec(), mrCancelar);
+    EXPECT_EQ(resultadoDentro, mrCancelar);
+    EXPECT_TRUE(telasFechadas) << "the no-connection screen opened over the other screens";
     EXPECT_EQ(painel, "Servidor: sem conexão");
-    EXPECT_EQ(Janela->Patio().Linhas(), 1);
-    EXPECT_TRUE(Controle<QTimer>(*Janela, "tmrPatio")->isActive()) << "the next load tries again";
+    ASSERT_TRUE(EsperarAte([&] { return Janela->Patio().Linhas() == 2; })) << "the yard is loaded again";
+    EXPECT_TRUE(Janela->isVisible());
+    EXPECT_TRUE(Controle<QTimer>(*Janela, "tmrPatio")->isActive());
+    EXPECT_TRUE(Dialogos.Pedidos().empty());
 }
 
 // ------------------------------------------------------------------ search box
@@ -592,6 +600,9 @@ TEST_F(JanelaPrincipal, AcoesComSeusAtalhosELegendas)
     EXPECT_EQ(Dialogos.Pedidos().at(0).Texto, "Selecione um carro na lista para lançar itens.");
     EXPECT_EQ(Dialogos.Pedidos().at(1).Texto, "Selecione um ticket na lista para reimprimir.");
     EXPECT_FALSE(Controle<QAction>(*Janela, "mniValor")->isVisible()) << "operators see no value correction";
+    // Cancelling stays in the menu: an operator asked to cancel learns who can.
+    Controle<QAction>(*Janela, "mniCancelarTicket")->trigger();
+    EXPECT_EQ(Dialogos.Ultimo().Texto, "Somente o administrador cancela tickets.");
 }
 
 TEST_F(JanelaPrincipal, FecharPerguntaESaiDaSessao)

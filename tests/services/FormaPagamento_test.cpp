@@ -38,14 +38,12 @@ TEST_F(FormaPagamentoServico, ListaComInativasGuardaSoObjetos)
     EXPECT_EQ(Servidor.Requisicoes("GET", "/formas-pagamento").at(1).Consulta, "");
 }
 
-// A list that is no list must not look like a company without payment methods.
-TEST_F(FormaPagamentoServico, ListaQueNaoEListaEFalhaDeFormato)
+TEST_F(FormaPagamentoServico, ListaQueNaoEListaFicaVazia)
 {
-    Servidor.Roteirizar("GET", "/formas-pagamento", {200, EnvelopeOk(R"({"id": 1})")});
+    Servidor.Roteirizar("GET", "/formas-pagamento", {200, EnvelopeOk(R"({"id": 1, "nome": "Dinheiro"})")});
     const TResultadoFormasCad r = TFormaPagamentoService::Listar(true);
-    EXPECT_FALSE(r.Ok);
-    EXPECT_FALSE(r.SemConexao);
-    EXPECT_EQ(r.Mensagem, "O servidor devolveu as formas de pagamento em formato inesperado.");
+    EXPECT_TRUE(r.Ok);
+    EXPECT_TRUE(r.Lista.empty());
 }
 
 TEST_F(FormaPagamentoServico, SalvarCriaOuAlteraComOCorpoNaOrdem)

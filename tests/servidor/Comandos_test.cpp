@@ -215,4 +215,37 @@ TEST_F(ComandosTeste, AjustesDoCelularEDosBancosConferidos)
     EXPECT_EQ(banco.Ajustes().Ler("celular_publicado"), "sim");
     EXPECT_EQ(banco.Ajustes().Ler("celular_download_url"), "https://app.example/android");
 }
+
+TEST_F(ComandosTeste, ConsultaDePlacasLigadaPorEmpresaComTokenCifrado)
+{
+    ASSERT_EQ(Rodar({"criar-empresa", "--nome", "Placas", "--login", "admin", "--quantidade", "2"}), 0) << FErros.str();
+    const std::string id = Linhas().at(0).at(0), outra = Linhas().at(1).at(0);
+    struct TCaso {
+        std::vector<std::string> Argumentos;
+        int Codigo;
+    };
+    const std::vector<TCaso> casos{
+        {{"ajustar-empresa", "--empresa", id, "consulta_placa_online", "sim"}, 2},
+        {{"ajustar-empresa", "--empresa", id, "flg_qr_code", "1"}, 2},
+        {{"ajustar-empresa", "consulta_placa_online", "1"}, 2},
+        {{"ajustar-empresa", "--empresa", "987654", "consulta_placa_online", "1"}, 1},
+        {{"ajustar-empresa", "--empresa", id, "consulta_placa_online", "1"}, 0},
+        {{"ajustar", "consulta_placa_url", "placas.example"}, 2},
+        {{"ajustar", "consulta_placa_url", "https://placas.example/v1"}, 0},
+        {{"ajustar", "consulta_placa_token", "segredo-do-provedor"}, 0},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(Rodar(c.Argumentos), c.Codigo) << c.Argumentos.at(1) << " " << c.Argumentos.back() << FErros.str();
+    TBancoSql banco(AbrirConexao(FBanco));
+    EXPECT_TRUE(banco.Empresas().PorId(std::stoll(id))->Cfg.ConsultaPlaca);
+    EXPECT_FALSE(banco.Empresas().PorId(std::stoll(outra))->Cfg.ConsultaPlaca) << "only the company named";
+    EXPECT_EQ(banco.Ajustes().Ler("consulta_placa_url"), "https://placas.example/v1");
+    const auto token = banco.Ajustes().Ler("consulta_placa_token").value_or("");
+    EXPECT_EQ(token.find("segredo"), std::string::npos) << "kept sealed";
+    EXPECT_FALSE(token.empty());
+
+    ASSERT_EQ(Rodar({"ajustar-empresa", "--empresa", id, "consulta_placa_online", "0"}), 0);
+    TBancoSql depois(AbrirConexao(FBanco));
+    EXPECT_FALSE(depois.Empresas().PorId(std::stoll(id))->Cfg.ConsultaPlaca);
+}
 } // namespace

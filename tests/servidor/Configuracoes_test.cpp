@@ -1,5 +1,5 @@
-// The company's logo, the test e-mail and the registry look-ups: what is accepted and refused,
-// what is answered back, and who may ask.
+// The company's logo, the footer message, the test e-mail and who may ask for the registry look-ups:
+// what is accepted and refused and what is answered back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -212,6 +212,21 @@ TEST_F(Configuracoes, LogoBaixadaComOsMesmosBytesESaiNoComprovante)
     EXPECT_EQ(S.Get("/configuracoes/logo", O()).Status, 404);
 }
 
+TEST_F(Configuracoes, MensagemDoDiaSoSaiNoComprovanteComORodapeLigado)
+{
+    for (int d = 0; d < 7; ++d)
+        ASSERT_EQ(S.Put("/tarifas/" + std::to_string(d), json{{"mensagem_entrada", "Volte sempre"}}, A()).Status, 200);
+    const auto entrada = S.Post("/patio", json{{"placa", "ABC1D23"}, {"modelo", "Onix"}}, O());
+    ASSERT_EQ(entrada.Status, 201) << entrada.Bruto;
+    const std::string rota
+        = "/patio/" + std::to_string(entrada.Corpo["data"]["ticket"]["id"].get<int64_t>()) + "/impressao?tipo=entrada";
+    for (const auto& [rodape, mensagem] : {std::pair{false, ""}, {true, "Volte sempre"}, {false, ""}}) {
+        SCOPED_TRACE(rodape);
+        ASSERT_EQ(S.Put("/configuracoes", json{{"flg_msg_rodape", rodape}}, A()).Status, 200);
+        EXPECT_EQ(S.Get(rota, O()).Corpo["data"]["mensagem"], mensagem);
+    }
+}
+
 TEST_F(Configuracoes, EmailDeTesteSoDizEnviadoQuandoORelayAceitou)
 {
     TSmtpFalso smtp;
@@ -257,67 +272,6 @@ TEST_F(Configuracoes, EmailDeTesteSoDizEnviadoQuandoORelayAceitou)
     EXPECT_EQ(fila.size(), 4u);
     EXPECT_EQ(std::count_if(fila.begin(), fila.end(), [](const TEmail& e) { return !e.EnviadoEm; }), 2);
     EXPECT_EQ(S.Banco->Correio().Reservar(10, S.Relogio.Agora(), S.Relogio.Agora() + 60).size(), 2u);
-}
-
-TEST_F(Configuracoes, ConsultasPeloProvedorConfigurado)
-{
-    httplib::Server provedor;
-    provedor.Get("/api/cnpj/v1/11222333000181", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content(R"({"razao_social": "ACME ESTACIONAMENTOS LTDA", "nome_fantasia": "ACME",
-            "descricao_situacao_cadastral": "ATIVA", "descricao_tipo_de_logradouro": "RUA",
-            "logradouro": "DAS FLORES", "numero": "10", "complemento": null, "bairro": "CENTRO",
-            "municipio": "SAO PAULO", "uf": "SP", "cep": 1001000, "ddd_telefone_1": "1133334444",
-            "email": null})",
-            "application/json");
-    });
-    provedor.Get("/api/cep/v1/01001000", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content(R"({"cep": "01001000", "state": "SP", "city": "São Paulo", "neighborhood": "Sé",
-            "street": "Praça da Sé"})",
-            "application/json");
-    });
-    provedor.Get("/api/cep/v1/99999999", [](const httplib::Request&, httplib::Response& r) { r.status = 404; });
-    provedor.Get("/api/cep/v1/88888888",
-        [](const httplib::Request&, httplib::Response& r) { r.set_content("<html>erro</html>", "text/html"); });
-    const int porta = provedor.bind_to_any_port("127.0.0.1");
-    std::thread ouvinte([&] { provedor.listen_after_bind(); });
-    while (!provedor.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-
-    struct TCaso {
-        const char* Rota;
-        bool ComProvedor;
-        int Status;
-        json Esperado; // keys checked in the data, or {"mensagem": ...} of the failure
-    };
-    const std::vector<TCaso> casos{
-        {"/consultas/cnpj/11222333000181", false, 503,
-            {{"mensagem",
-                "Consulta indisponível: o servidor não tem um provedor de consultas configurado. Preencha os "
-                "dados à mão."}}},
-        {"/consultas/cnpj/11222333000181", true, 200,
-            {{"razao_social", "ACME ESTACIONAMENTOS LTDA"}, {"nome_fantasia", "ACME"}, {"situacao", "ATIVA"},
-                {"logradouro", "RUA DAS FLORES"}, {"numero", "10"}, {"complemento", ""}, {"cidade", "SAO PAULO"},
-                {"estado", "SP"}, {"cep", "1001000"}, {"telefone", "1133334444"}, {"email", ""}}},
-        {"/consultas/cep/01001000", true, 200,
-            {{"logradouro", "Praça da Sé"}, {"bairro", "Sé"}, {"cidade", "São Paulo"}, {"estado", "SP"},
-                {"razao_social", ""}}},
-        {"/consultas/cep/99999999", true, 404, {{"mensagem", "CEP não encontrado."}}},
-        {"/consultas/cep/88888888", true, 503,
-            {{"mensagem", "Consulta indisponível: o provedor respondeu algo inesperado. Preencha os dados à mão."}}},
-        {"/consultas/cep/0100100", true, 422, {{"mensagem", "Informe o CEP com 8 dígitos."}}},
-        {"/consultas/cnpj/1122233300018A", true, 422, {{"mensagem", "Informe o CNPJ com 14 dígitos."}}},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.Rota);
-        S.Banco->Ajustes().Definir(
-            "consulta_url", c.ComProvedor ? "http://127.0.0.1:" + std::to_string(porta) + "/api" : "");
-        const auto r = S.Get(c.Rota, A());
-        ASSERT_EQ(r.Status, c.Status) << r.Bruto;
-        for (const auto& [chave, valor] : c.Esperado.items())
-            EXPECT_EQ(c.Status == 200 ? r.Corpo["data"][chave] : r.Corpo["erro"][chave], valor) << chave;
-    }
-    provedor.stop();
-    ouvinte.join();
 }
 
 TEST_F(Configuracoes, EscritasEConsultasSaoDoAdministrador)

@@ -177,6 +177,12 @@ bool TServidorReal::Iniciar(std::string& erro)
     }
     if (FCriarEmpresa && !CriarEmpresa(erro))
         return false;
+    // Nothing in tests reaches the internet: the registry look-ups go to a local port nobody listens on.
+    std::string saida;
+    if (Comando({"ajustar", "consulta_url", "http://127.0.0.1:1/api"}, saida) != 0) {
+        erro = "ajustar consulta_url falhou: " + saida;
+        return false;
+    }
     return Servir(erro);
 }
 

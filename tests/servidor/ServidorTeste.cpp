@@ -36,6 +36,7 @@ void TServidorTeste::Servir(size_t corpoMaximo, bool migrar)
     Cofre = std::make_unique<TCofre>(chave);
     Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, *Cofre, {}, (Pasta / "versoes").string()});
     Ambiente->SchemaPronto = migrar;
+    Ambiente->Consultas = &Consultas;
     Servidor = std::make_unique<TServidor>(*Ambiente, corpoMaximo);
     Porta = Servidor->Ligar("127.0.0.1", 0);
     FHttp = std::thread([this] { Servidor->Ouvir(); });

@@ -14,6 +14,7 @@
 #include "Rvx.Tela.h"
 #include "uAjusteValor.h"
 #include "uCaixa.h"
+#include "uCancelarTicket.h"
 #include "uCelular.h"
 #include "uConfigBanco.h"
 #include "uConfigEmail.h"
@@ -161,6 +162,7 @@ std::vector<TDescricao> AcoesDaJanela()
 
         // Pop-up menu of a yard row.
         Comando("mniValor", "Alterar valor (admin)", MenuTicket),
+        Comando("mniCancelarTicket", "Cancelar ticket (admin)", MenuTicket),
         Comando("mniReimprimirTicket", "Reimprimir (Ctrl+P)", MenuTicket),
 
         // Opened by the window's own buttons.
@@ -206,6 +208,12 @@ int AbrirAjusteValor(QWidget* dono, int id, const QString& numero, double total,
 int AbrirTrocaForma(QWidget* dono, int id, const QString& numero)
 {
     TfrmTrocaForma tela(dono, id, numero);
+    return tela.exec();
+}
+
+int AbrirCancelamento(QWidget* dono, int id, const QString& numero, const QString& placa)
+{
+    TfrmCancelarTicket tela(dono, id, numero, placa);
     return tela.exec();
 }
 

@@ -66,6 +66,7 @@ TEntradaFeita AbrirEntrada(QWidget* dono, bool soServico);
 int AbrirItens(QWidget* dono, int id, const QString& numero, const QString& placa);
 int AbrirAjusteValor(QWidget* dono, int id, const QString& numero, double total, bool fechado);
 int AbrirTrocaForma(QWidget* dono, int id, const QString& numero);
+int AbrirCancelamento(QWidget* dono, int id, const QString& numero, const QString& placa);
 // True when a new document was saved.
 bool EditarDocumento(QWidget* dono, int id, const QString& numero);
 // The chooser of a closed ticket: which correction the user picked (only an administrator picks).

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -58,6 +59,18 @@ bool Aberto(const QString& situacao)
 bool Finalizado(const QString& situacao)
 {
     return situacao == QLatin1String(SituacaoFinalizado);
+}
+
+// As an expired session does, the screens open over the window close, innermost first: without the
+// server none of them can finish. They close with the cancel result, since the session goes on once
+// the server is back.
+void FecharTelasAbertas()
+{
+    while (auto* tela = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        tela->done(mrCancelar);
+        if (QApplication::activeModalWidget() == tela)
+            return;
+    }
 }
 
 } // namespace
@@ -161,6 +174,7 @@ QToolBar* TfrmPrincipal::MontarAcoes()
     FAcoes->Ligar("actSair", [this] { close(); });
     FAcoes->Ligar("mniAtualizacao", [this] { ConsultarVersao(true); });
     FAcoes->Ligar("mniValor", [this] { CorrigirValor(); });
+    FAcoes->Ligar("mniCancelarTicket", [this] { CancelarTicket(); });
     FAcoes->Ligar("mniReimprimirTicket", [this] { Reimprimir(); });
 
     tlbAcoes = new QToolBar(this);
@@ -384,11 +398,11 @@ void TfrmPrincipal::TratarFalhaCarga(const TResultadoPatio& r)
     }
     if (r.SemConexao) {
         FPaineis[pnServidor]->setText(QStringLiteral("Servidor: sem conexão"));
-        // Over another screen the no-connection screen waits for the next load after it: that
-        // screen may be saving, and closing the program from here would end it unanswered.
-        if (QApplication::activeModalWidget())
+        // A load that ran while the no-connection screen was up has nothing to add to it.
+        if (qobject_cast<TfrmSemConexao*>(QApplication::activeModalWidget()))
             return;
         tmrPatio->stop();
+        FecharTelasAbertas();
         TfrmSemConexao tela(this);
         tela.Exibir(r.Mensagem);
         if (tela.exec() != mrOk) {
@@ -619,6 +633,26 @@ void TfrmPrincipal::CorrigirValor()
         return;
     }
     AjustarValor(ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket), Finalizado(situacao));
+}
+
+void TfrmPrincipal::CancelarTicket()
+{
+    if (!SoAdministrador(QStringLiteral("Somente o administrador cancela tickets.")))
+        return;
+    if (GradeVazia()) {
+        AlertaInfo(QStringLiteral("Selecione um ticket na lista."));
+        return;
+    }
+    if (!Aberto(ValorAtual(CampoPatio::Situacao))) {
+        AlertaInfo(QStringLiteral("Só dá para cancelar ticket que está no pátio."));
+        return;
+    }
+    const int resultado = AbrirCancelamento(
+        this, ValorAtual(CampoPatio::Id).toInt(), ValorAtual(CampoPatio::Ticket), ValorAtual(CampoPatio::Placa));
+    if (resultado == mrAbortar)
+        Encerrar();
+    else if (resultado == mrOk)
+        Carregar();
 }
 
 void TfrmPrincipal::AjustarValor(int id, const QString& numero, bool fechado)

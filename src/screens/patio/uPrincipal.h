@@ -53,6 +53,7 @@ public:
     void Reimprimir();
     void LancarItens();
     void CorrigirValor();
+    void CancelarTicket();
     void TrocarFormaPagamento();
     void CorrigirDocumento();
     void AbrirLinha(int linha); // double-click
