@@ -383,6 +383,10 @@ ALTER TABLE falhas_login_nova RENAME TO falhas_login;
 CREATE INDEX falhas_login_chave ON falhas_login(chave, momento);
 CREATE INDEX falhas_login_momento ON falhas_login(momento);
 )SQL"},
+        // Who closed a drawer, by id: that operator may print its closing again.
+        {13, R"SQL(
+ALTER TABLE caixas ADD COLUMN fechado_por_id INTEGER;
+)SQL"},
     };
     return lista;
 }
