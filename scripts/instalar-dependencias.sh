@@ -17,6 +17,8 @@ PACOTES=(
   nginx openssl systemd
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
+  # Qt's own dialogs and menus in Portuguese.
+  qt6-translations-l10n
   xvfb xauth
   # pdftotext: the end-to-end tests read back the text of the PDFs the reports write.
   poppler-utils

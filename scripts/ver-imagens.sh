@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Draws screens, dialogs or receipts from realistic sample data into PNG files, to check their
 # look by eye (under Xvfb when it is installed, else offscreen).
-# Usage: scripts/ver-imagens.sh dialogos|comprovantes|principal|entrada|saida|caixa [folder]
+# Usage: scripts/ver-imagens.sh dialogos|comprovantes|principal|entrada|saida|caixa|telas [folder]
 #        (default folder: build/<what>)
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
@@ -14,6 +14,7 @@ declare -A testes=(
   [entrada]=t_screens_EntradaImagem_test
   [saida]=t_screens_SaidaImagem_test
   [caixa]=t_screens_CaixaImagem_test
+  [telas]=t_screens_TelasImagem_test
 )
 qual="${1:-}"
 if [ -z "$qual" ] || [ -z "${testes[$qual]:-}" ]; then

@@ -229,12 +229,6 @@ CREATE INDEX idempotencia_criado ON idempotencia(criado_em);
         {4, R"SQL(
 CREATE INDEX falhas_login_momento ON falhas_login(momento);
 )SQL"},
-        // When a ticket was cancelled, for the yard report's cancellations per operator and day; who and
-        // why are in the corrections.
-        {13, R"SQL(
-ALTER TABLE tickets ADD COLUMN cancelado_em INTEGER;
-CREATE INDEX tickets_cancelados ON tickets(empresa_id, cancelado_em) WHERE cancelado_em IS NOT NULL;
-)SQL"},
         // A value correction no longer rewrites the payments: a closed ticket's difference is a payment of
         // its own (with its time, for the drawer's list), an open ticket's fixes the charge its closing takes.
         {5, R"SQL(
@@ -388,6 +382,16 @@ DROP TABLE falhas_login;
 ALTER TABLE falhas_login_nova RENAME TO falhas_login;
 CREATE INDEX falhas_login_chave ON falhas_login(chave, momento);
 CREATE INDEX falhas_login_momento ON falhas_login(momento);
+)SQL"},
+        // Who closed a drawer, by id: that operator may print its closing again.
+        {13, R"SQL(
+ALTER TABLE caixas ADD COLUMN fechado_por_id INTEGER;
+)SQL"},
+        // When a ticket was cancelled, for the yard report's cancellations per operator and day; who and
+        // why are in the corrections.
+        {14, R"SQL(
+ALTER TABLE tickets ADD COLUMN cancelado_em INTEGER;
+CREATE INDEX tickets_cancelados ON tickets(empresa_id, cancelado_em) WHERE cancelado_em IS NOT NULL;
 )SQL"},
     };
     return lista;

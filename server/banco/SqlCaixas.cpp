@@ -3,7 +3,7 @@
 namespace {
 const char* const ColunasCaixa
     = "id, empresa_id, estacao, status, aberto_por, fechado_por, observacao, aberto_em, valor_abertura, fechado_em, "
-      "valor_informado, valor_calculado, diferenca FROM caixas ";
+      "valor_informado, valor_calculado, diferenca, fechado_por_id FROM caixas ";
 
 TCaixa LerCaixa(const TComando& c)
 {
@@ -21,6 +21,7 @@ TCaixa LerCaixa(const TComando& c)
     x.Informado = c.InteiroOpcional(10);
     x.Calculado = c.InteiroOpcional(11);
     x.Diferenca = c.InteiroOpcional(12);
+    x.FechadoPorId = c.InteiroOpcional(13);
     return x;
 }
 } // namespace
@@ -88,10 +89,11 @@ TDesfecho TSqlCaixas::Movimentar(int64_t empresaId, const TMovimento& m)
 TDesfecho TSqlCaixas::Fechar(const TCaixa& x)
 {
     auto trava = FDb.Travar();
-    FDb.Preparar(
-           "UPDATE caixas SET status = 'fechado', fechado_por = ?, fechado_em = ?, valor_informado = ?, "
-           "valor_calculado = ?, diferenca = ?, observacao = ? WHERE id = ? AND empresa_id = ? AND status = 'aberto'")
-        .Ligar(x.FechadoPor, x.FechadoEm, x.Informado, x.Calculado, x.Diferenca, x.Observacao, x.Id, x.EmpresaId)
+    FDb.Preparar("UPDATE caixas SET status = 'fechado', fechado_por = ?, fechado_por_id = ?, fechado_em = ?, "
+                 "valor_informado = ?, valor_calculado = ?, diferenca = ?, observacao = ? "
+                 "WHERE id = ? AND empresa_id = ? AND status = 'aberto'")
+        .Ligar(x.FechadoPor, x.FechadoPorId, x.FechadoEm, x.Informado, x.Calculado, x.Diferenca, x.Observacao, x.Id,
+            x.EmpresaId)
         .Executar();
     return FDb.Alteradas() == 1 ? TDesfecho::Feito : TDesfecho::Conflito;
 }

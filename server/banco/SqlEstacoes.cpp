@@ -27,6 +27,12 @@ TEstacao TSqlEstacoes::Registrar(int64_t empresaId, const std::string& codigo, i
     throw TErroBanco("estação não registrada");
 }
 
+std::optional<TEstacao> TSqlEstacoes::PorCodigo(int64_t empresaId, const std::string& codigo)
+{
+    auto trava = FDb.Travar();
+    return Buscar(empresaId, codigo);
+}
+
 void TSqlEstacoes::Salvar(const TEstacao& e)
 {
     auto trava = FDb.Travar();

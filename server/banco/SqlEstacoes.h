@@ -12,6 +12,7 @@ public:
     {
     }
     TEstacao Registrar(int64_t empresaId, const std::string& codigo, int64_t agora) override;
+    std::optional<TEstacao> PorCodigo(int64_t empresaId, const std::string& codigo) override;
     void Salvar(const TEstacao& estacao) override;
 
 private:

@@ -115,6 +115,8 @@ public:
     virtual ~IEstacoes() = default;
     // The workstation of that code, registered on first use.
     virtual TEstacao Registrar(int64_t empresaId, const std::string& codigo, int64_t agora) = 0;
+    // The workstation of that code, if it was ever registered (nothing is written).
+    virtual std::optional<TEstacao> PorCodigo(int64_t empresaId, const std::string& codigo) = 0;
     virtual void Salvar(const TEstacao& estacao) = 0;
 };
 

@@ -152,6 +152,11 @@ TResultado<TSituacaoCaixa> Movimentar(TAmbiente& a, int64_t empresaId, int64_t c
     return Situacao(a, *a.Banco.Caixas().PorId(empresaId, caixaId));
 }
 
+bool PodeImprimirCaixa(const TCaixa& x, const TUsuario& quem)
+{
+    return quem.Perfil == "admin" || (x.FechadoPorId && *x.FechadoPorId == quem.Id);
+}
+
 TResultado<TCaixaFechado> FecharCaixa(
     TAmbiente& a, int64_t empresaId, int64_t caixaId, const TUsuario& operador, const TResultado<TContagem>& contagem)
 {
@@ -167,6 +172,7 @@ TResultado<TCaixaFechado> FecharCaixa(
     x->Calculado = Resumir(a, *x).EsperadoDinheiro;
     x->Diferenca = *x->Informado - *x->Calculado;
     x->FechadoPor = NomeDoOperador(operador);
+    x->FechadoPorId = operador.Id;
     x->FechadoEm = a.Relogio.Agora();
     if (a.Banco.Caixas().Fechar(*x) == TDesfecho::Conflito)
         return JaFechado();

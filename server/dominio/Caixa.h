@@ -48,6 +48,10 @@ struct TCaixaFechado {
     TSituacaoCaixa Situacao;
     std::string Imprimir; // the company's print policy for the closing
 };
+// An administrator prints any drawer of the company; an operator only the closing of a drawer
+// they closed themselves (to print it again when the printer failed).
+bool PodeImprimirCaixa(const TCaixa& x, const TUsuario& quem);
+
 // Contagem is the body as read; a refusal there is reported once the drawer is known to be open.
 TResultado<TCaixaFechado> FecharCaixa(
     TAmbiente& a, int64_t empresaId, int64_t caixaId, const TUsuario& operador, const TResultado<TContagem>& contagem);

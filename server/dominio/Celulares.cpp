@@ -1,25 +1,20 @@
 #include "Celulares.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <cctype>
 
+#include "Cripto.h"
 #include "Operador.h"
 #include "Patio.h"
 #include "Texto.h"
 
 namespace {
-// No 0/O or 1/I: the key is read off a screen and typed on a phone.
-constexpr char AlfabetoChave[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 constexpr int64_t PedidosAguardandoMaximo = 20;
 
+// Read off a screen and typed on a phone.
 std::string NovaChave()
 {
-    std::string chave;
-    for (size_t i = 0; i < TamanhoChaveCelular; ++i)
-        chave += AlfabetoChave[randombytes_uniform(sizeof(AlfabetoChave) - 1)];
-    return chave;
+    return TextoLegivelAleatorio(TamanhoChaveCelular);
 }
 
 TChaveCelular Guardavel(TAmbiente& a, int64_t empresaId, const std::string& chave)

@@ -66,12 +66,14 @@ TResultado<TComprovanteTicket> ComprovanteDoTicket(
     return c;
 }
 
-TResultado<TComprovanteCaixa> ComprovanteDoCaixa(
-    TAmbiente& a, int64_t empresaId, int64_t caixaId, bool detalhado, const std::optional<TEstacao>& estacao)
+TResultado<TComprovanteCaixa> ComprovanteDoCaixa(TAmbiente& a, int64_t empresaId, int64_t caixaId, bool detalhado,
+    const std::optional<TEstacao>& estacao, const TUsuario& quem)
 {
     const auto x = a.Banco.Caixas().PorId(empresaId, caixaId);
     if (!x)
         return NaoEncontrado("Caixa não encontrado.");
+    if (!PodeImprimirCaixa(*x, quem))
+        return Proibido("Somente o administrador ou quem fechou este caixa pode imprimir o fechamento.");
     TComprovanteCaixa c;
     c.Cabecalho = Cabecalho(a, empresaId, estacao);
     c.Caixa = *x;

@@ -43,8 +43,9 @@ struct TComprovanteCaixa {
     bool Detalhado = false;
     std::vector<TTicket> Tickets; // only on a detailed receipt
 };
-TResultado<TComprovanteCaixa> ComprovanteDoCaixa(
-    TAmbiente& a, int64_t empresaId, int64_t caixaId, bool detalhado, const std::optional<TEstacao>& estacao);
+// Refused to whom PodeImprimirCaixa refuses.
+TResultado<TComprovanteCaixa> ComprovanteDoCaixa(TAmbiente& a, int64_t empresaId, int64_t caixaId, bool detalhado,
+    const std::optional<TEstacao>& estacao, const TUsuario& quem);
 
 // The ticket behind a public link with its charge now; nothing when the link is unknown.
 std::optional<TTicketCalculado> TicketDoLink(TAmbiente& a, const std::string& link);

@@ -8,7 +8,8 @@ std::string SenhaProvisoria(IAjustes& ajustes)
     const auto definida = ajustes.Ler("senha_provisoria");
     if (definida && !definida->empty())
         return *definida;
-    return TokenAleatorio(8).substr(0, 10);
+    // Read off the screen by the administrator and typed by the new user once.
+    return TextoLegivelAleatorio(12);
 }
 
 std::vector<TFormaPagamento> FormasPagamentoIniciais()

@@ -64,6 +64,15 @@ std::string TokenAleatorio(size_t bytes)
     return saida;
 }
 
+std::string TextoLegivelAleatorio(size_t tamanho)
+{
+    static constexpr char Alfabeto[] = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+    std::string texto;
+    for (size_t i = 0; i < tamanho; ++i)
+        texto += Alfabeto[randombytes_uniform(sizeof(Alfabeto) - 1)];
+    return texto;
+}
+
 std::string CodigoNumerico6()
 {
     char texto[8];

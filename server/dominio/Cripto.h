@@ -12,6 +12,9 @@ void IniciarCripto();
 
 // URL-safe random text carrying Bytes of entropy.
 std::string TokenAleatorio(size_t bytes = 32);
+// `tamanho` characters a person reads off a screen and types: capitals and digits with no
+// look-alikes (no 0/O, no 1/I/L).
+std::string TextoLegivelAleatorio(size_t tamanho);
 // Six decimal digits drawn uniformly.
 std::string CodigoNumerico6();
 std::string Sha256Hex(const std::string& dados);

@@ -164,6 +164,7 @@ struct TCaixa {
     std::string Estacao, Status = "aberto", AbertoPor, FechadoPor, Observacao;
     int64_t AbertoEm = 0, Abertura = 0;
     std::optional<int64_t> FechadoEm, Informado, Calculado, Diferenca;
+    std::optional<int64_t> FechadoPorId; // the user who closed it
 };
 
 // Sums of one day, one method or one operator over a period, for the reports. Money is centavos.

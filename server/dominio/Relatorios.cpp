@@ -187,8 +187,17 @@ TRelatorioGerado Caixas(TAmbiente& A, int64_t empresaId, const TPeriodo& periodo
     auto Lista = A.Banco.Caixas().Listar(empresaId, periodo.Inicio, periodo.Fim);
     std::reverse(Lista.begin(), Lista.end()); // oldest first, as the days go
     int64_t Abertos = 0, Sobras = 0, Faltas = 0;
+    // A workstation is named as its users call it; its machine code only when it has no row.
+    std::map<std::string, std::string> Nomes;
+    const auto NomeDaEstacao = [&](const std::string& Codigo) {
+        auto [Posicao, Novo] = Nomes.try_emplace(Codigo, Codigo);
+        if (Novo)
+            if (const auto E = A.Banco.Estacoes().PorCodigo(empresaId, Codigo); E && !E->Apelido.empty())
+                Posicao->second = E->Apelido;
+        return Posicao->second;
+    };
     for (const TCaixa& X : Lista) {
-        R.Linhas.push_back({{"numero", std::to_string(X.Id)}, {"estacao", X.Estacao},
+        R.Linhas.push_back({{"numero", std::to_string(X.Id)}, {"estacao", NomeDaEstacao(X.Estacao)},
             {"aberto_em", Momento(X.AbertoEm)}, {"aberto_por", X.AbertoPor}, {"fechado_em", Momento(X.FechadoEm)},
             {"fechado_por", X.FechadoPor}, {"abertura", EmReais(X.Abertura)}, {"esperado", Reais(X.Calculado)},
             {"contado", Reais(X.Informado)}, {"diferenca", Reais(X.Diferenca)}});

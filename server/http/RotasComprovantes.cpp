@@ -141,7 +141,7 @@ void RegistrarRotasComprovantes(TRoteador& rotas)
     });
     rotas.Get(Api + R"(/caixa/(\d{1,18})/impressao)", TAcesso::Sessao, [&a](TPedido& p) {
         return Responder(ComprovanteDoCaixa(a, p.Sessao->EmpresaId, std::stoll(p.Parametro(1)),
-                             p.Req.get_param_value("detalhado") == "1", p.EstacaoAtual),
+                             p.Req.get_param_value("detalhado") == "1", p.EstacaoAtual, *p.Usuario),
             [&p](const TComprovanteCaixa& c) { return ComprovanteCaixaJson(p, c); });
     });
 

@@ -8,6 +8,7 @@
 #include "Rvx.GridOrdem.h"
 #include "Rvx.Instalador.h"
 #include "Rvx.Programa.h"
+#include "Rvx.Traducao.h"
 #include "uAutoTeste.h"
 #include "uFluxoInicial.h"
 #include "uPrincipal.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QString::fromUtf8(NomeApp));
     QApplication::setApplicationVersion(QString::fromUtf8(VersaoApp));
     FixarFontes();
+    CarregarTraducoesQt();
 
     // Only the first argument is a switch; letter case does not matter.
     const QStringList argumentos = QApplication::arguments();

@@ -83,6 +83,11 @@ QString FormatarMoeda(double valor)
     return QStringLiteral("R$ ") + sinal + inteiro + QLatin1Char(',') + digitos.right(2);
 }
 
+QString FormatarMoedaNoTexto(double valor)
+{
+    return FormatarMoeda(valor).replace(QLatin1Char(' '), QChar(0x00A0));
+}
+
 bool LerMoeda(const QString& texto, double& valor)
 {
     valor = 0;

@@ -9,6 +9,8 @@
 
 // "R$ 1.234,56", "R$ 0,50", "R$ -3,00": two decimals, halves away from zero.
 QString FormatarMoeda(double valor);
+// The same amount for running text: a non-breaking space keeps "R$" on the line of its figures.
+QString FormatarMoedaNoTexto(double valor);
 
 // Reads "R$ 1.234,56", "12,5", "12.5" (with no "," the "." is the decimal mark).
 // False, with `valor` 0, for anything unreadable or negative (an empty text too).

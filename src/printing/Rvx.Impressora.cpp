@@ -92,9 +92,15 @@ QString Imprimir(TRelatorio& relatorio, const QString& impressoraDados)
     const QString impressora = ResolverImpressora(pedida);
     DeslocarPaginas(relatorio, MargemFisicaMm(impressora));
     AjustarPapel(relatorio, impressoraDados);
-    // Without a default printer the request still goes to "Default", and fails there.
+    // Without a default printer the request still goes to "Default", and fails there: the user is
+    // told what is missing, not the placeholder's name.
     const QString erro = ImpressorasAtuais().Imprimir(relatorio.Paginas(), impressora.isEmpty() ? pedida : impressora);
-    return erro.isEmpty() ? QString() : Falha(erro);
+    if (erro.isEmpty())
+        return QString();
+    return Falha(impressora.isEmpty()
+            ? QStringLiteral("este computador não tem impressora padrão. Escolha a impressora "
+                             "em Configurações > Esta estação.")
+            : erro);
 }
 
 // Nearest width first; among equal widths the shortest form that holds the whole receipt, or

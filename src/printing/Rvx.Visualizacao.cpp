@@ -9,11 +9,17 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <algorithm>
 
 namespace {
 
 constexpr double Zooms[] = {0.5, 0.75, 1.0, 1.5, 2.0, 3.0};
+constexpr int IndiceZoomNormal = 2;
+// The window's frame, the page's margin and the scroll bar around the widest page.
+constexpr int FolgaDaJanela = 80;
+constexpr int LarguraMinima = 520, AlturaPadrao = 760;
 
 QPushButton* Botao(const QString& nome, const QString& texto, QWidget* pai)
 {
@@ -43,14 +49,13 @@ TfrmVisualizacao::TfrmVisualizacao(
     , FEscolhas(std::move(escolhas))
 {
     setWindowTitle(titulo.isEmpty() ? QStringLiteral("Tarvola") : QStringLiteral("Tarvola - ") + titulo);
-    resize(520, 760);
 
     auto* barra = new QHBoxLayout;
     FZooms = new QComboBox(this);
     FZooms->setObjectName(QStringLiteral("cmbZoom"));
     for (const double zoom : Zooms)
         FZooms->addItem(QStringLiteral("%1%").arg(zoom * 100), zoom);
-    FZooms->setCurrentIndex(2);
+    AbrirNaLarguraDaFolha();
     auto* imprimir = Botao(QStringLiteral("btnImprimir"), QStringLiteral("Imprimir"), this);
     auto* pdf = Botao(QStringLiteral("btnPdf"), QStringLiteral("Salvar PDF"), this);
     auto* fechar = Botao(QStringLiteral("btnFechar"), QStringLiteral("Fechar"), this);
@@ -84,6 +89,24 @@ TfrmVisualizacao::TfrmVisualizacao(
     connect(pdf, &QPushButton::clicked, this, [this] { MostrarResultado(SalvarComoPdf()); });
     connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
     Redesenhar();
+}
+
+void TfrmVisualizacao::AbrirNaLarguraDaFolha()
+{
+    double larguraMm = 0;
+    for (const TPaginaPronta& pagina : FPaginas)
+        larguraMm = std::max(larguraMm, pagina.LarguraMm);
+    const int folha = qRound(larguraMm / 25.4 * 96);
+    const QRect livre = screen()->availableGeometry();
+    // The whole width of the page in view: 100% when it fits the screen, else the largest zoom that does.
+    int indice = 0;
+    for (int i = 1; i <= IndiceZoomNormal; ++i)
+        if (qRound(folha * Zooms[i]) + FolgaDaJanela <= livre.width())
+            indice = i;
+    FZoom = Zooms[indice];
+    FZooms->setCurrentIndex(indice);
+    resize(std::clamp(qRound(folha * FZoom) + FolgaDaJanela, std::min(LarguraMinima, livre.width()), livre.width()),
+        std::min(AlturaPadrao, livre.height()));
 }
 
 void TfrmVisualizacao::DefinirZoom(double zoom)

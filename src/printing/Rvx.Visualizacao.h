@@ -31,6 +31,8 @@ public:
     QString SalvarComoPdf();
 
 private:
+    // Opens wide enough to show the widest page whole, within the screen.
+    void AbrirNaLarguraDaFolha();
     void Redesenhar();
     void MostrarResultado(const QString& erro);
 

@@ -1,6 +1,7 @@
 #pragma once
 // The dark header band shared by every screen and the main window: a white bold
-// title over a light-grey subtitle (hidden while empty).
+// title over a light-grey subtitle, which takes no height while empty and shows
+// whenever its text is set.
 
 #include <QString>
 

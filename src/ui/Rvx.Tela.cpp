@@ -52,19 +52,32 @@ QFrame* TTela::CriarFaixaTopo(const QString& titulo, const QString& subtitulo, c
     return faixa.Faixa;
 }
 
-QLabel* TTela::CriarLinhaMensagem(const char* cor)
+QLabel* TTela::CriarLinhaMensagem(const char* corErro)
 {
+    FCorErro = QString::fromLatin1(corErro);
     FMensagem = new QLabel(this);
     FMensagem->setObjectName(QStringLiteral("lblMensagem"));
     FMensagem->setWordWrap(true);
-    FMensagem->setStyleSheet(QStringLiteral("color: %1;").arg(QString::fromLatin1(cor)));
+    FMensagem->setStyleSheet(QStringLiteral("color: %1;").arg(FCorErro));
     return FMensagem;
+}
+
+void TTela::Escrever(const QString& texto, const QString& cor)
+{
+    if (!FMensagem)
+        return;
+    FMensagem->setStyleSheet(QStringLiteral("color: %1;").arg(cor));
+    FMensagem->setText(texto);
 }
 
 void TTela::MostrarMensagem(const QString& texto)
 {
-    if (FMensagem)
-        FMensagem->setText(texto);
+    Escrever(texto, FCorErro);
+}
+
+void TTela::MostrarSucesso(const QString& texto)
+{
+    Escrever(texto, QString::fromLatin1(CorMensagemSucesso));
 }
 
 void TTela::LimparMensagem()
@@ -129,6 +142,7 @@ void TTela::EntrarOcupado(QPushButton* acao, const QString& legenda, std::initia
     FOcupado = true;
     FEstados.clear();
     FBotaoOcupado = acao;
+    QWidget* foco = focusWidget();
     for (QWidget* controle : entradas) {
         FEstados.push_back({controle, controle->isEnabled()});
         controle->setEnabled(false);
@@ -139,6 +153,9 @@ void TTela::EntrarOcupado(QPushButton* acao, const QString& legenda, std::initia
         acao->setEnabled(false);
         acao->setText(legenda);
     }
+    // Disabling the focused control moves the focus on; remember where it was and where it went.
+    FFocoAntes = foco && !foco->isEnabled() ? foco : nullptr;
+    FFocoMovido = FFocoAntes ? focusWidget() : nullptr;
 }
 
 void TTela::reject()
@@ -159,6 +176,11 @@ void TTela::SairOcupado()
     FEstados.clear();
     if (FBotaoOcupado)
         FBotaoOcupado->setText(FLegendaOriginal);
+    // Unless the user took the focus somewhere else meanwhile.
+    if (FFocoAntes && FFocoAntes->isEnabled() && FFocoAntes->isVisible() && focusWidget() == FFocoMovido)
+        FFocoAntes->setFocus();
+    FFocoAntes = nullptr;
+    FFocoMovido = nullptr;
 }
 
 bool TTela::TratarSessaoExpirada(bool expirada)

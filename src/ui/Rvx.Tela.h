@@ -1,8 +1,9 @@
 #pragma once
-// The common frame of every screen: the dark header band, the red message line,
-// the default (Enter) and cancel (Esc) buttons, the busy state that keeps one
-// server call in flight, the cancellation token that drops answers arriving
-// after the screen is gone, and the reaction to an expired session.
+// The common frame of every screen: the dark header band, the message line (errors
+// in red, successes in green), the default (Enter) and cancel (Esc) buttons, the busy
+// state that keeps one server call in flight and gives the focus back when it ends,
+// the cancellation token that drops answers arriving after the screen is gone, and
+// the reaction to an expired session.
 //
 //   TfrmX::TfrmX(QWidget* dono) : TTela(dono, "Tarvola - X") {
 //       auto* raiz = new QVBoxLayout(this);
@@ -46,6 +47,7 @@ enum class TPapelBotao { Comum, Padrao, Cancelar };
 inline constexpr char CorTopo[] = "#1F2D3D";
 inline constexpr char CorSubtitulo[] = "#D8D8D8";
 inline constexpr char CorMensagem[] = "#C42A2A";
+inline constexpr char CorMensagemSucesso[] = "#1E6B2E";
 inline constexpr char MsgSessaoExpirada[] = "Sua sessão expirou. Entre novamente.";
 
 // Whatever is typed or pasted into `campo` becomes upper case (plates, ticket numbers).
@@ -73,9 +75,11 @@ protected:
     QLabel* Titulo() const { return FTitulo; }
     QLabel* Subtitulo() const { return FSubtitulo; }
 
-    // The red, word-wrapped message line "lblMensagem".
-    QLabel* CriarLinhaMensagem(const char* cor = CorMensagem);
+    // The word-wrapped message line "lblMensagem", with two looks: a refusal or failure in
+    // `corErro` (MostrarMensagem), a success or progress note in green (MostrarSucesso).
+    QLabel* CriarLinhaMensagem(const char* corErro = CorMensagem);
     void MostrarMensagem(const QString& texto);
+    void MostrarSucesso(const QString& texto);
     void LimparMensagem();
     QLabel* LinhaMensagem() const { return FMensagem; }
 
@@ -93,7 +97,8 @@ protected:
     void TornarPadrao(QPushButton* botao);
 
     // Busy: the action button shows `legenda`, it and `entradas` are disabled.
-    // SairOcupado restores captions and enabled states as they were.
+    // SairOcupado restores captions and enabled states as they were, and the focus to the
+    // control that lost it when it was disabled, unless the user moved it meanwhile.
     void EntrarOcupado(QPushButton* acao, const QString& legenda, std::initializer_list<QWidget*> entradas = {});
     void SairOcupado();
 
@@ -123,9 +128,13 @@ private:
     bool FOcupado = false;
     bool FFechamentoProtegido = false;
     QPointer<QPushButton> FBotaoOcupado;
+    QPointer<QWidget> FFocoAntes, FFocoMovido;
     QString FLegendaOriginal;
     std::vector<TEstadoSalvo> FEstados;
     QLabel* FTitulo = nullptr;
     QLabel* FSubtitulo = nullptr;
     QLabel* FMensagem = nullptr;
+    QString FCorErro;
+
+    void Escrever(const QString& texto, const QString& cor);
 };

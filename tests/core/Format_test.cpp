@@ -55,6 +55,12 @@ TEST(FormatarMoeda, ValoresComMilharesCentavosESinal)
         EXPECT_EQ(FormatarMoeda(caso.Valor), U(caso.Esperado)) << caso.Valor;
 }
 
+TEST(FormatarMoeda, NoTextoOSimboloNaoSeSeparaDoValor)
+{
+    EXPECT_EQ(FormatarMoedaNoTexto(1234.5), U("R$\u00A01.234,50"));
+    EXPECT_EQ(FormatarMoedaNoTexto(-3), U("R$\u00A0-3,00"));
+}
+
 TEST(LerMoeda, TextosAceitos)
 {
     const struct {

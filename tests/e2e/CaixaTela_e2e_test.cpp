@@ -18,7 +18,9 @@
 #include "Rvx.Programa.h"
 #include "Rvx.Relatorio.h"
 #include "Rvx.Svc.Caixa.h"
+#include "Rvx.Svc.Auth.h"
 #include "Rvx.Svc.Patio.h"
+#include "Rvx.Svc.Usuarios.h"
 #include "Rvx.Visualizacao.h"
 #include "ServidorComAdmin.h"
 #include "Telas.h"
@@ -173,6 +175,42 @@ TEST_F(CaixaNaTelaContraServidorReal, TurnoAbertoMovimentadoEFechadoComFalta)
     EXPECT_EQ(detalhado["valores"]["diferenca"], "-R$ 2,50");
     EXPECT_NE(detalhado["tickets_texto"].get<std::string>().find("RVF6G78"), std::string::npos);
     ExpectComposto(detalhado);
+}
+
+// An operator, who has no access to the history, prints the closing of the drawer they just
+// closed again from the drawer screen; the server lets them read that drawer's printout.
+TEST_F(CaixaNaTelaContraServidorReal, OperadorReimprimeOFechamentoQueFez)
+{
+    const TResultadoUsuario criado = TUsuariosService::Criar("rafa", "Rafa", "operador");
+    ASSERT_TRUE(criado.Ok) << criado.Mensagem.toStdString();
+    ASSERT_TRUE(TAuthService::Entrar("rafa", criado.SenhaProvisoria).Ok);
+    ASSERT_TRUE(TAuthService::TrocarSenha(criado.SenhaProvisoria, "senha-do-rafa").Ok);
+    ASSERT_FALSE(Sessao().EhAdmin());
+    {
+        TfrmCaixa tela;
+        tela.show();
+        ASSERT_TRUE(EsperarAte([&] { return Ocioso(tela, "pnlFechado"); }));
+        Digitar(tela, "edtAbertura", "30,00");
+        Clicar(tela, "btnAbrir");
+        ASSERT_TRUE(EsperarAte([&] { return Ocioso(tela, "pnlAberto"); })) << Texto(tela, "lblMensagem").toStdString();
+        bool viuFechamento = false;
+        InformarValor("30,00", "");
+        FecharPrevia(viuFechamento);
+        Clicar(tela, "btnFecharCaixa");
+        ASSERT_TRUE(EsperarAte([&] { return viuFechamento && Ocioso(tela, "pnlFechado"); }));
+
+        QFile::remove(ArquivoDoUltimoComprovante());
+        bool viuReimpressao = false;
+        FecharPrevia(viuReimpressao);
+        Clicar(tela, "btnReimprimirFechamento");
+        ASSERT_TRUE(EsperarAte([&] { return viuReimpressao; }));
+        const TJson reimpresso = LerUltimoComprovante();
+        ASSERT_TRUE(reimpresso.is_object());
+        EXPECT_EQ(reimpresso["tipo"], "fechamento");
+        EXPECT_EQ(reimpresso["reimpressao"], true);
+        EXPECT_EQ(Dialogos.Pedidos().size(), 1u) << "only the closing's summary, no failure";
+    }
+    EntrarComoAdmin(*Servidor);
 }
 
 } // namespace

@@ -318,7 +318,9 @@ TEST_F(ComprovanteNaImpressora, SemImpressoraPadraoTentaDefaultEFalha)
     Impressoras.Formas = {Forma(80, 297)};
     ordered_json dados = Amostras::Fechamento();
     dados["impressora"] = "Default";
-    EXPECT_EQ(ImprimirComprovante(Texto(dados)), "Falha ao imprimir: Impressora não encontrada: \"Default\".");
+    EXPECT_EQ(ImprimirComprovante(Texto(dados)),
+        "Falha ao imprimir: este computador não tem impressora padrão. Escolha a impressora em Configurações > "
+        "Esta estação.");
     EXPECT_TRUE(Impressoras.MargensPedidas.empty()) << "no printer, no offset";
     EXPECT_TRUE(Impressoras.PapeisPedidos.empty()) << "no printer, no paper form";
     EXPECT_TRUE(Impressoras.Impressoes.empty());

@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -291,6 +294,25 @@ TEST(SaidaRelatorio, ImagemTemOTamanhoDaPaginaNaResolucaoPedida)
     const int y = qRound((2 + 1.5 / UnidadesPorMm) * 203 / 25.4);
     EXPECT_EQ(imagem.pixelColor(imagem.width() / 2, y), QColor(Qt::black));
     EXPECT_EQ(imagem.pixelColor(imagem.width() / 2, y + 20), QColor(Qt::white));
+}
+
+// An A4 report opens with the page's whole width in view, at 100% when the screen has room.
+TEST(VisualizacaoRelatorio, FolhaA4AbreComALarguraInteiraAVista)
+{
+    TPaginaPronta a4;
+    a4.LarguraMm = 210;
+    a4.AlturaMm = 297;
+    TfrmVisualizacao janela(
+        {a4}, "Relatório", {[](QWidget*) { return QString(); }, [](QWidget*, QPrinter&) { return false; }});
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
+    const QRect livre = janela.screen()->availableGeometry();
+    const auto* folha = janela.findChild<QLabel*>("lblPagina");
+    const auto* rolagem = janela.findChild<QScrollArea*>();
+    ASSERT_TRUE(folha && rolagem);
+    EXPECT_LE(folha->pixmap().deviceIndependentSize().width(), rolagem->viewport()->width());
+    EXPECT_LE(janela.width(), livre.width());
+    EXPECT_EQ(janela.Zoom() == 1.0, 794 + 80 <= livre.width()) << "100% whenever the page fits the screen";
 }
 
 TEST(VisualizacaoRelatorio, ZoomESalvarComoPdf)

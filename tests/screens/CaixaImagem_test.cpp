@@ -30,6 +30,9 @@ const std::string Movimentos = "[" + Mov("suprimento", "Troco inicial extra", 50
     + Mov("entrada", "Ticket 004519 ABC1D23", 18, 8, 12) + "," + Mov("entrada", "Ticket 004520 QWE4R56", 24, 9, 40)
     + "," + Mov("entrada", "Ticket 004521 BRA2E19", 59, 11, 3) + "," + Mov("sangria", "Depósito no banco", 500, 14, 30)
     + "," + Mov("saida", "Compra de bobinas", 32.9, 15, 10) + "," + Mov("entrada", "Ticket 004522 RIO2A19", 12, 16, 45)
+    + ","
+    + Mov("entrada", "Ticket 004519 ABC1D23 Ajuste Dinheiro - valor corrigido pelo administrador a pedido do cliente",
+        -4, 17, 20)
     + "]";
 
 const std::string CaixaAberto = R"({"id": 318, "status": "aberto", "aberto_por": "Marina", "aberto_em": ")"

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,7 +49,11 @@ std::string CaixaAberto(double saidas = 5)
       "movimentos": [)"
         + Mov(1, "entrada", "Ticket 000241", 18, QTime(9, 5)) + "," + Mov(2, "sangria", "Banco", 30.25, QTime(10, 0))
         + "," + Mov(3, "suprimento", "Troco", 20, QTime(10, 30)) + ","
-        + Mov(4, "estorno", "Devolução", 5, QTime(11, 45)) + "]}";
+        + Mov(4, "estorno", "Devolução", 5, QTime(11, 45)) + ","
+        + Mov(5, "entrada",
+            "Ticket 000244 FGH7C33 Ajuste Dinheiro - valor corrigido pelo administrador a pedido do cliente", -4,
+            QTime(12, 10))
+        + "]}";
 }
 
 std::string Fechamento(double diferenca, const char* imprimir)
@@ -162,9 +167,13 @@ TEST_F(TelaDoCaixa, CaixaAbertoMostraStatusResumoEMovimentosColoridos)
         {"10:00", "Sangria", "Banco", "R$ 30,25", QColor(CorSangria)},
         {"10:30", "Suprimento", "Troco", "R$ 20,00", QColor(CorSuprimento)},
         {"11:45", "Saída", "Devolução", "R$ 5,00", QColor()}, // an unknown kind is an outflow in the normal colour
+        // Money given back on a ticket leaves the drawer: not a green "Entrada" of a negative amount.
+        {"12:10", "Saída",
+            "Ticket 000244 FGH7C33 Ajuste Dinheiro - valor corrigido pelo administrador a pedido do cliente", "R$ 4,00",
+            QColor()},
     };
-    ASSERT_EQ(tabela->Linhas(), 4);
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(tabela->Linhas(), 5);
+    for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(tabela->Valor(i, "Hora").toString(), esperadas[i].Hora);
         EXPECT_EQ(tabela->Valor(i, "Tipo").toString(), esperadas[i].Tipo);
@@ -173,7 +182,19 @@ TEST_F(TelaDoCaixa, CaixaAbertoMostraStatusResumoEMovimentosColoridos)
         EXPECT_EQ(delegado->CorDoTexto(i), esperadas[i].Cor);
     }
     EXPECT_TRUE(grade->isColumnHidden(tabela->IndiceCampo("Natureza")));
-    EXPECT_EQ(grade->currentIndex().row(), 3) << "the last movement is made current";
+    EXPECT_EQ(grade->currentIndex().row(), 4) << "the last movement is made current";
+    // Amounts line up on the right; the long description gets a row tall enough for two lines.
+    const QRect celula = grade->visualRect(tabela->index(1, tabela->IndiceCampo("Valor")));
+    const QImage imagem = grade->viewport()->grab(celula).toImage();
+    int direita = -1;
+    for (int x = 0; x < imagem.width(); ++x)
+        for (int y = 0; y < imagem.height(); ++y)
+            if (qGray(imagem.pixel(x, y)) < 160) // the glyphs of "R$ 30,25" (the row is not selected)
+                direita = x;
+    EXPECT_GT(direita, imagem.width() - 12) << "the amount ends at the cell's right edge";
+    const int linhaDeTexto = grade->fontMetrics().height();
+    EXPECT_LT(grade->rowHeight(0), 2 * linhaDeTexto);
+    EXPECT_GE(grade->rowHeight(4), 2 * linhaDeTexto);
 }
 
 TEST_F(TelaDoCaixa, SemOutrasSaidasOResumoNaoTemALinhaDeSaidas)
@@ -530,8 +551,31 @@ TEST_F(TelaDoCaixa, ComprovanteDoFechamentoSegueAPoliticaEAvisaAFalha)
         EXPECT_EQ(Dialogos.Ultimo().Tipo, taAviso);
         EXPECT_EQ(Dialogos.Ultimo().Texto,
             "O caixa foi fechado, mas o comprovante não imprimiu:\r\n"
-            "Impressora desligada.\r\n\r\nUse Histórico para imprimir de novo.");
+            "Impressora desligada.\r\n\r\nUse \"Reimprimir fechamento\" nesta tela para imprimir de novo.");
     }
+}
+
+// The operator, who cannot open Histórico, prints the closing just made again from the screen,
+// as it was printed (detailed here), marked as a reprint.
+TEST_F(TelaDoCaixa, QuemFechouReimprimeOFechamentoPelaTela)
+{
+    Servidor.Roteirizar("GET", "/caixa/12/impressao", {503, EnvelopeErro("impressora", "Impressora desligada.")});
+    Atual(CaixaAberto());
+    Atual("null");
+    Servidor.Roteirizar("POST", "/caixa/12/fechar", {200, EnvelopeOk(Fechamento(0, "detalhado"))});
+    TfrmCaixa tela;
+    Mostrar(tela);
+    EXPECT_FALSE(Controle<QPushButton>(tela, "btnReimprimirFechamento")->isVisible()) << "nothing closed here yet";
+    InformarValor("335,25", "");
+    Clicar(tela, "btnFecharCaixa");
+    ASSERT_TRUE(Recarregou(tela, 2));
+    ASSERT_TRUE(EsperarAte([&] { return Dialogos.Pedidos().size() == 2; }));
+    ASSERT_TRUE(Controle<QPushButton>(tela, "btnReimprimirFechamento")->isVisible());
+
+    Clicar(tela, "btnReimprimirFechamento");
+    ASSERT_TRUE(EsperarAte([&] { return Dialogos.Pedidos().size() == 3; }));
+    EXPECT_EQ(Servidor.Requisicoes("GET", "/caixa/12/impressao").back().Consulta, "reimpressao=1&detalhado=1");
+    EXPECT_EQ(Dialogos.Ultimo().Texto, "O comprovante do fechamento não imprimiu:\r\nImpressora desligada.");
 }
 
 // ---- the amount dialog ----

@@ -118,6 +118,17 @@ TEST_F(TelaDoBanco, SegredoSoVaiQuandoDigitado)
     EXPECT_EQ(Controle<QLineEdit>(tela, "edtSecret")->echoMode(), QLineEdit::Password);
 }
 
+TEST_F(TelaDoBanco, SemBancosOferecidosAEscolhaDizPorque)
+{
+    Servidor.Roteirizar("GET", "/banco", {200, EnvelopeOk(R"({"provedores": []})")});
+    TfrmConfigBanco tela;
+    tela.show();
+    ASSERT_TRUE(EsperarAte([&] { return !tela.Ocupado() && !Servidor.Requisicoes("GET", "/banco").empty(); }));
+    const auto* bancos = Controle<QComboBox>(tela, "cbxBanco");
+    EXPECT_EQ(bancos->count(), 0);
+    EXPECT_EQ(bancos->placeholderText(), "Nenhum banco disponível: este servidor não oferece o Pix integrado.");
+}
+
 TEST_F(TelaDoBanco, ProvedorGuardadoForaDaListaNaoViraOPrimeiro)
 {
     TfrmConfigBanco tela;

@@ -94,11 +94,11 @@ TEST_F(Correcoes, ValorRecusadoAntesDeEnviarNaOrdemDasVerificacoes)
     };
     const std::vector<TCaso> casos{
         {"vinte", 0, 0, "Informe o novo valor total.", ""},
-        {"25", 0, 0, "O valor novo e igual ao atual.", ""},
-        {"25,004", 0, 0, "O valor novo e igual ao atual.", ""},
-        {"30", -1, 0, "Escolha o motivo da alteracao.", "Cobra R$ 5,00 a mais"},
-        {"20", 2, -1, "Escolha a forma de pagamento da diferenca.", "Cobra R$ 5,00 a menos"},
-        {"12.50", -1, 0, "Escolha o motivo da alteracao.", "Cobra R$ 1.225,00 a mais"},
+        {"25", 0, 0, "O valor novo é igual ao atual.", ""},
+        {"25,004", 0, 0, "O valor novo é igual ao atual.", ""},
+        {"30", -1, 0, "Escolha o motivo da alteração.", "Cobra R$ 5,00 a mais"},
+        {"20", 2, -1, "Escolha a forma de pagamento da diferença.", "Cobra R$ 5,00 a menos"},
+        {"12.50", -1, 0, "Escolha o motivo da alteração.", "Cobra R$ 1.225,00 a mais"},
     };
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.Valor.toStdString());
@@ -121,7 +121,7 @@ TEST_F(Correcoes, ValorDeTicketFechadoConfirmaEEnviaAFormaDaDiferenca)
     TfrmAjusteValor tela(nullptr, 9, "42", 25, true);
     tela.show();
     ASSERT_TRUE(Livre(tela));
-    EXPECT_EQ(Texto(tela, "lblSub"), "Ticket JA FECHADO: a diferenca entra no caixa de agora");
+    EXPECT_EQ(Texto(tela, "lblSub"), "Ticket JÁ FECHADO: a diferença entra no caixa de agora");
     Controle<QLineEdit>(tela, "edtValor")->setText("R$ 30,00");
     Controle<QComboBox>(tela, "cmbMotivo")->setCurrentIndex(2);
     Controle<QComboBox>(tela, "cmbForma")->setCurrentIndex(1);
@@ -131,7 +131,7 @@ TEST_F(Correcoes, ValorDeTicketFechadoConfirmaEEnviaAFormaDaDiferenca)
     Clicar(tela, "btnSalvar");
     ASSERT_EQ(Dialogos.Pedidos().size(), 1u);
     EXPECT_EQ(Dialogos.Ultimo().Texto,
-        "Alterar o valor do ticket 42 de R$ 25,00 para R$ 30,00?\r\n\r\nFica registrado com seu usuario.");
+        "Alterar o valor do ticket 42 de R$\u00A025,00 para R$\u00A030,00?\r\n\r\nFica registrado com seu usuário.");
     EXPECT_EQ(Dialogos.Ultimo().Titulo, "Confirmar");
     EXPECT_EQ(Dialogos.Ultimo().BotaoOk, "Alterar");
     EXPECT_EQ(Dialogos.Ultimo().BotaoCancelar, "Cancelar");
@@ -196,7 +196,7 @@ TEST_F(Correcoes, TrocaDeFormaAvisaOCaixaEBloqueiaPixConfirmado)
             "Entrou no caixa 3, que ja foi fechado. A troca corrige a divisao por forma daquele caixa; a conferencia "
             "dele (esperado x contado) fica como foi.",
             true},
-        {1, "Dinheiro", "Confirmado pela cobranca Pix integrada: esse nao pode trocar de forma.", false},
+        {1, "Dinheiro", "Confirmado pela cobrança Pix integrada: esse não pode trocar de forma.", false},
         {2, "Pix", "Entrou no caixa 4, ainda aberto: o resumo dele ja sai corrigido.", true},
         {3, "Dinheiro", "Recebido sem caixa aberto: corrige so o pagamento.", true},
     };
@@ -211,7 +211,7 @@ TEST_F(Correcoes, TrocaDeFormaAvisaOCaixaEBloqueiaPixConfirmado)
     pagamentos->setCurrentIndex(0);
     Controle<QComboBox>(tela, "cmbForma")->setCurrentIndex(0);
     Clicar(tela, "btnSalvar");
-    EXPECT_EQ(Mensagem(tela), "A forma escolhida e a mesma de agora.");
+    EXPECT_EQ(Mensagem(tela), "A forma escolhida é a mesma de agora.");
     EXPECT_TRUE(Dialogos.Pedidos().empty());
 
     Servidor.Roteirizar("PUT", "/patio/9/pagamentos/5/forma", {200, EnvelopeOk("[]")});
@@ -222,7 +222,7 @@ TEST_F(Correcoes, TrocaDeFormaAvisaOCaixaEBloqueiaPixConfirmado)
     ASSERT_TRUE(EsperarAte([&] { return !tela.isVisible(); }));
     EXPECT_EQ(tela.result(), mrOk);
     EXPECT_EQ(Dialogos.Ultimo().Texto,
-        "Trocar R$ 10,00 do ticket 42 de Dinheiro para Débito?\r\n\r\nFica registrado com seu usuario.");
+        "Trocar R$\u00A010,00 do ticket 42 de Dinheiro para Débito?\r\n\r\nFica registrado com seu usuário.");
     EXPECT_EQ(Dialogos.Ultimo().BotaoOk, "Trocar");
     EXPECT_EQ(Corpo("PUT", "/patio/9/pagamentos/5/forma"),
         TJson::parse(R"({"forma_pagamento_id":3,"observacao":"era cartao"})"));
@@ -239,7 +239,7 @@ TEST_F(Correcoes, TrocaDeFormaSemPagamentoOuComCargaFalhaNaoTroca)
     Formas();
     Servidor.Roteirizar("GET", "/formas-pagamento", {500, EnvelopeErro("x", "Formas fora do ar.")});
     const std::vector<std::pair<const char*, QString>> casos{
-        {"sem pagamento", "Esse ticket nao tem pagamento lancado."},
+        {"sem pagamento", "Esse ticket não tem pagamento lançado."},
         {"pagamentos falham", "Pagamentos fora do ar."},
         {"formas falham", "Formas fora do ar."},
     };

@@ -75,6 +75,7 @@ TEST_F(TelaDeItens, AbreComOCatalogoEOsTotaisEOValorSoSeMexeQuandoVaria)
 {
     Abrir();
     EXPECT_EQ(Rotulo("lblSub"), "Ticket 000123  -  ABC1D23");
+    EXPECT_GT(Controle<QLabel>(*Tela, "lblSub")->height(), 0) << "the ticket is named in the band, not hidden";
     EXPECT_EQ(Rotulo("lblMensagem"), "");
     EXPECT_EQ(Rotulo("lblTotais"), "Produtos R$ 0,00     Serviços R$ 0,00");
     const auto* cat = static_cast<const TTabelaMemoria*>(Catalogo()->model());

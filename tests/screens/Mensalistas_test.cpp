@@ -199,6 +199,9 @@ TEST_F(DialogoDeMensalidade, MostraQuatroRecibosEValidaCompetenciaEValor)
 {
     TfrmMensalidade tela(nullptr, [] { return QDate(2026, 10, 5); });
     Abrir(tela);
+    // Whose fee this is, under the title.
+    EXPECT_EQ(Texto(tela, "lblSub"), "Ana");
+    EXPECT_GT(Controle<QLabel>(tela, "lblSub")->height(), 0);
     EXPECT_EQ(Texto(tela, "lblHistorico"),
         "Últimas recebidas:\n10/2026  R$ 260,00  (Dinheiro)\n09/2026  R$ 259,00  (Pix)\n"
         "08/2026  R$ 258,00  (Dinheiro)\n07/2026  R$ 257,00  (Pix)\n\nVálido até 10/11/2026");

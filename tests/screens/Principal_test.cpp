@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <functional>
 #include <set>
 
@@ -18,6 +19,7 @@
 #include "Rvx.Tela.h"
 #include "ServidorFalso.h"
 #include "Telas.h"
+#include "uConfigEstacao.h"
 #include "uDocumentoCupom.h"
 #include "uPrincipal.h"
 #include "uPrincipalPatio.h"
@@ -190,6 +192,45 @@ TEST_F(JanelaPrincipal, PrimeiraCargaPreencheGradeResumoERodape)
     EXPECT_EQ(Painel(2), "Ocupadas: 3");
     EXPECT_TRUE(Painel(4).startsWith("Servidor: online (")) << Painel(4).toStdString();
     ASSERT_TRUE(EsperarAte([&] { return Painel(3) == "Caixa: FECHADO"; }));
+}
+
+// At the size the window opens with, no action hides behind the tool bar's overflow chevron
+// (Configurações, APK Celular and Sair are the first to go), and the band shows "Pátio atual".
+TEST_F(JanelaPrincipal, TodasAsAcoesVisiveisNaLarguraDeAbertura)
+{
+    Patio("[]");
+    Abrir();
+    ASSERT_EQ(Janela->size(), QSize(1040, 600));
+    auto* barra = Controle<QToolBar>(*Janela, "tlbAcoes");
+    ASSERT_TRUE(EsperarAte([&] { return barra->width() > 0; }));
+    for (QAction* acao : barra->actions()) {
+        if (acao->isSeparator())
+            continue;
+        const QWidget* botao = barra->widgetForAction(acao);
+        ASSERT_NE(botao, nullptr) << acao->text().toStdString();
+        EXPECT_TRUE(botao->isVisible()) << acao->text().toStdString();
+    }
+    for (const QWidget* extensao : barra->findChildren<QWidget*>("qt_toolbar_ext_button"))
+        EXPECT_FALSE(extensao->isVisible());
+    EXPECT_TRUE(Controle<QLabel>(*Janela, "lblSub")->isVisible());
+    EXPECT_EQ(Texto(*Janela, "lblSub"), "Pátio atual");
+}
+
+// A workstation renamed in "Esta estação" goes by its new name in the status bar at once.
+TEST_F(JanelaPrincipal, EstacaoRenomeadaMudaORodape)
+{
+    Sessao().Perfil = "admin";
+    Patio("[]");
+    Servidor.Roteirizar("GET", "/estacao", {200, EnvelopeOk(R"({"apelido": "Caixa 1", "papel": "80"})")});
+    Servidor.Roteirizar("PUT", "/estacao", {200, EnvelopeOk()});
+    Abrir();
+    AoAbrir<TfrmConfigEstacao>([](TfrmConfigEstacao& tela) {
+        ASSERT_TRUE(EsperarAte([&] { return Controle<QLineEdit>(tela, "edtApelido")->text() == "Caixa 1"; }));
+        Controle<QLineEdit>(tela, "edtApelido")->setText("Guichê da saída");
+        Clicar(tela, "btnSalvar");
+    });
+    Acionar("mniEstacao");
+    EXPECT_EQ(Painel(1), "Estação: Guichê da saída");
 }
 
 TEST_F(JanelaPrincipal, RelogioNaoSobrepoeCargas)
@@ -465,8 +506,8 @@ TEST_F(JanelaPrincipal, FechadoDaBuscaAbreAEscolhaEACorrecaoEscolhida)
         Clicar(escolha, "btnDocumento");
     });
     Janela->AbrirLinha(0);
-    EXPECT_EQ(titulo, "Ticket F4 ja fechado");
-    EXPECT_EQ(subtitulo, "P4 - o que voce quer fazer?");
+    EXPECT_EQ(titulo, "Ticket F4 já fechado");
+    EXPECT_EQ(subtitulo, "P4 - o que você quer fazer?");
     EXPECT_EQ(documento, "Ticket F4");
     EXPECT_TRUE(Dialogos.Pedidos().empty()) << "a cancelled correction asks nothing";
 }

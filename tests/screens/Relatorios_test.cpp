@@ -7,9 +7,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
+#include <cmath>
 
 #include "DialogosFalsos.h"
 #include "Rvx.RelImpressao.h"
@@ -123,6 +126,16 @@ TEST_F(TelaRelatorios, GeraAoAbrirComOMesEMostraGradeResumoEGrafico)
     auto* grafico = Controle<QChartView>(*tela, "chtGrafico");
     EXPECT_TRUE(grafico->isVisible());
     EXPECT_EQ(grafico->chart()->title(), "Faturamento por dia");
+    // The value axis is marked at round steps (1, 2 or 5 times a power of ten) from zero up past the peak.
+    const auto eixos = grafico->chart()->axes(Qt::Vertical);
+    ASSERT_EQ(eixos.size(), 1);
+    const auto* eixo = qobject_cast<const QValueAxis*>(eixos.front());
+    ASSERT_TRUE(eixo);
+    EXPECT_EQ(eixo->min(), 0);
+    EXPECT_GE(eixo->max(), 1500.5);
+    const double passo = (eixo->max() - eixo->min()) / (eixo->tickCount() - 1);
+    const double mantissa = passo / std::pow(10, std::floor(std::log10(passo)));
+    EXPECT_TRUE(mantissa == 1 || mantissa == 2 || mantissa == 5) << passo;
 
     // Another kind: its subtitle, its own request, and no chart when it brings none.
     Servidor.Roteirizar("GET", "/relatorios/caixa", {200, EnvelopeOk(CaixaVazio)});
@@ -132,6 +145,38 @@ TEST_F(TelaRelatorios, GeraAoAbrirComOMesEMostraGradeResumoEGrafico)
     EXPECT_EQ(Mensagem(*tela), "Nenhum movimento no período.");
     EXPECT_FALSE(grafico->isVisible());
     EXPECT_EQ(qobject_cast<const TTabelaMemoria*>(grade->model())->Linhas(), 0);
+}
+
+// A report wider than the window keeps every column whole and scrolls sideways.
+TEST_F(TelaRelatorios, RelatorioLargoRolaEmVezDeCortarColunas)
+{
+    const std::string caixas = R"({
+      "titulo": "Caixa", "periodo": {"de": "2025-05-01", "ate": "2025-05-20"},
+      "colunas": [{"chave": "numero", "titulo": "Nº"}, {"chave": "estacao", "titulo": "Estação"},
+                  {"chave": "aberto_em", "titulo": "Aberto em"}, {"chave": "aberto_por", "titulo": "Aberto por"},
+                  {"chave": "fechado_em", "titulo": "Fechado em"}, {"chave": "fechado_por", "titulo": "Fechado por"},
+                  {"chave": "abertura", "titulo": "Fundo", "tipo": "moeda"},
+                  {"chave": "esperado", "titulo": "Esperado", "tipo": "moeda"},
+                  {"chave": "contado", "titulo": "Contado", "tipo": "moeda"},
+                  {"chave": "diferenca", "titulo": "Diferença", "tipo": "moeda"}],
+      "linhas": [{"numero": "12", "estacao": "Guichê da entrada principal", "aberto_em": "15/05/2025 08:00",
+                  "aberto_por": "Marina Souza Albuquerque", "fechado_em": "15/05/2025 18:30",
+                  "fechado_por": "Marina Souza Albuquerque", "abertura": 150, "esperado": 1834.5, "contado": 1830,
+                  "diferenca": -4.5}],
+      "resumo": []
+    })";
+    Servidor.Roteirizar("GET", "/relatorios/faturamento", {200, EnvelopeOk(caixas)});
+    auto tela = Abrir();
+    auto* grade = Controle<QTableView>(*tela, "dbgRel");
+    const auto* tabela = qobject_cast<const TTabelaMemoria*>(grade->model());
+    ASSERT_TRUE(tabela);
+    ASSERT_EQ(tabela->Campos().size(), 10);
+    for (int coluna = 0; coluna < 10; ++coluna) {
+        const QString texto = tabela->data(tabela->index(0, coluna)).toString();
+        EXPECT_GE(grade->columnWidth(coluna), grade->fontMetrics().horizontalAdvance(texto))
+            << texto.toStdString() << " is cut";
+    }
+    EXPECT_GT(grade->horizontalScrollBar()->maximum(), 0) << "the columns that do not fit are reached by scrolling";
 }
 
 TEST_F(TelaRelatorios, AtalhosDePeriodo)

@@ -186,6 +186,26 @@ TEST_F(Tarifas, CopiaSubstituiAsEdicoesDoDestinoEFecharPergunta)
     EXPECT_FALSE(Tela->isVisible());
 }
 
+// Keyboard only: the grid has the focus, Space marks or unmarks the day of the current row.
+TEST(EscolherDias, EspacoMarcaODiaDaLinhaAtual)
+{
+    TfrmEscolherDias dias(nullptr, 0);
+    dias.show();
+    QApplication::setActiveWindow(&dias);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dias));
+    auto* grade = Controle<QTableView>(dias, "dbgDias");
+    grade->setFocus();
+    QTest::keyClick(grade, Qt::Key_Space); // Segunda
+    QTest::keyClick(grade, Qt::Key_Down);
+    QTest::keyClick(grade, Qt::Key_Space); // Terça
+    QTest::keyClick(grade, Qt::Key_Down);
+    QTest::keyClick(grade, Qt::Key_Space); // Quarta, then unmarked again
+    QTest::keyClick(grade, Qt::Key_Space);
+    EXPECT_EQ(dias.Marcados(), (std::vector<int>{1, 2}));
+    QTest::keyClick(grade, Qt::Key_Return);
+    EXPECT_EQ(dias.result(), mrOk) << "Enter copies to the marked days";
+}
+
 TEST(InterpretarDuracao, TextosQueOOperadorDigita)
 {
     const std::pair<const char*, std::optional<int>> casos[]

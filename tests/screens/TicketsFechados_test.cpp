@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -119,6 +121,34 @@ TEST_F(TicketsFechados, ColunasResumoEPagamento)
     EXPECT_FALSE(Habilitado("btnAcoes"));
 }
 
+// The row chosen for a reprint or a correction stays readable: every cell wears the selection.
+TEST_F(TicketsFechados, LinhaEscolhidaPintadaEmTodasAsCelulas)
+{
+    Servidor.Roteirizar("GET", "/patio/fechados",
+        {200, Lista({Fechado(1, "10", "AAA1A11", 12.5, "Dinheiro"), Fechado(2, "11", "BBB2B22", 8, "Pix")})});
+    Abrir();
+    Lv()->setCurrentItem(Lv()->topLevelItem(1));
+    // The window may be inactive offscreen: either group's colour is the selection's (give or take
+    // the style's shading).
+    const auto perto = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 24;
+    };
+    const QColor ativa = Lv()->palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor inativa = Lv()->palette().color(QPalette::Inactive, QPalette::Highlight);
+    const QImage imagem = Lv()->viewport()->grab().toImage();
+    for (int coluna = 0; coluna < Lv()->columnCount(); ++coluna) {
+        const QRect celula = Lv()->visualItemRect(Lv()->topLevelItem(1))
+                                 .intersected(QRect(Lv()->header()->sectionViewportPosition(coluna), 0,
+                                     Lv()->header()->sectionSize(coluna), 10000));
+        if (celula.width() < 6)
+            continue; // scrolled out of view
+        // Beside the text, inside the cell's borders.
+        const QColor pintada = imagem.pixelColor(celula.left() + 3, celula.top() + 2);
+        EXPECT_TRUE(perto(pintada, ativa) || perto(pintada, inativa))
+            << "column " << coluna << ": " << pintada.name().toStdString();
+    }
+}
+
 TEST_F(TicketsFechados, PeriodoDeAteTresMesesEBotoesRapidos)
 {
     Servidor.Roteirizar("GET", "/patio/fechados", {200, Lista({})});
@@ -195,8 +225,8 @@ TEST_F(TicketsFechados, FalhaMantemALinhasESessaoExpiradaAborta)
 TEST(EscolhaDoTicketFechado, SoOAdministradorEscolhe)
 {
     TfrmTicketFechado operador(nullptr, "42", "ABC1D23", false);
-    EXPECT_EQ(Texto(operador, "lblTitulo"), "Ticket 42 ja fechado");
-    EXPECT_EQ(Texto(operador, "lblSub"), "ABC1D23 - o que voce quer fazer?");
+    EXPECT_EQ(Texto(operador, "lblTitulo"), "Ticket 42 já fechado");
+    EXPECT_EQ(Texto(operador, "lblSub"), "ABC1D23 - o que você quer fazer?");
     EXPECT_EQ(Texto(operador, "lblAviso"), "Somente o administrador altera ticket fechado.");
     for (const char* botao : {"btnDocumento", "btnValor", "btnForma"})
         EXPECT_FALSE(Controle<QPushButton>(operador, botao)->isEnabled()) << botao;
@@ -206,7 +236,7 @@ TEST(EscolhaDoTicketFechado, SoOAdministradorEscolhe)
     for (const auto& [botao, acao] : casos) {
         SCOPED_TRACE(botao);
         AoAbrir<TfrmTicketFechado>([botao = botao](TfrmTicketFechado& t) {
-            EXPECT_EQ(Texto(t, "lblSub"), "O que voce quer fazer?");
+            EXPECT_EQ(Texto(t, "lblSub"), "O que você quer fazer?");
             EXPECT_EQ(t.findChild<QLabel*>("lblAviso"), nullptr);
             Clicar(t, botao);
         });

@@ -285,6 +285,33 @@ TEST_F(Patio, HistoricoDoCaixaCobreNoMaximo366DiasComoOsRelatorios)
     }
 }
 
+// The closing slip: an operator who closed the drawer prints it again (the printer may have failed);
+// another operator does not read it, nor anyone the drawer still open; the administrator reads any.
+TEST_F(Patio, FechamentoImpressoPorQuemFechouOuPeloAdministrador)
+{
+    S.NovoUsuario(Alfa.EmpresaId, "maria", "1234", "operador");
+    const TCabecalhos outro = S.Com(Alfa.Chave, S.Entrar(Alfa.Chave, "maria", "1234")["access_token"]);
+    const auto aberto = S.Post("/caixa/abrir", json{{"valor_abertura", 10}}, O());
+    ASSERT_EQ(aberto.Status, 201) << aberto.Bruto;
+    const std::string caixa = "/caixa/" + std::to_string(aberto.Corpo["data"]["id"].get<int64_t>());
+    const std::string impressao = caixa + "/impressao?reimpressao=1";
+    EXPECT_EQ(S.Get(impressao, O()).Status, 403) << "still open: nobody closed it yet";
+    ASSERT_EQ(S.Post(caixa + "/fechar", json{{"valor_informado", 10}}, O()).Status, 200);
+
+    const struct {
+        const char* Quem;
+        TCabecalhos Cabecalhos;
+        int Status;
+    } casos[] = {{"quem fechou", O(), 200}, {"outro operador", outro, 403}, {"administrador", A(), 200}};
+    for (const auto& caso : casos) {
+        const auto r = S.Get(impressao, caso.Cabecalhos);
+        EXPECT_EQ(r.Status, caso.Status) << caso.Quem << ": " << r.Bruto;
+    }
+    const auto beta = S.NovaEmpresa("Beta");
+    const TCabecalhos adminBeta = S.Com(beta.Chave, S.EntrarETrocar(beta)["access_token"]);
+    EXPECT_EQ(S.Get(impressao, adminBeta).Status, 404) << "another company's drawer";
+}
+
 TEST_F(Patio, TarifasCopiaESimulacao)
 {
     const auto lida = S.Get("/tarifas", O()).Corpo["data"];

@@ -293,9 +293,17 @@ TEST_F(Relatorios, CaixaMostraOFechamentoDeCadaGaveta)
     ASSERT_EQ(r.Corpo["data"]["linhas"].size(), 1u);
     json linha = r.Corpo["data"]["linhas"][0];
     linha.erase("numero");
-    EXPECT_EQ(linha, json::parse(R"({"estacao": "CAIXA1-001122334455", "aberto_em": "15/01/2027 08:00",
+    EXPECT_EQ(linha, json::parse(R"({"estacao": "CAIXA1", "aberto_em": "15/01/2027 08:00",
         "aberto_por": "Ana", "fechado_em": "15/01/2027 09:00", "fechado_por": "Ana", "abertura": 50.0,
-        "esperado": 40.0, "contado": 35.0, "diferenca": -5.0})"));
+        "esperado": 40.0, "contado": 35.0, "diferenca": -5.0})"))
+        << "the workstation's name, not its machine code (CAIXA1-001122334455)";
+
+    // Renamed, it goes by the name its users gave it.
+    TEstacao estacao = S.Banco->Estacoes().Registrar(Alfa.EmpresaId, Estacao, 0);
+    estacao.Apelido = "Guichê da entrada";
+    S.Banco->Estacoes().Salvar(estacao);
+    EXPECT_EQ(
+        Relatorio("caixa", "2027-01-15", "2027-01-15").Corpo["data"]["linhas"][0]["estacao"], "Guichê da entrada");
 }
 
 TEST_F(Relatorios, FaturamentoBateComOsPagamentosDosTicketsFechados)

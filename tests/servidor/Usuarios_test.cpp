@@ -3,6 +3,8 @@
 // password answered once.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "ServidorTeste.h"
 #include "Tempo.h"
 
@@ -224,13 +226,16 @@ TEST_F(Usuarios, SenhaProvisoriaRespondidaUmaVezEGuardadaSoComoHash)
     EXPECT_EQ(d["ativo"], true);
     EXPECT_EQ(d["deve_trocar_senha"], true);
     const std::string senha = d["senha_provisoria"];
-    ASSERT_GE(senha.size(), 8u);
+    // Read off the screen and typed: no characters one takes for another (0/O, 1/I/l).
+    const std::regex legivel("[A-HJKMNP-Z2-9]{12}");
+    EXPECT_TRUE(std::regex_match(senha, legivel)) << senha;
     EXPECT_EQ(S.Entrar(Alfa.Chave, "ana", senha)["usuario"]["deve_trocar_senha"], true);
 
     const auto redefinida = S.Post(Rota("ana", "/redefinir-senha"), json::object(), A());
     ASSERT_EQ(redefinida.Status, 200);
     const std::string nova = redefinida.Corpo["data"]["senha_provisoria"];
     EXPECT_NE(nova, senha);
+    EXPECT_TRUE(std::regex_match(nova, legivel)) << nova;
     EXPECT_EQ(S.Post("/auth/login", json{{"login", "ana"}, {"senha", senha}}, S.Com(Alfa.Chave)).Status, 401);
     S.Entrar(Alfa.Chave, "ana", nova);
 

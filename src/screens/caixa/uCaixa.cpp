@@ -157,6 +157,9 @@ void TfrmCaixa::MontarFechado()
     btnAbrir = CriarBotao("btnAbrir", QStringLiteral("Abrir caixa"), TPapelBotao::Padrao);
     btnAbrir->setMinimumHeight(40);
     connect(btnAbrir, &QPushButton::clicked, this, &TfrmCaixa::Abrir);
+    btnReimprimirFechamento = CriarBotao("btnReimprimirFechamento", QStringLiteral("Reimprimir fechamento"));
+    btnReimprimirFechamento->hide(); // until a drawer is closed here
+    connect(btnReimprimirFechamento, &QPushButton::clicked, this, &TfrmCaixa::ReimprimirFechamento);
 
     auto* coluna = new QVBoxLayout(pnlFechado);
     coluna->setContentsMargins(40, 30, 40, 10);
@@ -166,6 +169,8 @@ void TfrmCaixa::MontarFechado()
     coluna->addWidget(edtAbertura);
     coluna->addSpacing(8);
     coluna->addWidget(btnAbrir, 0, Qt::AlignLeft);
+    coluna->addSpacing(24);
+    coluna->addWidget(btnReimprimirFechamento, 0, Qt::AlignLeft);
     coluna->addStretch();
     pnlFechado->hide();
 }
@@ -192,7 +197,8 @@ void TfrmCaixa::MontarAberto()
     dbgMov->horizontalHeader()->setStretchLastSection(false);
     const int natureza = FMov->IndiceCampo(CampoMov::Natureza);
     dbgMov->setItemDelegate(new TDelegadoCores(
-        [this, natureza](int linha) { return CorDoMovimento(FMov->Valor(linha, natureza).toString()); }, {}, dbgMov));
+        [this, natureza](int linha) { return CorDoMovimento(FMov->Valor(linha, natureza).toString()); },
+        {FMov->IndiceCampo(CampoMov::Valor)}, dbgMov));
     // The description takes what is left, so that the amount is never cut off.
     dbgMov->horizontalHeader()->setSectionResizeMode(FMov->IndiceCampo(CampoMov::Descricao), QHeaderView::Stretch);
 
@@ -319,9 +325,12 @@ void TfrmCaixa::Mostrar(const TCaixaInfo& caixa)
 void TfrmCaixa::PreencherMovimentos(const TCaixaInfo& caixa)
 {
     QList<TTabelaMemoria::TLinha> linhas;
-    for (const TCaixaMov& m : caixa.Movimentos)
-        linhas.append({m.Quando.toString(QStringLiteral("HH:mm")), TipoDoMovimento(m.Tipo), m.Descricao,
-            FormatarMoeda(m.Valor), m.Tipo});
+    for (const TCaixaMov& m : caixa.Movimentos) {
+        // Amounts are shown unsigned: the kind and its colour say which way the money went.
+        const QString natureza = NaturezaDoMovimento(m.Tipo, m.Valor);
+        linhas.append({m.Quando.toString(QStringLiteral("HH:mm")), TipoDoMovimento(natureza), m.Descricao,
+            FormatarMoeda(natureza == m.Tipo ? m.Valor : -m.Valor), natureza});
+    }
     dbgMov->setUpdatesEnabled(false);
     FMov->Preencher(std::move(linhas));
     if (FMov->Linhas() > 0)
@@ -403,10 +412,22 @@ void TfrmCaixa::ImprimirComprovante(int32_t id, const QString& politica)
     bool detalhado = escolha == QLatin1String("detalhado");
     if (escolha == QLatin1String("perguntar") && !TfrmEscolherCupom::Escolher(detalhado, this))
         return;
+    // Whoever closed the drawer may print its closing again from here (Histórico is the
+    // administrator's).
+    FFechamento = {id, detalhado};
+    btnReimprimirFechamento->show();
     ImprimirFechamento(Token(), id, false, detalhado, [](const QString& erro) {
         if (!erro.isEmpty())
             AlertaAviso(QStringLiteral("O caixa foi fechado, mas o comprovante não imprimiu:\r\n") + erro
-                + QStringLiteral("\r\n\r\nUse Histórico para imprimir de novo."));
+                + QStringLiteral("\r\n\r\nUse \"Reimprimir fechamento\" nesta tela para imprimir de novo."));
+    });
+}
+
+void TfrmCaixa::ReimprimirFechamento()
+{
+    ImprimirFechamento(Token(), FFechamento.CaixaId, true, FFechamento.Detalhado, [](const QString& erro) {
+        if (!erro.isEmpty())
+            AlertaAviso(QStringLiteral("O comprovante do fechamento não imprimiu:\r\n") + erro);
     });
 }
 

@@ -46,12 +46,14 @@ private:
     void FecharCaixa();
     void Fechado(int32_t id, const TResultadoCaixa& r);
     void ImprimirComprovante(int32_t id, const QString& politica);
+    void ReimprimirFechamento();
     void Historico();
 
     QLabel* lblStatus = nullptr;
     QFrame* pnlFechado = nullptr;
     QLineEdit* edtAbertura = nullptr;
     QPushButton* btnAbrir = nullptr;
+    QPushButton* btnReimprimirFechamento = nullptr;
     QFrame* pnlAberto = nullptr;
     QLabel* lblResumo = nullptr;
     QTableView* dbgMov = nullptr;
@@ -65,4 +67,8 @@ private:
     TCaixaInfo FCaixa;
     TChaveRepeticao FChave;
     bool FCarregou = false;
+    struct {
+        int32_t CaixaId = 0;
+        bool Detalhado = false;
+    } FFechamento; // the last drawer closed here and how its receipt was printed
 };

@@ -15,6 +15,9 @@ QTableView* CriarGrade(QWidget* dono, const char* nome, TTabelaMemoria* tabela)
     grade->setSelectionMode(QAbstractItemView::SingleSelection);
     grade->verticalHeader()->hide();
     grade->horizontalHeader()->setStretchLastSection(true);
+    // A long description wraps onto a second line that its row makes room for.
+    grade->setWordWrap(true);
+    grade->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     AplicarColunas(grade);
     return grade;
 }
@@ -28,6 +31,11 @@ QString TipoDoMovimento(const QString& tipo)
     if (tipo == QLatin1String("suprimento"))
         return QStringLiteral("Suprimento");
     return QStringLiteral("Saída");
+}
+
+QString NaturezaDoMovimento(const QString& tipo, double valor)
+{
+    return tipo == QLatin1String("entrada") && valor < 0 ? QStringLiteral("saida") : tipo;
 }
 
 TDelegadoCores::TDelegadoCores(TCorDaLinha corDaLinha, QSet<int> aDireita, QObject* dono)

@@ -20,6 +20,9 @@ QTableView* CriarGrade(QWidget* dono, const char* nome, TTabelaMemoria* tabela);
 
 // "Entrada", "Sangria" or "Suprimento" for those kinds; any other kind is an outflow, "Saída".
 QString TipoDoMovimento(const QString& tipo);
+// The kind a movement is shown as: a negative "entrada" (money given back on a ticket, such as a
+// correction's refund) leaves the drawer, so it is a "saida"; any other keeps its kind.
+QString NaturezaDoMovimento(const QString& tipo, double valor);
 
 // Paints the text of every unselected row in the colour `corDaLinha` gives for it (an
 // invalid colour keeps the normal one) and right-aligns the columns in `aDireita`.

@@ -82,8 +82,8 @@ TTabelaMemoria::TLinha LinhaDoCaixa(const TCaixaInfo& c)
 TTabelaMemoria::TLinha LinhaDoMovimento(const TCaixaMov& m)
 {
     const bool saida = m.Tipo == QLatin1String("sangria") || m.Tipo == QLatin1String("saida");
-    return {m.Quando.toString(QStringLiteral("HH:mm")), TipoDoMovimento(m.Tipo), m.Descricao,
-        FormatarMoeda(saida ? -m.Valor : m.Valor)};
+    return {m.Quando.toString(QStringLiteral("HH:mm")), TipoDoMovimento(NaturezaDoMovimento(m.Tipo, m.Valor)),
+        m.Descricao, FormatarMoeda(saida ? -m.Valor : m.Valor)};
 }
 
 QSet<int> Colunas(const TTabelaMemoria& tabela, const QStringList& campos)
@@ -233,7 +233,7 @@ void TfrmCaixaHistorico::Carregar()
         return;
     }
     EntrarOcupado(nullptr, QString(), {btnBuscar, btnMes, btnMesPassado, btnImprimir});
-    MostrarMensagem(QStringLiteral("Carregando..."));
+    MostrarSucesso(QStringLiteral("Carregando..."));
     Executar([de, ate] { return TCaixaService::Historico(de, ate); },
         [this](const TResultadoHistorico& r) {
             SairOcupado();
@@ -244,8 +244,8 @@ void TfrmCaixaHistorico::Carregar()
                 return;
             }
             Preencher(r.Lista);
-            MostrarMensagem(r.Lista.empty() ? QStringLiteral("Nenhum caixa aberto neste período.")
-                                            : QStringLiteral("%1 caixa(s).").arg(static_cast<int>(r.Lista.size())));
+            MostrarSucesso(r.Lista.empty() ? QStringLiteral("Nenhum caixa aberto neste período.")
+                                           : QStringLiteral("%1 caixa(s).").arg(static_cast<int>(r.Lista.size())));
         });
 }
 
@@ -327,13 +327,13 @@ void TfrmCaixaHistorico::Imprimir()
     bool detalhado = false;
     if (!TfrmEscolherCupom::Escolher(detalhado, this))
         return;
-    MostrarMensagem(QStringLiteral("Imprimindo o fechamento do caixa %1...").arg(id));
+    MostrarSucesso(QStringLiteral("Imprimindo o fechamento do caixa %1...").arg(id));
     // The screen's own cursor, so that a screen closed before the job ends leaves no wait cursor behind.
     setCursor(Qt::WaitCursor);
     ImprimirFechamento(Token(), id, true, detalhado, [this, id](const QString& erro) {
         unsetCursor();
         if (erro.isEmpty()) {
-            MostrarMensagem(QStringLiteral("Fechamento do caixa %1 impresso.").arg(id));
+            MostrarSucesso(QStringLiteral("Fechamento do caixa %1 impresso.").arg(id));
             return;
         }
         LimparMensagem();

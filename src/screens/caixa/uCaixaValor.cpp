@@ -66,7 +66,6 @@ void TfrmCaixaValor::Preparar(const TPedidoValor& pedido)
     FPedido = pedido;
     Titulo()->setText(pedido.Titulo);
     Subtitulo()->setText(pedido.Subtitulo);
-    Subtitulo()->setVisible(!pedido.Subtitulo.isEmpty());
     lblValor->setText(pedido.RotuloValor);
     lblDescricao->setText(pedido.RotuloDescricao);
     btnOk->setText(pedido.TextoBotao);

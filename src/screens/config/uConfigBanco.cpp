@@ -26,6 +26,8 @@ QString RotuloSecret(bool salvo)
     return salvo ? QStringLiteral("Client Secret (já salvo)") : QStringLiteral("Client Secret");
 }
 
+const char MsgSemBancos[] = "Nenhum banco disponível: este servidor não oferece o Pix integrado.";
+
 } // namespace
 
 QString ArquivoEmBase64(const QString& caminho)
@@ -136,7 +138,7 @@ void TfrmConfigBanco::showEvent(QShowEvent* evento)
 void TfrmConfigBanco::Ocupar(const QString& aviso)
 {
     EntrarOcupado(nullptr, QString(), {btnSalvar, btnCertificado, btnTestar, btnWebhook});
-    MostrarMensagem(aviso);
+    MostrarSucesso(aviso);
 }
 
 void TfrmConfigBanco::Carregar()
@@ -156,7 +158,7 @@ void TfrmConfigBanco::Receber(const TResultadoBanco& r, const QString& aviso)
     }
     FConfig = r.Config;
     Preencher();
-    MostrarMensagem(aviso);
+    MostrarSucesso(aviso);
 }
 
 void TfrmConfigBanco::Preencher()
@@ -173,6 +175,8 @@ void TfrmConfigBanco::Preencher()
     if (escolhido < 0 && FConfig.Provedor.isEmpty() && cbxBanco->count() > 0)
         escolhido = 0;
     cbxBanco->setCurrentIndex(escolhido);
+    // An empty list is the server's doing, not the user's: say so where the bank is chosen.
+    cbxBanco->setPlaceholderText(FConfig.Provedores.empty() ? QString::fromUtf8(MsgSemBancos) : QString());
     cbxAmbiente->setCurrentIndex(FConfig.Ambiente == QLatin1String("producao") ? 1 : 0);
     edtClientId->setText(FConfig.ClientId);
     edtChavePix->setText(FConfig.ChavePix);
@@ -277,7 +281,7 @@ void TfrmConfigBanco::Testar()
                 AlertaAviso(r.Mensagem);
                 return;
             }
-            MostrarMensagem(r.Resposta);
+            MostrarSucesso(r.Resposta);
             AlertaInfo(r.Resposta);
         });
 }

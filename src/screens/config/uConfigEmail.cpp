@@ -20,7 +20,8 @@ QLabel* Secao(QWidget* dono, const QString& texto)
 TfrmConfigEmail::TfrmConfigEmail(QWidget* dono)
     : TTela(dono)
 {
-    resize(480, 0);
+    // Wide enough for the note to wrap into a few lines, not a narrow strip.
+    setMinimumWidth(520);
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 8);
     raiz->addWidget(CriarFaixaTopo(QStringLiteral("Contabilidade e e-mail"),
@@ -39,7 +40,7 @@ TfrmConfigEmail::TfrmConfigEmail(QWidget* dono)
     lblComoSai->setWordWrap(true);
     btnTestar = CriarBotao("btnTestar", QStringLiteral("Enviar teste para a contabilidade"));
     CriarLinhaMensagem();
-    MostrarMensagem(QStringLiteral("Carregando..."));
+    MostrarSucesso(QStringLiteral("Carregando..."));
     btnSalvar = CriarBotao("btnSalvar", QStringLiteral("Salvar"), TPapelBotao::Padrao);
     btnCancelar = CriarBotao("btnCancelar", QStringLiteral("Fechar"), TPapelBotao::Cancelar);
     btnSalvar->setEnabled(false);
@@ -64,7 +65,10 @@ TfrmConfigEmail::TfrmConfigEmail(QWidget* dono)
     corpo->addWidget(LinhaMensagem());
     corpo->addLayout(LinhaDeBotoes({btnSalvar, btnCancelar}));
     raiz->addLayout(corpo);
+    raiz->addStretch(1);
     adjustSize();
+    // A window does not grow for a wrapped label: room is kept, below, for a two-line message.
+    resize(width(), height() + 2 * fontMetrics().lineSpacing());
 }
 
 void TfrmConfigEmail::showEvent(QShowEvent* evento)
@@ -157,7 +161,7 @@ void TfrmConfigEmail::Salvar()
             FEmpresa = copia;
             FAlterado = false;
             AtualizarBotoes();
-            MostrarMensagem(QStringLiteral("Dados salvos."));
+            MostrarSucesso(QStringLiteral("Dados salvos."));
         });
 }
 
@@ -170,7 +174,7 @@ void TfrmConfigEmail::Testar()
         return;
     }
     const QString destino = edtContabEmail->text().trimmed();
-    MostrarMensagem(QStringLiteral("Enviando o e-mail de teste... isso pode levar alguns segundos."));
+    MostrarSucesso(QStringLiteral("Enviando o e-mail de teste... isso pode levar alguns segundos."));
     EntrarOcupadoTela(QStringLiteral("Enviando..."), btnTestar);
     Executar([destino] { return TConfigService::TestarEmail(destino); },
         [this](const TResultadoEmailTeste& r) {
@@ -181,7 +185,7 @@ void TfrmConfigEmail::Testar()
                 MostrarMensagem(r.Mensagem);
                 return;
             }
-            MostrarMensagem(QStringLiteral("E-mail de teste enviado para ") + r.Destino
+            MostrarSucesso(QStringLiteral("E-mail de teste enviado para ") + r.Destino
                 + QStringLiteral(". Confira a caixa de entrada."));
         });
 }

@@ -68,7 +68,7 @@ TfrmConfigEmpresa::TfrmConfigEmpresa(QWidget* dono)
     CriarCampos();
 
     CriarLinhaMensagem();
-    MostrarMensagem(QStringLiteral("Carregando..."));
+    MostrarSucesso(QStringLiteral("Carregando..."));
     btnSalvar = CriarBotao("btnSalvar", QStringLiteral("Salvar"), TPapelBotao::Padrao);
     btnCancelar = CriarBotao("btnCancelar", QStringLiteral("Fechar"), TPapelBotao::Cancelar);
     btnSalvar->setEnabled(false);
@@ -316,7 +316,7 @@ void TfrmConfigEmpresa::EnviarLogo()
     const QString arquivo = EscolherImagem(this);
     if (arquivo.isEmpty())
         return;
-    MostrarMensagem(QStringLiteral("Enviando a imagem..."));
+    MostrarSucesso(QStringLiteral("Enviando a imagem..."));
     EntrarOcupadoTela(QStringLiteral("Aguarde..."));
     AtualizarLogo();
     Executar([arquivo] { return TConfigService::EnviarLogo(arquivo); },
@@ -344,7 +344,7 @@ void TfrmConfigEmpresa::AposLogo(const TResultadoBase& r, const QString& mensage
         MostrarMensagem(r.Mensagem);
         return;
     }
-    MostrarMensagem(mensagem);
+    MostrarSucesso(mensagem);
     RecarregarLogo();
 }
 
@@ -379,7 +379,7 @@ void TfrmConfigEmpresa::ConsultarCep()
     if (Ocupado() || FConsultando || digitos.size() != DigitosCep || digitos == FUltimoCep)
         return;
     FUltimoCep = digitos;
-    MostrarMensagem(QStringLiteral("Consultando CEP..."));
+    MostrarSucesso(QStringLiteral("Consultando CEP..."));
     FConsultando = true;
     Executar([digitos] { return TConfigService::ConsultarCep(digitos); },
         [this](const TResultadoConsulta& r) { AplicarConsulta(r, false); });
@@ -391,7 +391,7 @@ void TfrmConfigEmpresa::ConsultarCnpj()
     if (Ocupado() || FConsultando || digitos.size() != DigitosCnpj || digitos == FUltimoDoc)
         return;
     FUltimoDoc = digitos;
-    MostrarMensagem(QStringLiteral("Consultando CNPJ..."));
+    MostrarSucesso(QStringLiteral("Consultando CNPJ..."));
     FConsultando = true;
     Executar([digitos] { return TConfigService::ConsultarCnpj(digitos); },
         [this](const TResultadoConsulta& r) { AplicarConsulta(r, true); });

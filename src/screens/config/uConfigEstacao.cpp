@@ -9,6 +9,7 @@
 
 #include "Rvx.Dialogs.h"
 #include "Rvx.Impressora.h"
+#include "Rvx.Session.h"
 #include "Rvx.Svc.Config.h"
 
 namespace {
@@ -120,7 +121,7 @@ void TfrmConfigEstacao::Salvar()
     LimparMensagem();
     EntrarOcupado(btnSalvar, QStringLiteral("Salvando..."), {edtApelido, cmbImpressora, cmbPapel});
     Executar([e] { return TConfigService::SalvarEstacao(e); },
-        [this](const TResultadoBase& r) {
+        [this, e](const TResultadoBase& r) {
             SairOcupado();
             if (TratarSessaoExpirada(r.SessaoExpirada))
                 return;
@@ -128,6 +129,7 @@ void TfrmConfigEstacao::Salvar()
                 MostrarMensagem(r.Mensagem);
                 return;
             }
+            Sessao().EstacaoApelido = e.Apelido.toStdString(); // the status bar shows it
             AlertaInfo(QStringLiteral("Preferências da estação salvas."));
             accept();
         });

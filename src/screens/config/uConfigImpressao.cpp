@@ -186,6 +186,6 @@ void TfrmConfigImpressao::Salvar()
                 return;
             }
             FEmpresa = copia;
-            MostrarMensagem(QStringLiteral("Salvo. Vale já na próxima entrada ou saída, em qualquer computador."));
+            MostrarSucesso(QStringLiteral("Salvo. Vale já na próxima entrada ou saída, em qualquer computador."));
         });
 }

@@ -99,7 +99,7 @@ void TfrmFormasPagamento::showEvent(QShowEvent* evento)
     if (FCarregou)
         return;
     FCarregou = true;
-    MostrarMensagem(QStringLiteral("Carregando..."));
+    MostrarSucesso(QStringLiteral("Carregando..."));
     Carregar();
 }
 
@@ -124,7 +124,7 @@ void TfrmFormasPagamento::Carregar()
         FTipos = r.Tipos;
         FLista = r.Lista;
         Preencher(manterId);
-        MostrarMensagem(QStringLiteral("%1 forma(s) de pagamento").arg(static_cast<int>(FLista.size())));
+        MostrarSucesso(QStringLiteral("%1 forma(s) de pagamento").arg(static_cast<int>(FLista.size())));
     });
 }
 
@@ -181,7 +181,7 @@ void TfrmFormasPagamento::Salvar(const TFormaCad& forma, const QString& textoSuc
                 return;
             }
             Carregar();
-            MostrarMensagem(textoSucesso);
+            MostrarSucesso(textoSucesso);
         });
 }
 

@@ -304,7 +304,7 @@ bool TfrmConfigTarifas::AlgumaAlterada() const
 
 void TfrmConfigTarifas::Carregar()
 {
-    MostrarMensagem(QStringLiteral("Carregando as tarifas..."));
+    MostrarSucesso(QStringLiteral("Carregando as tarifas..."));
     EntrarOcupado(nullptr, QString());
     AtualizarHabilitacao();
     Executar([] { return TConfigService::Tarifas(); },
@@ -553,7 +553,7 @@ void TfrmConfigTarifas::Salvar()
             }
             if (r.Ok) {
                 FDirty.fill(false);
-                MostrarMensagem(QStringLiteral("Tarifas salvas."));
+                MostrarSucesso(QStringLiteral("Tarifas salvas."));
             } else {
                 MostrarMensagem(r.Mensagem);
             }
@@ -591,7 +591,7 @@ void TfrmConfigTarifas::Copiar()
                     FTarifas[static_cast<size_t>(dia)] = copia;
                     FDirty[static_cast<size_t>(dia)] = false;
                 }
-                MostrarMensagem(QStringLiteral("Tarifa copiada para os dias escolhidos."));
+                MostrarSucesso(QStringLiteral("Tarifa copiada para os dias escolhidos."));
             } else {
                 MostrarMensagem(r.Mensagem);
             }

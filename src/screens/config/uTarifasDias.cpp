@@ -38,6 +38,7 @@ TfrmEscolherDias::TfrmEscolherDias(QWidget* dono, int origem)
     // Rows stay in weekday order: a click marks the day of its row.
     dbgDias->setProperty(PropOrdemPropria, true);
     connect(dbgDias, &QTableView::clicked, this, [this](const QModelIndex& indice) { Alternar(indice.row()); });
+    dbgDias->installEventFilter(this);
     auto* grade = new QVBoxLayout;
     grade->setContentsMargins(8, 6, 8, 0);
     grade->addWidget(dbgDias);
@@ -72,13 +73,15 @@ std::vector<int> TfrmEscolherDias::Marcados() const
     return dias;
 }
 
-void TfrmEscolherDias::keyPressEvent(QKeyEvent* evento)
+bool TfrmEscolherDias::eventFilter(QObject* alvo, QEvent* evento)
 {
-    if (evento->key() == Qt::Key_Space && dbgDias->currentIndex().isValid()) {
+    // The grid, which has the focus, would take Space for its own selection.
+    if (alvo == dbgDias && evento->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Space
+        && dbgDias->currentIndex().isValid()) {
         Alternar(dbgDias->currentIndex().row());
-        return;
+        return true;
     }
-    TTela::keyPressEvent(evento);
+    return TTela::eventFilter(alvo, evento);
 }
 
 void TfrmEscolherDias::Preencher()

@@ -20,7 +20,7 @@ public:
     std::vector<int> Marcados() const;
 
 protected:
-    void keyPressEvent(QKeyEvent* evento) override;
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
 
 private:
     void Alternar(int linha);

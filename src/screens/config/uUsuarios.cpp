@@ -90,7 +90,7 @@ TfrmUsuarios::TfrmUsuarios(QWidget* dono)
     mensagem->setContentsMargins(8, 0, 8, 0);
     mensagem->addWidget(CriarLinhaMensagem());
     raiz->addLayout(mensagem);
-    MostrarMensagem(QStringLiteral("Carregando..."));
+    MostrarSucesso(QStringLiteral("Carregando..."));
 }
 
 void TfrmUsuarios::showEvent(QShowEvent* evento)
@@ -123,7 +123,7 @@ void TfrmUsuarios::Carregar()
             }
             Preencher(r.Lista, manterId);
             const int quantidade = static_cast<int>(FLista.size());
-            MostrarMensagem(
+            MostrarSucesso(
                 quantidade == 1 ? QStringLiteral("1 usuário") : QStringLiteral("%1 usuários").arg(quantidade));
         });
 }
@@ -152,7 +152,7 @@ bool TfrmUsuarios::Concluir(const TResultadoUsuario& r, const QString& texto)
     }
     Carregar();
     if (!texto.isEmpty())
-        MostrarMensagem(texto);
+        MostrarSucesso(texto);
     return true;
 }
 

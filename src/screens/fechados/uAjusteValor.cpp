@@ -59,7 +59,7 @@ TfrmAjusteValor::TfrmAjusteValor(QWidget* dono, int32_t id, const QString& numer
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 12);
     raiz->addWidget(CriarFaixaTopo(QStringLiteral("Alterar o valor do ticket ") + numero,
-        fechado ? QStringLiteral("Ticket JA FECHADO: a diferenca entra no caixa de agora")
+        fechado ? QStringLiteral("Ticket JÁ FECHADO: a diferença entra no caixa de agora")
                 : QStringLiteral("Ticket aberto: a saida ja sai com o valor novo")));
 
     lblAtual = CriarRotulo("lblAtual", QStringLiteral("Valor atual: ") + FormatarMoeda(totalAtual));
@@ -80,7 +80,7 @@ TfrmAjusteValor::TfrmAjusteValor(QWidget* dono, int32_t id, const QString& numer
     cmbMotivo->setCurrentIndex(-1);
     edtObs = CriarCampo("edtObs");
     edtObs->setMaxLength(TamanhoObservacao);
-    lblForma = CriarRotulo("lblForma", QStringLiteral("Forma de pagamento da diferenca"));
+    lblForma = CriarRotulo("lblForma", QStringLiteral("Forma de pagamento da diferença"));
     cmbForma = new QComboBox(this);
     cmbForma->setObjectName(QStringLiteral("cmbForma"));
     lblForma->setVisible(fechado);
@@ -99,7 +99,7 @@ TfrmAjusteValor::TfrmAjusteValor(QWidget* dono, int32_t id, const QString& numer
     campos->addWidget(lblDiferenca, 2, 1);
     campos->addWidget(CriarRotulo("lblMotivo", QStringLiteral("Motivo")), 3, 0, 1, 2);
     campos->addWidget(cmbMotivo, 4, 0, 1, 2);
-    campos->addWidget(CriarRotulo("lblObs", QStringLiteral("Observacao (opcional)")), 5, 0, 1, 2);
+    campos->addWidget(CriarRotulo("lblObs", QStringLiteral("Observação (opcional)")), 5, 0, 1, 2);
     campos->addWidget(edtObs, 6, 0, 1, 2);
     campos->addWidget(lblForma, 7, 0, 1, 2);
     campos->addWidget(cmbForma, 8, 0, 1, 2);
@@ -171,11 +171,11 @@ bool TfrmAjusteValor::Validar(double novo)
     if (novo < 0)
         return recusar(QStringLiteral("Informe o novo valor total."), edtValor);
     if (std::abs(novo - FTotalAtual) < Tolerancia)
-        return recusar(QStringLiteral("O valor novo e igual ao atual."), edtValor);
+        return recusar(QStringLiteral("O valor novo é igual ao atual."), edtValor);
     if (cmbMotivo->currentIndex() < 0)
-        return recusar(QStringLiteral("Escolha o motivo da alteracao."), cmbMotivo);
+        return recusar(QStringLiteral("Escolha o motivo da alteração."), cmbMotivo);
     if (FFechado && (cmbForma->currentIndex() < 0 || cmbForma->currentIndex() >= static_cast<int>(FFormas.size())))
-        return recusar(QStringLiteral("Escolha a forma de pagamento da diferenca."), cmbForma);
+        return recusar(QStringLiteral("Escolha a forma de pagamento da diferença."), cmbForma);
     return true;
 }
 
@@ -187,8 +187,8 @@ void TfrmAjusteValor::Salvar()
     if (!Validar(novo))
         return;
     if (!Confirmar(QStringLiteral("Alterar o valor do ticket %1 de %2 para %3?")
-                       .arg(FNumero, FormatarMoeda(FTotalAtual), FormatarMoeda(novo))
-                + QStringLiteral("\r\n\r\nFica registrado com seu usuario."),
+                       .arg(FNumero, FormatarMoedaNoTexto(FTotalAtual), FormatarMoedaNoTexto(novo))
+                + QStringLiteral("\r\n\r\nFica registrado com seu usuário."),
             QStringLiteral("Confirmar"), QStringLiteral("Alterar"), QStringLiteral("Cancelar")))
         return;
     LimparMensagem();

@@ -11,9 +11,9 @@ TfrmTicketFechado::TfrmTicketFechado(QWidget* dono, const QString& numero, const
 {
     setFixedSize(380, 300);
     setFont(QFont(QStringLiteral("Segoe UI")));
-    QFrame* topo = CriarFaixaTopo(QStringLiteral("Ticket ") + numero + QStringLiteral(" ja fechado"),
-        placa.isEmpty() ? QStringLiteral("O que voce quer fazer?")
-                        : placa + QStringLiteral(" - o que voce quer fazer?"));
+    QFrame* topo = CriarFaixaTopo(QStringLiteral("Ticket ") + numero + QStringLiteral(" já fechado"),
+        placa.isEmpty() ? QStringLiteral("O que você quer fazer?")
+                        : placa + QStringLiteral(" - o que você quer fazer?"));
     topo->setMinimumHeight(0);
     topo->setGeometry(0, 0, 380, 60);
 

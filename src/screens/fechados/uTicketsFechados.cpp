@@ -147,8 +147,11 @@ void TfrmTicketsFechados::MontarLista(QBoxLayout* raiz)
     lv->setSelectionBehavior(QAbstractItemView::SelectRows);
     lv->setSelectionMode(QAbstractItemView::SingleSelection);
     lv->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // An item style sheet replaces the style's painting of the selection: it is given back here.
     lv->setStyleSheet(QStringLiteral("QTreeWidget::item { border-right: 1px solid #E0E0E0; "
-                                     "border-bottom: 1px solid #E0E0E0; }"));
+                                     "border-bottom: 1px solid #E0E0E0; }"
+                                     "QTreeWidget::item:selected { background-color: palette(highlight); "
+                                     "color: palette(highlighted-text); }"));
     QStringList titulos;
     for (const TColuna& coluna : Colunas)
         titulos << QString::fromUtf8(coluna.Titulo);

@@ -44,7 +44,7 @@ TfrmTrocaForma::TfrmTrocaForma(QWidget* dono, int32_t id, const QString& numero)
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 12);
     raiz->addWidget(CriarFaixaTopo(QStringLiteral("Forma de pagamento - ticket ") + numero,
-        QStringLiteral("Corrige o que foi lancado; o valor do ticket nao muda")));
+        QStringLiteral("Corrige o que foi lançado; o valor do ticket não muda")));
 
     cmbPagamento = new QComboBox(this);
     cmbPagamento->setObjectName(QStringLiteral("cmbPagamento"));
@@ -63,11 +63,11 @@ TfrmTrocaForma::TfrmTrocaForma(QWidget* dono, int32_t id, const QString& numero)
 
     auto* corpo = new QVBoxLayout;
     corpo->setContentsMargins(20, 10, 20, 0);
-    corpo->addWidget(CriarRotulo("lblPagamento", QStringLiteral("Pagamento lancado")));
+    corpo->addWidget(CriarRotulo("lblPagamento", QStringLiteral("Pagamento lançado")));
     corpo->addWidget(cmbPagamento);
     corpo->addWidget(CriarRotulo("lblForma", QStringLiteral("Forma correta")));
     corpo->addWidget(cmbForma);
-    corpo->addWidget(CriarRotulo("lblObs", QStringLiteral("Observacao (opcional)")));
+    corpo->addWidget(CriarRotulo("lblObs", QStringLiteral("Observação (opcional)")));
     corpo->addWidget(edtObs);
     corpo->addWidget(lblAviso);
     corpo->addWidget(LinhaMensagem());
@@ -133,7 +133,7 @@ void TfrmTrocaForma::Preencher(const TCargaTroca& carga)
     }
     PagamentoMudou();
     if (FPagamentos.empty()) {
-        MostrarMensagem(QStringLiteral("Esse ticket nao tem pagamento lancado."));
+        MostrarMensagem(QStringLiteral("Esse ticket não tem pagamento lançado."));
         btnSalvar->setEnabled(false);
     }
 }
@@ -162,7 +162,7 @@ void TfrmTrocaForma::PagamentoMudou()
             outra = static_cast<int>(i);
     cmbForma->setCurrentIndex(outra);
     if (pagamento->PixIntegrado) {
-        lblAviso->setText(QStringLiteral("Confirmado pela cobranca Pix integrada: esse nao pode trocar de forma."));
+        lblAviso->setText(QStringLiteral("Confirmado pela cobrança Pix integrada: esse não pode trocar de forma."));
         btnSalvar->setEnabled(false);
         return;
     }
@@ -185,10 +185,10 @@ void TfrmTrocaForma::Salvar()
     if (!forma)
         return recusar(QStringLiteral("Escolha a forma correta."), cmbForma);
     if (forma->Id == pagamento->FormaId)
-        return recusar(QStringLiteral("A forma escolhida e a mesma de agora."), cmbForma);
+        return recusar(QStringLiteral("A forma escolhida é a mesma de agora."), cmbForma);
     if (!Confirmar(QStringLiteral("Trocar %1 do ticket %2 de %3 para %4?")
-                       .arg(FormatarMoeda(pagamento->Valor), FNumero, pagamento->Forma, forma->Nome)
-                + QStringLiteral("\r\n\r\nFica registrado com seu usuario."),
+                       .arg(FormatarMoedaNoTexto(pagamento->Valor), FNumero, pagamento->Forma, forma->Nome)
+                + QStringLiteral("\r\n\r\nFica registrado com seu usuário."),
             QStringLiteral("Confirmar"), QStringLiteral("Trocar"), QStringLiteral("Cancelar")))
         return;
     LimparMensagem();

@@ -37,7 +37,7 @@ TfrmMensalidade::TfrmMensalidade(QWidget* dono, THoje hoje)
     lblHistorico->setObjectName(QStringLiteral("lblHistorico"));
     lblHistorico->setStyleSheet(QStringLiteral("color: gray;"));
     CriarLinhaMensagem();
-    MostrarMensagem(QStringLiteral("Carregando..."));
+    MostrarSucesso(QStringLiteral("Carregando..."));
     btnReceber = CriarBotao("btnReceber", QStringLiteral("Receber"), TPapelBotao::Padrao);
     btnReceber->setEnabled(false);
     btnCancelar = CriarBotao("btnCancelar", QStringLiteral("Cancelar (Esc)"), TPapelBotao::Cancelar);
@@ -75,7 +75,7 @@ void TfrmMensalidade::Preparar(const TMensalista& m)
     edtComp->setText(FHoje().toString(QStringLiteral("MM/yyyy")));
     edtValor->setText(ValorParaEditar(m.Valor));
     MostrarHistorico();
-    MostrarMensagem(QStringLiteral("Carregando..."));
+    MostrarSucesso(QStringLiteral("Carregando..."));
 }
 
 void TfrmMensalidade::MostrarHistorico()

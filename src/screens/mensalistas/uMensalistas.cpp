@@ -90,7 +90,7 @@ TfrmMensalistas::TfrmMensalistas(QWidget* dono)
     connect(btnReceber, &QPushButton::clicked, this, &TfrmMensalistas::Receber);
     connect(btnFechar, &QPushButton::clicked, this, [this] { done(mrOk); });
     CriarLinhaMensagem();
-    MostrarMensagem(QStringLiteral("Carregando..."));
+    MostrarSucesso(QStringLiteral("Carregando..."));
 
     auto* corpo = new QVBoxLayout;
     corpo->setContentsMargins(8, 6, 8, 0);
@@ -136,7 +136,7 @@ void TfrmMensalistas::Carregar()
             }
             FLista = r.Lista;
             Preencher(FLista);
-            MostrarMensagem(QStringLiteral("%1 mensalista(s)").arg(static_cast<int>(FLista.size())));
+            MostrarSucesso(QStringLiteral("%1 mensalista(s)").arg(static_cast<int>(FLista.size())));
         });
 }
 
@@ -216,7 +216,7 @@ void TfrmMensalistas::Salvar(const TMensalista& m, bool novo)
             }
             Carregar();
             if (!novo) {
-                MostrarMensagem(QStringLiteral("Mensalista salvo."));
+                MostrarSucesso(QStringLiteral("Mensalista salvo."));
                 return;
             }
             // A new customer gets its plates at once; the list shows them afterwards.

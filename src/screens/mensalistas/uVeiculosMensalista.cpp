@@ -129,7 +129,7 @@ void TfrmVeiculosMensalista::Ocupar()
 
 void TfrmVeiculosMensalista::Carregar()
 {
-    MostrarMensagem(QStringLiteral("Carregando..."));
+    MostrarSucesso(QStringLiteral("Carregando..."));
     Ocupar();
     const int32_t id = FId;
     Executar([id] { return TMensalistasService::Detalhe(id); },
@@ -149,7 +149,7 @@ void TfrmVeiculosMensalista::Concluir(const TResultadoMensalista& r, const QStri
     if (sucesso.isEmpty())
         LimparMensagem();
     else
-        MostrarMensagem(sucesso);
+        MostrarSucesso(sucesso);
 }
 
 void TfrmVeiculosMensalista::Preencher(const TMensalista& m)
@@ -174,7 +174,7 @@ void TfrmVeiculosMensalista::ConsultarPlaca(bool seguirDepois)
         return;
     FUltimaPlaca = placa;
     FConsultando = true;
-    MostrarMensagem(QStringLiteral("Consultando placa..."));
+    MostrarSucesso(QStringLiteral("Consultando placa..."));
     Executar([placa] { return TPatioService::ConsultarPlaca(placa); },
         [this, seguirDepois](const TConsultaPlaca& c) {
             FConsultando = false;
@@ -256,7 +256,7 @@ void TfrmVeiculosMensalista::Adicionar()
             for (QLineEdit* campo : {edtPlaca, edtModelo, edtCor})
                 campo->clear();
             FUltimaPlaca.clear();
-            MostrarMensagem(sucesso);
+            MostrarSucesso(sucesso);
             edtPlaca->setFocus();
         });
 }

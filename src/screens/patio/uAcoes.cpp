@@ -154,7 +154,7 @@ std::vector<TDescricao> AcoesDaJanela()
         Tela("mniUsuarios", "Usuários", MenuConfig, AbrirModal<TfrmUsuarios>)
             .SoAdmin("Somente o administrador gerencia os usuários."),
         Tela("mniSenha", "Trocar minha senha", MenuConfig, TrocarSenha),
-        Tela("mniEstacao", "Esta estação", MenuConfig, AbrirModal<TfrmConfigEstacao>),
+        Tela("mniEstacao", "Esta estação", MenuConfig, AbrirModal<TfrmConfigEstacao>).Depois(TRecarga::Rodape),
         Tela("mniBanco", "Banco", MenuConfig, AbrirModal<TfrmConfigBanco>)
             .SoAdmin("Somente o administrador configura o banco.")
             .Separar(),

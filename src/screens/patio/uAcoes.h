@@ -46,7 +46,7 @@ bool SoAdministrador(const QString& recusa);
 enum class TLugarAcao { Nenhum, Barra, MenuConfig, MenuTicket };
 
 // What the window refreshes once a screen closes without aborting.
-enum class TRecarga { Nada, Caixa, PatioECaixa };
+enum class TRecarga { Nada, Rodape, Caixa, PatioECaixa };
 
 // What the actions need of the window that shows them.
 struct TJanelaDasAcoes {

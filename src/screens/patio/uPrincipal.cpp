@@ -161,6 +161,9 @@ QToolBar* TfrmPrincipal::MontarAcoes()
 {
     FAcoes = new TAcoes({this, [this] { Encerrar(); },
         [this](TRecarga recarga) {
+            AtualizarRodapeSessao(); // the workstation may have been renamed
+            if (recarga == TRecarga::Rodape)
+                return;
             if (recarga == TRecarga::PatioECaixa)
                 Carregar();
             AtualizarCaixa();
@@ -180,7 +183,10 @@ QToolBar* TfrmPrincipal::MontarAcoes()
     tlbAcoes = new QToolBar(this);
     tlbAcoes->setObjectName(QStringLiteral("tlbAcoes"));
     tlbAcoes->setIconSize(QSize(16, 16));
-    tlbAcoes->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Captions under the icons, on narrow buttons, keep every action in view at the window's
+    // opening width (1040 px) instead of behind the overflow chevron.
+    tlbAcoes->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tlbAcoes->setStyleSheet(QStringLiteral("QToolButton { padding: 2px 1px; }"));
     tlbAcoes->setMovable(false);
     FAcoes->Colocar(tlbAcoes, TLugarAcao::Barra);
     return tlbAcoes;

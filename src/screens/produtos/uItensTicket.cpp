@@ -49,7 +49,7 @@ TfrmItensTicket::TfrmItensTicket(int32_t patioId, const QString& numero, const Q
     setFixedSize(640, 626);
     Montar();
     Subtitulo()->setText(QStringLiteral("Ticket %1  -  %2").arg(numero, placa));
-    MostrarMensagem(QStringLiteral("Carregando..."));
+    MostrarSucesso(QStringLiteral("Carregando..."));
 }
 
 int TfrmItensTicket::Abrir(QWidget* dono, int32_t patioId, const QString& numero, const QString& placa)
@@ -297,6 +297,6 @@ void TfrmItensTicket::Remover()
             if (!Tratar(r))
                 return;
             PreencherItens(r);
-            MostrarMensagem(QStringLiteral("Item removido."));
+            MostrarSucesso(QStringLiteral("Item removido."));
         });
 }

@@ -82,7 +82,7 @@ TfrmProdutos::TfrmProdutos(QWidget* dono)
     linha->addWidget(CriarLinhaMensagem(), 1);
     linha->addWidget(btnFechar);
     raiz->addWidget(pnlBotoes);
-    MostrarMensagem(QStringLiteral("Carregando..."));
+    MostrarSucesso(QStringLiteral("Carregando..."));
 }
 
 void TfrmProdutos::showEvent(QShowEvent* evento)
@@ -107,7 +107,7 @@ void TfrmProdutos::Carregar()
                 return;
             }
             Preencher(r.Lista);
-            MostrarMensagem(QStringLiteral("%1 item(ns)").arg(static_cast<int>(r.Lista.size())));
+            MostrarSucesso(QStringLiteral("%1 item(ns)").arg(static_cast<int>(r.Lista.size())));
         });
 }
 
@@ -201,7 +201,7 @@ void TfrmProdutos::Salvar(const TProduto& produto, bool comEstoque, const QStrin
                 MostrarMensagem(r.Mensagem);
                 return;
             }
-            MostrarMensagem(sucesso);
+            MostrarSucesso(sucesso);
             Carregar();
         });
 }

@@ -239,7 +239,7 @@ void TfrmRelatorios::Gerar()
     // Whatever happens now, the table on screen is no longer the last answer.
     PermitirImpressao(false);
     EntrarOcupado(nullptr, QString(), {cbxTipo, btnGerar, btnHoje, btnOntem, btnSemana, btnMes, btnMesPassado});
-    MostrarMensagem(QStringLiteral("Gerando..."));
+    MostrarSucesso(QStringLiteral("Gerando..."));
     const QString tipo = cbxTipo->currentData().toString();
     Executar([tipo, de, ate] { return TRelatoriosService::Gerar(tipo, de, ate); },
         [this](const TResultadoRelatorio& r) {
@@ -274,6 +274,8 @@ void TfrmRelatorios::Mostrar(const TRelGerado& relatorio)
     delete FTabela;
     FTabela = nova;
     AplicarColunas(dbgRel);
+    // Every column as wide as what it shows: a wide report scrolls sideways instead of hiding columns.
+    dbgRel->resizeColumnsToContents();
     if (FTabela->Linhas() > 0)
         dbgRel->setCurrentIndex(FTabela->index(0, 0));
 
@@ -283,8 +285,8 @@ void TfrmRelatorios::Mostrar(const TRelGerado& relatorio)
     memResumo->setPlainText(resumo.join(QLatin1Char('\n')));
     MostrarGrafico(FRel.Grafico);
     PermitirImpressao(true);
-    MostrarMensagem(FRel.Linhas.empty() ? QStringLiteral("Nenhum movimento no período.")
-                                        : QStringLiteral("%1 linha(s).").arg(FRel.Linhas.size()));
+    MostrarSucesso(FRel.Linhas.empty() ? QStringLiteral("Nenhum movimento no período.")
+                                       : QStringLiteral("%1 linha(s).").arg(FRel.Linhas.size()));
 }
 
 void TfrmRelatorios::MostrarGrafico(const TRelGrafico& grafico)
@@ -311,6 +313,7 @@ void TfrmRelatorios::MostrarGrafico(const TRelGrafico& grafico)
     eixoY->setLabelFormat(QStringLiteral("%.0f"));
     grafo->addAxis(eixoY, Qt::AlignLeft);
     serie->attachAxis(eixoY);
+    eixoY->applyNiceNumbers(); // ticks at round values (0, 400, 800...), not at fractions of the peak
     QChart* anterior = chtGrafico->chart();
     chtGrafico->setChart(grafo); // the view takes the new chart; the old one is ours to free
     delete anterior;
@@ -341,5 +344,5 @@ void TfrmRelatorios::SalvarPdf()
         AlertaErro(erro);
         return;
     }
-    MostrarMensagem(QStringLiteral("Relatório salvo em %1.").arg(caminho));
+    MostrarSucesso(QStringLiteral("Relatório salvo em %1.").arg(caminho));
 }
