@@ -34,7 +34,7 @@ void TServidorTeste::Servir(size_t corpoMaximo, bool migrar)
         Banco->Migrar();
     std::vector<unsigned char> chave(32, 7);
     Cofre = std::make_unique<TCofre>(chave);
-    Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, *Cofre, {}, (Pasta / "versoes").string()});
+    Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, *Cofre, BancoPix, {}, (Pasta / "versoes").string()});
     Ambiente->SchemaPronto = migrar;
     Servidor = std::make_unique<TServidor>(*Ambiente, corpoMaximo);
     Porta = Servidor->Ligar("127.0.0.1", 0);

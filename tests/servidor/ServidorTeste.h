@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "BancoDeTeste.h"
+#include "BancoPixHttp.h"
 #include "Contas.h"
 #include "Servidor.h"
 
@@ -63,6 +64,7 @@ public:
     std::unique_ptr<TBancoSql> Banco;
     TSenhas Senhas{TCustoSenha::Minimo()};
     std::unique_ptr<TCofre> Cofre;
+    TBancoPixHttp BancoPix;
     std::unique_ptr<TAmbiente> Ambiente;
     std::unique_ptr<TServidor> Servidor;
     int Porta = 0;
