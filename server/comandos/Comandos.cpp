@@ -525,7 +525,8 @@ int AjustarCmd(const TOpcoes& o, const std::vector<std::string>& soltos, std::os
         return 2;
     }
     if (soltos[0] == "pix_conciliacao_segundos"
-        && (soltos[1].empty() || soltos[1].size() > 9 || soltos[1].find_first_not_of("0123456789") != std::string::npos)) {
+        && (soltos[1].empty() || soltos[1].size() > 9
+            || soltos[1].find_first_not_of("0123456789") != std::string::npos)) {
         erros << "pix_conciliacao_segundos deve ser um número de segundos (mínimo 5).\n";
         return 2;
     }

@@ -47,7 +47,7 @@ template <typename T> struct TRespostaBanco {
     bool NaoEncontrada = false;
     bool Ok() const { return Erro.empty(); }
 };
-struct TNada {};
+struct TNada { };
 
 class IBancoPix {
 public:
@@ -65,6 +65,5 @@ public:
     // PATCH /cob/{txid} to REMOVIDA_PELO_USUARIO_RECEBEDOR
     virtual TRespostaBanco<TNada> RemoverCobranca(const TAcessoPix& acesso, const std::string& txid) = 0;
     // GET /pix?inicio&fim: what was received in the period, every page of it.
-    virtual TRespostaBanco<std::vector<TPixRecebido>> Recebidos(const TAcessoPix& acesso, int64_t de, int64_t ate)
-        = 0;
+    virtual TRespostaBanco<std::vector<TPixRecebido>> Recebidos(const TAcessoPix& acesso, int64_t de, int64_t ate) = 0;
 };

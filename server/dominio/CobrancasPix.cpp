@@ -60,7 +60,8 @@ std::optional<TFechamento> FechamentoPago(TAmbiente& a, const TCobrancaTicket& c
     if (calculo.Total != c.Valor)
         return std::nullopt;
     const auto formas = a.Banco.FormasPagamento().Listar(c.EmpresaId, false);
-    const auto pix = std::find_if(formas.begin(), formas.end(), [](const TFormaPagamento& f) { return f.Tipo == "pix"; });
+    const auto pix
+        = std::find_if(formas.begin(), formas.end(), [](const TFormaPagamento& f) { return f.Tipo == "pix"; });
     if (pix == formas.end())
         return std::nullopt;
     TFechamento f;
@@ -156,10 +157,12 @@ TResultado<TEstadoPix> CobrarPix(TAmbiente& a, const TPedidoPix& pedido)
         return Conflito("ticket_fechado", "Este ticket já foi fechado.");
     const auto visao = ContaBancaria(a, pedido.EmpresaId).Valor();
     if (!visao.Conta.Ativo)
-        return Conflito("banco_desligado", "O recebimento por Pix integrado está desligado. Ligue-o na configuração "
-                                           "do banco.");
+        return Conflito("banco_desligado",
+            "O recebimento por Pix integrado está desligado. Ligue-o na configuração "
+            "do banco.");
     if (visao.CertificadoVencido)
-        return Invalido("O certificado do banco venceu. Envie um novo na configuração do banco.", "certificado_vencido");
+        return Invalido(
+            "O certificado do banco venceu. Envie um novo na configuração do banco.", "certificado_vencido");
     const auto acesso = AcessoPix(a, visao);
     if (!acesso.Ok())
         return acesso.Recusa();

@@ -50,8 +50,9 @@ std::optional<std::vector<TProvedorPix>> LerProvedoresPix(const std::string& tex
             return std::nullopt;
         }
         if (p.TokenSandbox.empty() || p.TokenProducao.empty()) {
-            erro = "Informe onde o banco " + p.Nome + " entrega o token (\"token\", ou \"token_sandbox\" e "
-                   "\"token_producao\").";
+            erro = "Informe onde o banco " + p.Nome
+                + " entrega o token (\"token\", ou \"token_sandbox\" e "
+                  "\"token_producao\").";
             return std::nullopt;
         }
         for (const auto* endereco : {&p.Sandbox, &p.Producao, &p.TokenSandbox, &p.TokenProducao})

@@ -101,7 +101,8 @@ std::string Rfc3339(int64_t utc)
 
 TPixRecebido LerPix(const json& j)
 {
-    return {TextoDe(j, "endToEndId"), TextoDe(j, "txid"), Centavos(TextoDe(j, "valor")), Momento(TextoDe(j, "horario"))};
+    return {
+        TextoDe(j, "endToEndId"), TextoDe(j, "txid"), Centavos(TextoDe(j, "valor")), Momento(TextoDe(j, "horario"))};
 }
 
 TCobrancaPix LerCobranca(const json& j)
@@ -313,8 +314,8 @@ TRespostaBanco<TCobrancaPix> TBancoPixHttp::ConsultarCobranca(const TAcessoPix& 
 
 TRespostaBanco<TNada> TBancoPixHttp::RemoverCobranca(const TAcessoPix& acesso, const std::string& txid)
 {
-    const TTroca t = Chamar(
-        acesso, "PATCH", "/cob/" + Escapar(txid), json{{"status", "REMOVIDA_PELO_USUARIO_RECEBEDOR"}}.dump());
+    const TTroca t
+        = Chamar(acesso, "PATCH", "/cob/" + Escapar(txid), json{{"status", "REMOVIDA_PELO_USUARIO_RECEBEDOR"}}.dump());
     return Sucesso(t) ? TRespostaBanco<TNada>{} : Falhou<TNada>(t);
 }
 

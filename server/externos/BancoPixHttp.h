@@ -29,8 +29,8 @@ private:
     void Esquecer(const TAcessoPix& acesso);
     // One call of the API with the bearer token; asked again once with a fresh token when the bank
     // says the kept one is no longer good (401).
-    TTroca Chamar(const TAcessoPix& acesso, const std::string& metodo, const std::string& rota,
-        const std::string& corpo);
+    TTroca Chamar(
+        const TAcessoPix& acesso, const std::string& metodo, const std::string& rota, const std::string& corpo);
 
     std::mutex FTrava;
     std::map<std::string, TTokenGuardado> FTokens;

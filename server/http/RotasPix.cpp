@@ -49,7 +49,8 @@ void RegistrarRotasPix(TRoteador& rotas)
 
     // The bank adds "/pix" to the registered address; both are the same notice.
     rotas.Post(Api + R"(/pix/aviso/([A-Za-z0-9_-]{16,64})(?:/pix)?)", TAcesso::Livre, [&a](TPedido& p) {
-        return Responder(ReceberAvisoPix(a, p.Parametro(1), TxidsDoAviso(p.Corpo)),
-            [](int baixados) { return nlohmann::json{{"baixados", baixados}}; });
+        return Responder(ReceberAvisoPix(a, p.Parametro(1), TxidsDoAviso(p.Corpo)), [](int baixados) {
+            return nlohmann::json{{"baixados", baixados}};
+        });
     });
 }

@@ -36,7 +36,8 @@ int64_t DeRfc3339(const std::string& texto)
 void Problema(httplib::Response& res, int status, const std::string& titulo, const std::string& detalhe)
 {
     res.status = status;
-    res.set_content(json{{"title", titulo}, {"status", status}, {"detail", detalhe}}.dump(), "application/problem+json");
+    res.set_content(
+        json{{"title", titulo}, {"status", status}, {"detail", detalhe}}.dump(), "application/problem+json");
 }
 
 void Json(httplib::Response& res, int status, const json& corpo)
@@ -52,8 +53,8 @@ bool TxidValido(const std::string& txid)
 }
 } // namespace
 
-TBancoPixFalso::TBancoPixFalso(const std::filesystem::path& pasta, X509* ca, EVP_PKEY* chaveCa, std::string clientId,
-    std::string clientSecret)
+TBancoPixFalso::TBancoPixFalso(
+    const std::filesystem::path& pasta, X509* ca, EVP_PKEY* chaveCa, std::string clientId, std::string clientSecret)
     : FClientId(std::move(clientId))
     , FClientSecret(std::move(clientSecret))
     , FArquivoCa((pasta / "ca-banco-falso.crt").string())
@@ -91,8 +92,8 @@ std::string TBancoPixFalso::TokenUrl() const
 
 json TBancoPixFalso::Provedor(const std::string& nome) const
 {
-    return {{"nome", nome}, {"rotulo", "Banco Falso"}, {"sandbox", Base()}, {"producao", Base()},
-        {"token", TokenUrl()}};
+    return {
+        {"nome", nome}, {"rotulo", "Banco Falso"}, {"sandbox", Base()}, {"producao", Base()}, {"token", TokenUrl()}};
 }
 
 void TBancoPixFalso::Redirecionar(const std::string& externoPrefixo, const std::string& local)
@@ -153,8 +154,9 @@ void TBancoPixFalso::Registrar()
                     {"expiracao", corpo.value("calendario", json::object()).value("expiracao", 86400)}}},
             {"valor", {{"original", original}}}, {"chave", corpo["chave"]},
             {"solicitacaoPagador", corpo.value("solicitacaoPagador", "")},
-            {"pixCopiaECola", "00020101021226830014br.gov.bcb.pix2561banco.falso/qr/v2/" + txid + "5204000053039865406"
-                    + original + "5802BR6304ABCD"}};
+            {"pixCopiaECola",
+                "00020101021226830014br.gov.bcb.pix2561banco.falso/qr/v2/" + txid + "5204000053039865406" + original
+                    + "5802BR6304ABCD"}};
         FCobrancas[txid] = {dados};
         Json(res, 201, dados);
     });
@@ -202,8 +204,9 @@ void TBancoPixFalso::Registrar()
         Json(res, 200,
             {{"parametros",
                  {{"inicio", req.get_param_value("inicio")}, {"fim", req.get_param_value("fim")},
-                     {"paginacao", {{"paginaAtual", 0}, {"itensPorPagina", 1000}, {"quantidadeDePaginas", 1},
-                                       {"quantidadeTotalDeItens", lista.size()}}}}},
+                     {"paginacao",
+                         {{"paginaAtual", 0}, {"itensPorPagina", 1000}, {"quantidadeDePaginas", 1},
+                             {"quantidadeTotalDeItens", lista.size()}}}}},
                 {"pix", lista}});
     });
 }

@@ -202,10 +202,11 @@ TEST_F(ComandosTeste, AjustesDoCelularEDosBancosConferidos)
         {"pix_provedores", R"({"nome": "inter"})", 2},
         {"pix_provedores", R"([{"nome": "inter", "sandbox": "https://a", "producao": "https://b"}])", 2},
         {"pix_provedores", R"([{"nome": "x", "rotulo": "X", "sandbox": "http://a", "producao": "https://b"}])", 2},
+        {"pix_provedores", R"([{"nome": "x", "rotulo": "X", "sandbox": "https://a", "producao": "https://b"}])",
+            2}, // no token address
         {"pix_provedores",
-            R"([{"nome": "x", "rotulo": "X", "sandbox": "https://a", "producao": "https://b"}])", 2}, // no token address
-        {"pix_provedores",
-            R"([{"nome": "x", "rotulo": "X", "sandbox": "https://a", "producao": "https://b", "token": "http://t"}])", 2},
+            R"([{"nome": "x", "rotulo": "X", "sandbox": "https://a", "producao": "https://b", "token": "http://t"}])",
+            2},
         {"pix_provedores",
             R"([{"nome": "x", "rotulo": "X", "sandbox": "https://a", "producao": "https://b", "token_sandbox": "https://t"}])",
             2}, // production's token address missing

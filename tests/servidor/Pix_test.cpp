@@ -96,7 +96,10 @@ protected:
         return r.Corpo["data"]["id"];
     }
     std::string Rota(int64_t ticket) { return "/patio/" + std::to_string(ticket) + "/pix"; }
-    TResultadoHttp Cobrar(int64_t ticket, const TEmpresa& e) { return S.Post(Rota(ticket), json::object(), e.Operador()); }
+    TResultadoHttp Cobrar(int64_t ticket, const TEmpresa& e)
+    {
+        return S.Post(Rota(ticket), json::object(), e.Operador());
+    }
     // A ticket 1h15 in the yard (R$ 14,50) and its live charge.
     std::pair<int64_t, std::string> TicketCobrado(const std::string& placa = "ABC1D23")
     {
@@ -178,8 +181,8 @@ TEST_F(Pix, AvisoSoBaixaOQueOBancoConfirma)
     const std::vector<TCaso> casos{
         {"aviso forjado, cobrança não paga",
             [&](const std::string& txid) {
-                EXPECT_EQ(Banco->Avisar({{"pix", {{{"txid", txid}, {"endToEndId", "E1"}, {"valor", "14.50"}}}}},
-                              Alfa.ChavePix),
+                EXPECT_EQ(Banco->Avisar(
+                              {{"pix", {{{"txid", txid}, {"endToEndId", "E1"}, {"valor", "14.50"}}}}}, Alfa.ChavePix),
                     200);
             },
             0},
@@ -251,12 +254,20 @@ TEST_F(Pix, RecusasDaCobranca)
     };
     const std::vector<TCaso> casos{
         {"banco desligado",
-            [&] { ASSERT_EQ(S.Put("/banco", json{{"ativo", false}}, Alfa.Admin()).Status, 200); },
-            [&] { ASSERT_EQ(S.Put("/banco", json{{"ativo", true}}, Alfa.Admin()).Status, 200); }, 409,
-            "O recebimento por Pix integrado está desligado. Ligue-o na configuração do banco."},
+            [&] {
+                ASSERT_EQ(S.Put("/banco", json{{"ativo", false}}, Alfa.Admin()).Status, 200);
+            },
+            [&] {
+                ASSERT_EQ(S.Put("/banco", json{{"ativo", true}}, Alfa.Admin()).Status, 200);
+            },
+            409, "O recebimento por Pix integrado está desligado. Ligue-o na configuração do banco."},
         {"credenciais recusadas",
-            [&] { ASSERT_EQ(S.Put("/banco", json{{"client_secret", "errado"}}, Alfa.Admin()).Status, 200); },
-            [&] { ASSERT_EQ(S.Put("/banco", json{{"client_secret", ClientSecret}}, Alfa.Admin()).Status, 200); },
+            [&] {
+                ASSERT_EQ(S.Put("/banco", json{{"client_secret", "errado"}}, Alfa.Admin()).Status, 200);
+            },
+            [&] {
+                ASSERT_EQ(S.Put("/banco", json{{"client_secret", ClientSecret}}, Alfa.Admin()).Status, 200);
+            },
             502, "O banco não criou a cobrança: O banco recusou (HTTP 401): Credenciais invalidas"},
         {"banco fora do ar", [&] { Banco.reset(); }, [] {}, 502,
             "O banco não criou a cobrança: Não foi possível falar com o banco: "},
@@ -350,7 +361,9 @@ TEST_F(Pix, UmPagamentoSoEntreInstanciasEOCaixa)
         return S.Post("/patio/" + std::to_string(id) + "/fechar",
             json{{"pagamentos", {{{"forma_pagamento_id", dinheiro}, {"valor", 14.5}}}}}, Alfa.Operador());
     });
-    auto aviso = std::async(std::launch::async, [&] { return Banco->Avisar({{"pix", {{{"txid", txid}}}}}, Alfa.ChavePix); });
+    auto aviso = std::async(std::launch::async, [&] {
+        return Banco->Avisar({{"pix", {{{"txid", txid}}}}}, Alfa.ChavePix);
+    });
     const auto fechou = caixa.get();
     EXPECT_EQ(aviso.get(), 200);
     const json pagamentos = Pagamentos(id);
