@@ -12,7 +12,7 @@ fi
 pasta="$1" porta="$2" porta1="$3" porta2="$4" certificado="$5" chave="$6"
 mkdir -p "$pasta/logs" "$pasta/temp"
 
-# Only the addresses, ports and certificate change; everything else is the file as deployed.
+# Only the addresses, ports and certificates change (the server's own stands for the banks' authorities); everything else is the file as deployed.
 # The port-80 redirect is left out: it needs a privileged port.
 sed -e "s#127\.0\.0\.1:8471#127.0.0.1:$porta1#" \
     -e "s#127\.0\.0\.1:8472#127.0.0.1:$porta2#" \
@@ -20,6 +20,7 @@ sed -e "s#127\.0\.0\.1:8471#127.0.0.1:$porta1#" \
     -e "/listen \[::\]:443 ssl http2;/d" \
     -e "s#/etc/tarvola/tls/fullchain.pem#$certificado#" \
     -e "s#/etc/tarvola/tls/privkey.pem#$chave#" \
+    -e "s#/etc/tarvola/tls/bancos-pix-ca.pem#$certificado#" \
     "$raiz/deploy/nginx/tarvola.conf" |
   awk '/^server \{/ { bloco = ""; dentro = 1 }
        dentro { bloco = bloco $0 "\n"; if ($0 ~ /^\}/) { dentro = 0; if (bloco !~ /listen 80;/) printf "%s", bloco }; next }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "BancoPixHttp.h"
 #include "BancoSqlite.h"
 #include "Contas.h"
 #include "Relatorios.h"
@@ -36,6 +37,7 @@ struct TAnoMovimentado {
     TRelogioFixo Relogio;
     TSenhas Senhas{TCustoSenha::Minimo()};
     TCofre Cofre{std::vector<unsigned char>(32, 7)};
+    TBancoPixHttp BancoPix;
     std::unique_ptr<TAmbiente> Ambiente;
     int64_t EmpresaId = 0;
 
@@ -47,7 +49,7 @@ struct TAnoMovimentado {
         const std::string arquivo = (Pasta / "t.db").string();
         Banco = std::make_unique<TBancoSqlite>(arquivo);
         Banco->Migrar();
-        Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, Cofre, {}, ""});
+        Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, Cofre, BancoPix, {}, ""});
         std::string erro;
         EmpresaId = CriarEmpresa(*Banco, Senhas, {"Lote", "", "lote@exemplo.com", "admin"}, erro)->EmpresaId;
         Preencher(arquivo);

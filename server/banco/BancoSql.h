@@ -5,6 +5,7 @@
 #include "SqlAjustes.h"
 #include "SqlCaixas.h"
 #include "SqlCelulares.h"
+#include "SqlCobrancasPix.h"
 #include "SqlCodigos.h"
 #include "SqlContaBancaria.h"
 #include "SqlCorreio.h"
@@ -50,6 +51,7 @@ public:
     IRelatorios& Relatorios() override { return FRelatorios; }
     ICelulares& Celulares() override { return FCelulares; }
     IContasBancarias& ContasBancarias() override { return FContasBancarias; }
+    ICobrancasPix& CobrancasPix() override { return FCobrancasPix; }
     IProdutos& Produtos() override { return FProdutos; }
     IItensTicket& ItensTicket() override { return FItensTicket; }
 
@@ -78,6 +80,7 @@ private:
     TSqlRelatorios FRelatorios{FDb};
     TSqlCelulares FCelulares{FDb};
     TSqlContaBancaria FContasBancarias{FDb};
+    TSqlCobrancasPix FCobrancasPix{FDb};
     TSqlProdutos FProdutos{FDb};
     TSqlItensTicket FItensTicket{FDb};
 };

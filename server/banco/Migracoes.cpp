@@ -393,6 +393,38 @@ ALTER TABLE caixas ADD COLUMN fechado_por_id INTEGER;
 ALTER TABLE tickets ADD COLUMN cancelado_em INTEGER;
 CREATE INDEX tickets_cancelados ON tickets(empresa_id, cancelado_em) WHERE cancelado_em IS NOT NULL;
 )SQL"},
+        // Pix charges of tickets. A ticket has one live charge at most; a bank payment (its endToEndId) is
+        // booked once. estacao and caixa_id say where the charge was asked, so that its payment goes into
+        // that drawer while it stays open. conferir_em holds a live charge for the instance checking it with
+        // the bank until then; varrer_em does the same for a company's daily sweep of what the bank received.
+        // A notice finds its company by the secret at the end of the registered address (aviso_token).
+        {15, R"SQL(
+CREATE TABLE cobrancas_pix (
+  id INTEGER PRIMARY KEY,
+  empresa_id INTEGER NOT NULL REFERENCES empresas(id),
+  ticket_id INTEGER NOT NULL REFERENCES tickets(id),
+  txid TEXT NOT NULL UNIQUE,
+  valor INTEGER NOT NULL CHECK (valor > 0),
+  copia_e_cola TEXT NOT NULL,
+  estacao TEXT NOT NULL DEFAULT '',
+  caixa_id INTEGER REFERENCES caixas(id),
+  status TEXT NOT NULL DEFAULT 'ativa' CHECK (status IN ('ativa', 'paga', 'expirada', 'removida')),
+  criada_em INTEGER NOT NULL,
+  expira_em INTEGER NOT NULL,
+  pago_em INTEGER,
+  end_to_end_id TEXT UNIQUE,
+  sem_baixa INTEGER NOT NULL DEFAULT 0,
+  conferir_em INTEGER
+);
+CREATE UNIQUE INDEX cobrancas_pix_viva ON cobrancas_pix(ticket_id) WHERE status = 'ativa';
+CREATE INDEX cobrancas_pix_ticket ON cobrancas_pix(empresa_id, ticket_id);
+CREATE INDEX cobrancas_pix_conferir ON cobrancas_pix(conferir_em) WHERE status = 'ativa';
+ALTER TABLE contas_bancarias ADD COLUMN aviso_token TEXT NOT NULL DEFAULT '';
+ALTER TABLE contas_bancarias ADD COLUMN varrer_em INTEGER;
+UPDATE contas_bancarias SET aviso_token = substr(webhook_url, length(webhook_url) - 31)
+  WHERE webhook_url LIKE '%/api/v1/pix/aviso/%';
+CREATE INDEX contas_bancarias_aviso ON contas_bancarias(aviso_token);
+)SQL"},
     };
     return lista;
 }

@@ -11,6 +11,7 @@ public:
     }
     std::optional<TContaBancaria> Ler(int64_t empresaId) override;
     void Salvar(const TContaBancaria& conta) override;
+    std::optional<TContaBancaria> PorTokenAviso(const std::string& token) override;
 
 private:
     TConexaoSql& FDb;

@@ -184,9 +184,9 @@ std::optional<int64_t> TSqlTickets::CaixaAberto(int64_t empresaId, const std::st
 void TSqlTickets::Inserir(int64_t ticketId, const TPagamento& pagamento, std::optional<int64_t> caixaId)
 {
     FDb.Preparar("INSERT INTO pagamentos (ticket_id, forma_pagamento_id, forma, tipo, valor, recebido, caixa_id, "
-                 "ajuste, criado_em) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                 "ajuste, pix_integrado, criado_em) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .Ligar(ticketId, pagamento.FormaId, pagamento.Forma, pagamento.Tipo, pagamento.Valor, pagamento.Recebido,
-            caixaId, pagamento.Ajuste, pagamento.Quando)
+            caixaId, pagamento.Ajuste, pagamento.PixIntegrado, pagamento.Quando)
         .Executar();
 }
 

@@ -18,8 +18,10 @@
 #include <optional>
 #include <thread>
 
+#include "BancoPixHttp.h"
 #include "BancoSql.h"
 #include "Carteiro.h"
+#include "CobrancasPix.h"
 #include "ConsultasWeb.h"
 #include "Contas.h"
 #include "Demonstracao.h"
@@ -60,10 +62,12 @@ Comandos:
                    url_publica (endereço pelo qual o público abre a página do ticket; vai no QR code),
                    consulta_url (provedor das consultas de CNPJ e CEP, no formato da BrasilAPI),
                    celular_download_url (página de download do app), celular_publicado (sim ou nao),
-                   pix_provedores (lista JSON dos bancos do Pix: nome, rotulo, sandbox, producao e, se
-                   preciso, token), pix_ca_arquivo (autoridades confiáveis para falar com os bancos),
-                   consulta_placa_url e consulta_placa_token (provedor pago da consulta de placas; o
-                   token fica cifrado).
+                   pix_provedores (lista JSON dos bancos do Pix: nome, rotulo, sandbox, producao e
+                   token, ou token_sandbox e token_producao; sem o ajuste, os principais bancos),
+                   pix_ca_arquivo (autoridades confiáveis para falar com os bancos),
+                   pix_conciliacao_segundos (intervalo da conferência das cobranças Pix com o banco;
+                   padrão 60, mínimo 5), consulta_placa_url e consulta_placa_token (provedor pago da
+                   consulta de placas; o token fica cifrado).
   ajustar-empresa  --empresa <id> consulta_placa_online <0|1>
                    Liga ou desliga a consulta de placas no provedor para uma empresa.
   copia            --saida <arquivo> [--substituir]
@@ -182,7 +186,8 @@ int Servir(const TOpcoes& o, std::ostream& saida, std::ostream& Erros)
         return 1;
     TRelogioSistema Relogio;
     TSenhas senhas(TCustoSenha::Interativo());
-    TAmbiente ambiente{*base->Banco, Relogio, senhas, *base->Cofre, {}, base->PastaVersoes};
+    TBancoPixHttp bancoPix;
+    TAmbiente ambiente{*base->Banco, Relogio, senhas, *base->Cofre, bancoPix, {}, base->PastaVersoes};
     TConsultasWeb consultas;
     ambiente.Consultas = &consultas;
     TServidor servidor(ambiente);
@@ -228,6 +233,21 @@ int Servir(const TOpcoes& o, std::ostream& saida, std::ostream& Erros)
             lock.lock();
         }
     });
+    // The period is read each round, so the operator's setting applies without a restart.
+    std::thread conciliacao([&] {
+        TConciliadorPix conciliador(ambiente);
+        std::unique_lock lock(Trava);
+        auto periodo = [&] { return std::chrono::seconds(PeriodoConciliacaoPix(base->Banco->Ajustes())); };
+        while (!Fim.wait_for(lock, periodo(), [&] { return Parando; })) {
+            lock.unlock();
+            try {
+                conciliador.Rodada();
+            } catch (const TErroBanco& e) {
+                Erros << "Conciliação do Pix: " << e.what() << std::endl;
+            }
+            lock.lock();
+        }
+    });
 
     http.join();
     {
@@ -236,6 +256,7 @@ int Servir(const TOpcoes& o, std::ostream& saida, std::ostream& Erros)
     }
     Fim.notify_all();
     correio.join();
+    conciliacao.join();
     // The watcher is still waiting when the server stopped for another reason.
     pthread_kill(sentinela.native_handle(), SIGTERM);
     sentinela.join();
@@ -487,11 +508,12 @@ int AjustarCmd(const TOpcoes& o, const std::vector<std::string>& soltos, std::os
 {
     static const std::vector<std::string> nomes{"smtp_url", "smtp_usuario", "smtp_senha", "smtp_remetente",
         "senha_provisoria", "url_publica", "consulta_url", "celular_download_url", "celular_publicado",
-        "pix_provedores", "pix_ca_arquivo", "consulta_placa_url", "consulta_placa_token"};
+        "pix_provedores", "pix_ca_arquivo", "pix_conciliacao_segundos", "consulta_placa_url", "consulta_placa_token"};
     if (soltos.size() != 2 || std::find(nomes.begin(), nomes.end(), soltos[0]) == nomes.end()) {
         erros << "Uso: tarvola-servidor ajustar <nome> <valor>; nomes: smtp_url, smtp_usuario, smtp_senha, "
                  "smtp_remetente, senha_provisoria, url_publica, consulta_url, celular_download_url, "
-                 "celular_publicado, pix_provedores, pix_ca_arquivo, consulta_placa_url, consulta_placa_token.\n";
+                 "celular_publicado, pix_provedores, pix_ca_arquivo, pix_conciliacao_segundos, "
+                 "consulta_placa_url, consulta_placa_token.\n";
         return 2;
     }
     if ((soltos[0] == "consulta_url" || soltos[0] == "consulta_placa_url") && !EnderecoWebValido(soltos[1])) {
@@ -508,6 +530,12 @@ int AjustarCmd(const TOpcoes& o, const std::vector<std::string>& soltos, std::os
     }
     if (soltos[0] == "celular_publicado" && soltos[1] != "sim" && soltos[1] != "nao") {
         erros << "celular_publicado deve ser sim ou nao.\n";
+        return 2;
+    }
+    if (soltos[0] == "pix_conciliacao_segundos"
+        && (soltos[1].empty() || soltos[1].size() > 9
+            || soltos[1].find_first_not_of("0123456789") != std::string::npos)) {
+        erros << "pix_conciliacao_segundos deve ser um número de segundos (mínimo 5).\n";
         return 2;
     }
     if (std::string problema; soltos[0] == "pix_provedores" && !LerProvedoresPix(soltos[1], problema)) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Banco.h"
+#include "BancoPix.h"
 #include "Cripto.h"
 #include "Relogio.h"
 
@@ -30,6 +31,7 @@ struct TAmbiente {
     const IRelogio& Relogio;
     const TSenhas& Senhas;
     const TCofre& Cofre;
+    IBancoPix& BancoPix;
     TPrazos Prazos;
     std::string PastaVersoes; // where published builds are kept
     std::atomic<bool> SchemaPronto{false};

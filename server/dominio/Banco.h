@@ -272,6 +272,26 @@ public:
         = 0;
 };
 
+class ICobrancasPix {
+public:
+    virtual ~ICobrancasPix() = default;
+    // Stores a new live charge (its Id comes filled in); Conflito, nothing written, when the ticket has
+    // another live charge.
+    virtual TDesfecho Criar(TCobrancaTicket& cobranca) = 0;
+    virtual std::optional<TCobrancaTicket> UltimaDoTicket(int64_t empresaId, int64_t ticketId) = 0;
+    virtual std::optional<TCobrancaTicket> PorTxid(int64_t empresaId, const std::string& txid) = 0;
+    // A live charge ends ("removida" or "expirada"); false when it was no longer live.
+    virtual bool Encerrar(int64_t id, const std::string& status) = 0;
+    // A live or expired charge becomes paid by that bank payment; false when it was paid already.
+    virtual bool MarcarPaga(int64_t id, const std::string& endToEndId, int64_t pagoEm) = 0;
+    virtual void MarcarSemBaixa(int64_t id) = 0;
+    // Claims up to Limite live charges that expired after Desde and no instance holds at Agora, holding
+    // them until Ate: concurrent claims, from any instance, never return the same charge.
+    virtual std::vector<TCobrancaTicket> Reservar(int limite, int64_t agora, int64_t ate, int64_t desde) = 0;
+    // Claims the companies with the bank on whose sweep is due at Agora, until Ate, the same way.
+    virtual std::vector<int64_t> ReservarVarreduras(int64_t agora, int64_t ate) = 0;
+};
+
 class IBanco {
 public:
     virtual ~IBanco() = default;
@@ -299,6 +319,7 @@ public:
     virtual IRelatorios& Relatorios() = 0;
     virtual ICelulares& Celulares() = 0;
     virtual IContasBancarias& ContasBancarias() = 0;
+    virtual ICobrancasPix& CobrancasPix() = 0;
     virtual IProdutos& Produtos() = 0;
     virtual IItensTicket& ItensTicket() = 0;
 };

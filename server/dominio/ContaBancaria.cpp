@@ -82,8 +82,9 @@ std::optional<std::string> DeBase64(const std::string& texto)
     return bytes;
 }
 
-// What a talk with the bank needs, opened from the stored configuration.
-TResultado<TAcessoPix> Acesso(TAmbiente& a, const TVisaoBanco& v)
+} // namespace
+
+TResultado<TAcessoPix> AcessoPix(TAmbiente& a, const TVisaoBanco& v)
 {
     const TContaBancaria& c = v.Conta;
     const TProvedorPix* p = Provedor(v.Provedores, c.Provedor);
@@ -99,7 +100,7 @@ TResultado<TAcessoPix> Acesso(TAmbiente& a, const TVisaoBanco& v)
         return Invalido("As credenciais guardadas não abrem neste servidor. Envie-as de novo.");
     TAcessoPix acesso;
     acesso.Base = c.Ambiente == "producao" ? p->Producao : p->Sandbox;
-    acesso.TokenUrl = p->Token.empty() ? acesso.Base + "/oauth/token" : p->Token;
+    acesso.TokenUrl = c.Ambiente == "producao" ? p->TokenProducao : p->TokenSandbox;
     acesso.ClientId = c.ClientId;
     acesso.ClientSecret = *segredo;
     acesso.CertificadoPem = c.CertificadoPem;
@@ -107,7 +108,6 @@ TResultado<TAcessoPix> Acesso(TAmbiente& a, const TVisaoBanco& v)
     acesso.CaArquivo = a.Banco.Ajustes().Ler("pix_ca_arquivo").value_or("");
     return acesso;
 }
-} // namespace
 
 TResultado<TVisaoBanco> ContaBancaria(TAmbiente& a, int64_t empresaId)
 {
@@ -171,11 +171,11 @@ TResultado<TVisaoBanco> EnviarCertificadoBanco(TAmbiente& a, int64_t empresaId, 
 TResultado<std::string> TestarBanco(TAmbiente& a, int64_t empresaId)
 {
     const auto visao = ContaBancaria(a, empresaId);
-    const auto acesso = Acesso(a, visao.Valor());
+    const auto acesso = AcessoPix(a, visao.Valor());
     if (!acesso.Ok())
         return acesso.Recusa();
-    const TRespostaPix r = PedirTokenPix(acesso.Valor());
-    if (!r.Erro.empty())
+    const auto r = a.BancoPix.Conectar(acesso.Valor());
+    if (!r.Ok())
         return Invalido(r.Erro, "banco_recusou");
     return std::string("Conexão com o banco funcionando.");
 }
@@ -183,7 +183,7 @@ TResultado<std::string> TestarBanco(TAmbiente& a, int64_t empresaId)
 TResultado<TVisaoBanco> RegistrarAvisoPix(TAmbiente& a, int64_t empresaId)
 {
     auto visao = ContaBancaria(a, empresaId).Valor();
-    const auto acesso = Acesso(a, visao);
+    const auto acesso = AcessoPix(a, visao);
     if (!acesso.Ok())
         return acesso.Recusa();
     if (visao.Conta.ChavePix.empty())
@@ -193,13 +193,17 @@ TResultado<TVisaoBanco> RegistrarAvisoPix(TAmbiente& a, int64_t empresaId)
         return Invalido("O servidor ainda não tem um endereço público https (ajuste url_publica): o banco não teria "
                         "para onde avisar.");
     TContaBancaria& c = visao.Conta;
-    // The notice's address carries a secret of the company's own, so nobody else can post to it.
-    const std::string url
-        = c.WebhookUrl.rfind(endereco, 0) == 0 ? c.WebhookUrl : endereco + "/api/v1/pix/aviso/" + TokenAleatorio(24);
-    const TRespostaPix r = RegistrarWebhookPix(acesso.Valor(), c.ChavePix, url);
-    if (!r.Erro.empty())
+    // The notice's address carries a secret of the company's own, so nobody else can post to it; it is
+    // kept while the public address stays the same.
+    const std::string caminho = "/api/v1/pix/aviso/";
+    const bool manter = !c.TokenAviso.empty() && c.WebhookUrl == endereco + caminho + c.TokenAviso;
+    const std::string token = manter ? c.TokenAviso : TokenAleatorio(24);
+    const std::string url = endereco + caminho + token;
+    const auto r = a.BancoPix.RegistrarAviso(acesso.Valor(), c.ChavePix, url);
+    if (!r.Ok())
         return Invalido(r.Erro, "banco_recusou");
     c.WebhookUrl = url;
+    c.TokenAviso = token;
     c.WebhookRegistradoEm = a.Relogio.Agora();
     a.Banco.ContasBancarias().Salvar(c);
     return visao;

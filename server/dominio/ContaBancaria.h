@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Ambiente.h"
+#include "BancoPix.h"
 #include "ProvedoresPix.h"
 #include "Resultado.h"
 
@@ -36,3 +37,6 @@ TResultado<TVisaoBanco> EnviarCertificadoBanco(TAmbiente& a, int64_t empresaId, 
 // The bank's own words on failure; the success text on success.
 TResultado<std::string> TestarBanco(TAmbiente& a, int64_t empresaId);
 TResultado<TVisaoBanco> RegistrarAvisoPix(TAmbiente& a, int64_t empresaId);
+// What a talk with the bank needs, opened from the stored configuration; refused, saying what is
+// missing, when the company has not given enough.
+TResultado<TAcessoPix> AcessoPix(TAmbiente& a, const TVisaoBanco& visao);

@@ -1,48 +1,30 @@
 #pragma once
-// The banks the server can receive Pix through (server setting pix_provedores) and the
-// exchange with them: the Central Bank's standard Pix API, reached over mutual TLS with the
-// company's certificate, OAuth2 client credentials for the access token.
+// The banks the server can receive Pix through. A fresh server knows the main banks' documented
+// addresses (ProvedoresPadrao); the server setting pix_provedores replaces that list:
 //
 //   tarvola-servidor ajustar pix_provedores '[{"nome": "inter", "rotulo": "Banco Inter",
 //       "sandbox": "https://cdpj-sandbox.partners.uatinter.co/pix/v2",
 //       "producao": "https://cdpj.partners.bancointer.com.br/pix/v2",
-//       "token": "https://cdpj.partners.bancointer.com.br/oauth/v2/token"}]'
+//       "token_sandbox": "https://cdpj-sandbox.partners.uatinter.co/oauth/v2/token",
+//       "token_producao": "https://cdpj.partners.bancointer.com.br/oauth/v2/token"}]'
 //
-// "token" is optional: without it the token is asked at the base address + "/oauth/token".
+// Every entry names where its tokens are asked ("token" for both environments, or one per
+// environment): banks put it in different places, so it is never guessed from the base address.
 // The setting pix_ca_arquivo names a CA bundle to trust instead of the system's.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Banco.h"
-#include "Resultado.h"
 
 struct TProvedorPix {
-    std::string Nome, Rotulo, Sandbox, Producao, Token;
+    std::string Nome, Rotulo, Sandbox, Producao, TokenSandbox, TokenProducao;
 };
 
 // The providers written in the setting's text; nullopt with Erro filled when the text is not a
-// list of providers each with a name, a label and two https:// addresses.
+// list of providers each with a name, a label and https:// addresses for both environments.
 std::optional<std::vector<TProvedorPix>> LerProvedoresPix(const std::string& texto, std::string& erro);
-// The providers of the server's setting; none when unset or unreadable.
+// The list a server has before its operator writes one.
+const std::vector<TProvedorPix>& ProvedoresPadrao();
+// The providers of the server's setting, or the default list when unset; none when unreadable.
 std::vector<TProvedorPix> ProvedoresPix(IAjustes& ajustes);
-
-// What one exchange with the bank needs: where, which credentials, which certificate.
-struct TAcessoPix {
-    std::string Base; // the environment's base address
-    std::string TokenUrl;
-    std::string ClientId, ClientSecret;
-    std::string CertificadoPem, ChavePem;
-    std::string CaArquivo; // empty: the system's trusted authorities
-};
-
-// The bank's answer: Erro empty on success.
-struct TRespostaPix {
-    std::string Erro;
-    std::string AccessToken;
-};
-
-// Asks for an access token; a failure carries the bank's own reason or the connection's.
-TRespostaPix PedirTokenPix(const TAcessoPix& acesso);
-// PUT /webhook/{chave} with the address the bank is to notify.
-TRespostaPix RegistrarWebhookPix(const TAcessoPix& acesso, const std::string& chavePix, const std::string& url);

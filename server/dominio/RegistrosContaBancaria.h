@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct TContaBancaria {
     int64_t EmpresaId = 0;
@@ -18,6 +19,7 @@ struct TContaBancaria {
     std::string ChavePrivadaSelada; // the certificate's private key (PEM), sealed
     std::string CertValidade; // "yyyy-mm-dd", the certificate's last valid day (UTC)
     std::string WebhookUrl;
+    std::string TokenAviso; // the secret ending WebhookUrl, by which a notice finds its company
     std::optional<int64_t> WebhookRegistradoEm;
 };
 
@@ -26,4 +28,19 @@ public:
     virtual ~IContasBancarias() = default;
     virtual std::optional<TContaBancaria> Ler(int64_t empresaId) = 0;
     virtual void Salvar(const TContaBancaria& conta) = 0;
+    virtual std::optional<TContaBancaria> PorTokenAviso(const std::string& token) = 0;
+};
+
+// A ticket's Pix charge. Money is centavos, times UTC seconds.
+struct TCobrancaTicket {
+    int64_t Id = 0, EmpresaId = 0, TicketId = 0;
+    std::string Txid, CopiaECola;
+    int64_t Valor = 0;
+    std::string Estacao; // the workstation that asked for it; empty from the public page
+    std::optional<int64_t> CaixaId; // the drawer open there when it was asked
+    std::string Status = "ativa"; // "ativa", "paga", "expirada", "removida"
+    int64_t CriadaEm = 0, ExpiraEm = 0;
+    std::optional<int64_t> PagoEm;
+    std::string EndToEndId;
+    bool SemBaixa = false; // paid after the ticket was closed another way: kept for the administrator
 };

@@ -6,7 +6,7 @@
 #include <variant>
 
 struct TRecusa {
-    enum class TTipo { NaoEncontrado, Conflito, Invalido, Proibido, NaoAutorizado, MuitasTentativas };
+    enum class TTipo { NaoEncontrado, Conflito, Invalido, Proibido, NaoAutorizado, MuitasTentativas, Externo };
     TTipo Tipo = TTipo::Invalido;
     std::string Codigo, Mensagem;
 };
@@ -37,6 +37,12 @@ inline TRecusa NaoAutorizado(const std::string& codigo, const std::string& mensa
 inline TRecusa MuitasTentativas(const std::string& mensagem)
 {
     return {TRecusa::TTipo::MuitasTentativas, "muitas_tentativas", mensagem};
+}
+
+// An outside party (the bank) failed or refused: not the caller's fault, and nothing was done.
+inline TRecusa FalhaExterna(const std::string& codigo, const std::string& mensagem)
+{
+    return {TRecusa::TTipo::Externo, codigo, mensagem};
 }
 
 template <typename T> class TResultado {

@@ -42,6 +42,8 @@ TResposta Falha(const TRecusa& recusa)
         return Falha(401, recusa.Codigo, recusa.Mensagem);
     case TRecusa::TTipo::MuitasTentativas:
         return Falha(429, recusa.Codigo, recusa.Mensagem);
+    case TRecusa::TTipo::Externo:
+        return Falha(502, recusa.Codigo, recusa.Mensagem);
     case TRecusa::TTipo::Invalido:
         break;
     }

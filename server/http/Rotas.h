@@ -18,6 +18,7 @@ void RegistrarRotasMensalistas(TRoteador& rotas);
 void RegistrarRotasRelatorios(TRoteador& rotas);
 void RegistrarRotasCelular(TRoteador& rotas);
 void RegistrarRotasBanco(TRoteador& rotas);
+void RegistrarRotasPix(TRoteador& rotas);
 void RegistrarRotasUsuarios(TRoteador& rotas);
 void RegistrarRotasProdutos(TRoteador& rotas);
 void RegistrarRotasItens(TRoteador& rotas);

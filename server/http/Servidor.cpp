@@ -20,6 +20,7 @@ TServidor::TServidor(TAmbiente& ambiente, size_t corpoMaximo)
     RegistrarRotasMensalistas(FRotas);
     RegistrarRotasCelular(FRotas);
     RegistrarRotasBanco(FRotas);
+    RegistrarRotasPix(FRotas);
     RegistrarRotasUsuarios(FRotas);
     RegistrarRotasProdutos(FRotas);
     RegistrarRotasItens(FRotas);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <thread>
 
+#include "BancoPixHttp.h"
 #include "BancoSqlite.h"
 #include "Contas.h"
 #include "Servidor.h"
@@ -48,7 +49,8 @@ TAlvo IniciarServidor()
     static TCofre Cofre{std::vector<unsigned char>(32, 7)};
     static TBancoSqlite Banco(Pasta + "/f.db");
     Banco.Migrar();
-    static TAmbiente Ambiente{Banco, Relogio, Senhas, Cofre, {}, Pasta + "/versoes"};
+    static TBancoPixHttp BancoPix;
+    static TAmbiente Ambiente{Banco, Relogio, Senhas, Cofre, BancoPix, {}, Pasta + "/versoes"};
     Ambiente.SchemaPronto = true;
     static TServidor Servidor(Ambiente);
 

@@ -191,7 +191,7 @@ TEST_F(ComandosTeste, EnderecoPublicoEProvedorDeConsultasSoAceitamEnderecoWeb)
 TEST_F(ComandosTeste, AjustesDoCelularEDosBancosConferidos)
 {
     const std::string bom = R"([{"nome": "inter", "rotulo": "Banco Inter", "sandbox": "https://sb.example/pix/v2",
-        "producao": "https://api.example/pix/v2"}])";
+        "producao": "https://api.example/pix/v2", "token": "https://api.example/oauth/token"}])";
     struct TCaso {
         const char* Nome;
         std::string Valor;
@@ -202,7 +202,18 @@ TEST_F(ComandosTeste, AjustesDoCelularEDosBancosConferidos)
         {"pix_provedores", R"({"nome": "inter"})", 2},
         {"pix_provedores", R"([{"nome": "inter", "sandbox": "https://a", "producao": "https://b"}])", 2},
         {"pix_provedores", R"([{"nome": "x", "rotulo": "X", "sandbox": "http://a", "producao": "https://b"}])", 2},
+        {"pix_provedores", R"([{"nome": "x", "rotulo": "X", "sandbox": "https://a", "producao": "https://b"}])",
+            2}, // no token address
+        {"pix_provedores",
+            R"([{"nome": "x", "rotulo": "X", "sandbox": "https://a", "producao": "https://b", "token": "http://t"}])",
+            2},
+        {"pix_provedores",
+            R"([{"nome": "x", "rotulo": "X", "sandbox": "https://a", "producao": "https://b", "token_sandbox": "https://t"}])",
+            2}, // production's token address missing
         {"pix_provedores", bom, 0},
+        {"pix_conciliacao_segundos", "um minuto", 2},
+        {"pix_conciliacao_segundos", "", 2},
+        {"pix_conciliacao_segundos", "30", 0},
         {"celular_publicado", "talvez", 2},
         {"celular_publicado", "sim", 0},
         {"celular_download_url", "app.example/android", 2},

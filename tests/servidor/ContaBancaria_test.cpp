@@ -6,9 +6,8 @@
 
 #include <fstream>
 #include <iterator>
-#include <mutex>
-#include <thread>
 
+#include "BancoPixFalso.h"
 #include "CertificadosDeTeste.h"
 #include "ServidorTeste.h"
 
@@ -64,68 +63,6 @@ std::string PemPkcs8(EVP_PKEY* chave, const std::string& senha, int iter, std::s
     return DoBio(bio);
 }
 
-void Gravar(const std::filesystem::path& caminho, const std::string& conteudo)
-{
-    std::ofstream(caminho, std::ios::binary) << conteudo;
-}
-
-// A bank's Pix API as far as the server uses it: the OAuth2 token for client credentials and the
-// webhook registration, over TLS that demands a client certificate of its CA.
-class TProvedorFalso {
-public:
-    TProvedorFalso(const std::filesystem::path& pasta, X509* ca, EVP_PKEY* chaveCa)
-    {
-        TChaveTeste chave = NovaChaveTeste();
-        TCertTeste cert = EmitirTeste("127.0.0.1", chave.get(), ca, chaveCa, Em2036_06_30, false, "127.0.0.1");
-        Gravar(pasta / "provedor.crt", PemDoCert(cert.get()));
-        Gravar(pasta / "provedor.key", PemDaChave(chave.get()));
-        Gravar(pasta / "ca.crt", PemDoCert(ca));
-        FServidor = std::make_unique<httplib::SSLServer>(
-            (pasta / "provedor.crt").c_str(), (pasta / "provedor.key").c_str(), (pasta / "ca.crt").c_str());
-        FServidor->Post("/pix/v2/oauth/token", [](const httplib::Request& req, httplib::Response& res) {
-            const std::string esperado = "Basic " + Base64Mime(ClientId + ":" + ClientSecret);
-            if (req.get_header_value("Authorization") != esperado || req.body != "grant_type=client_credentials") {
-                res.status = 401;
-                res.set_content(
-                    R"({"error":"invalid_client","error_description":"Credenciais invalidas"})", "application/json");
-                return;
-            }
-            res.set_content(R"({"access_token":"tk-1","token_type":"Bearer","expires_in":3600})", "application/json");
-        });
-        FServidor->Put(R"(/pix/v2/webhook/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
-            if (req.get_header_value("Authorization") != "Bearer tk-1") {
-                res.status = 403;
-                return;
-            }
-            std::lock_guard trava(FTrava);
-            FWebhooks.push_back({req.matches[1].str(), req.body});
-            res.status = 204;
-        });
-        Porta = FServidor->bind_to_any_port("127.0.0.1");
-        // Bound and listening already: connections made before the loop starts wait in the queue.
-        FLinha = std::thread([this] { FServidor->listen_after_bind(); });
-    }
-    ~TProvedorFalso()
-    {
-        while (!FServidor->is_running()) // stop() before the loop started would leave it running
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        FServidor->stop();
-        FLinha.join();
-    }
-    std::vector<std::pair<std::string, std::string>> Webhooks()
-    {
-        std::lock_guard trava(FTrava);
-        return FWebhooks;
-    }
-    int Porta = 0;
-
-private:
-    std::unique_ptr<httplib::SSLServer> FServidor;
-    std::thread FLinha;
-    std::mutex FTrava;
-    std::vector<std::pair<std::string, std::string>> FWebhooks;
-};
-
 class ContaBancaria : public ::testing::Test {
 protected:
     void SetUp() override
@@ -144,14 +81,15 @@ protected:
     TCabecalhos B() { return S.Com(Beta.Chave, AdminBeta); }
 
     void Provedores(const json& lista) { S.Banco->Ajustes().Definir("pix_provedores", lista.dump()); }
-    // The test provider as the server's bank "falso", trusted through the test CA.
-    void UsarProvedor(int porta)
+    // The fake bank as the server's bank "falso", trusted through the test CA.
+    void UsarProvedor(const TBancoPixFalso& banco)
     {
-        const std::string base = "https://127.0.0.1:" + std::to_string(porta) + "/pix/v2";
-        Provedores(
-            json::array({{{"nome", "falso"}, {"rotulo", "Banco Falso"}, {"sandbox", base}, {"producao", base}}}));
-        Gravar(S.Pasta / "ca-bancos.crt", PemDoCert(Ca.get()));
-        S.Banco->Ajustes().Definir("pix_ca_arquivo", (S.Pasta / "ca-bancos.crt").string());
+        Provedores(json::array({banco.Provedor()}));
+        S.Banco->Ajustes().Definir("pix_ca_arquivo", banco.ArquivoCa());
+    }
+    std::unique_ptr<TBancoPixFalso> NovoBanco()
+    {
+        return std::make_unique<TBancoPixFalso>(S.Pasta, Ca.get(), ChaveCa.get(), ClientId, ClientSecret);
     }
     TResultadoHttp EnviarPfx(X509* cert, EVP_PKEY* chave, const std::string& senha, const std::string& digitada)
     {
@@ -294,7 +232,7 @@ TEST_F(ContaBancaria, CertificadoComIteracoesDemaisRecusadoSemCalcular)
 TEST_F(ContaBancaria, SegredosNuncaVoltamNemFicamEmClaro)
 {
     Provedores(json::array({{{"nome", "falso"}, {"rotulo", "Banco Falso"}, {"sandbox", "https://sandbox.exemplo"},
-        {"producao", "https://api.exemplo"}}}));
+        {"producao", "https://api.exemplo"}, {"token", "https://api.exemplo/oauth/token"}}}));
     Configurar();
     const auto depois = S.Get("/banco", A());
     ASSERT_EQ(depois.Status, 200);
@@ -344,8 +282,10 @@ TEST_F(ContaBancaria, ValoresRecusados)
 
 TEST_F(ContaBancaria, ProvedorGuardadoFicaAteOAdministradorEscolherOutro)
 {
-    const json a{{"nome", "a"}, {"rotulo", "Banco A"}, {"sandbox", "https://a.sb"}, {"producao", "https://a.pr"}};
-    const json b{{"nome", "b"}, {"rotulo", "Banco B"}, {"sandbox", "https://b.sb"}, {"producao", "https://b.pr"}};
+    const json a{{"nome", "a"}, {"rotulo", "Banco A"}, {"sandbox", "https://a.sb"}, {"producao", "https://a.pr"},
+        {"token", "https://a.pr/token"}};
+    const json b{{"nome", "b"}, {"rotulo", "Banco B"}, {"sandbox", "https://b.sb"}, {"producao", "https://b.pr"},
+        {"token", "https://b.pr/token"}};
     Provedores(json::array({a, b}));
     EXPECT_EQ(S.Get("/banco", A()).Corpo["data"]["provedor"], "a") << "nothing stored: the first bank";
     ASSERT_EQ(S.Put("/banco", json{{"provedor", "b"}}, A()).Status, 200);
@@ -360,8 +300,8 @@ TEST_F(ContaBancaria, ProvedorGuardadoFicaAteOAdministradorEscolherOutro)
 
 TEST_F(ContaBancaria, TestarConexaoComOBanco)
 {
-    auto provedor = std::make_unique<TProvedorFalso>(S.Pasta, Ca.get(), ChaveCa.get());
-    UsarProvedor(provedor->Porta);
+    auto provedor = NovoBanco();
+    UsarProvedor(*provedor);
 
     const auto semNada = S.Post("/banco/testar", json::object(), A());
     EXPECT_EQ(semNada.Status, 422);
@@ -399,8 +339,9 @@ TEST_F(ContaBancaria, TestarConexaoComOBanco)
 
 TEST_F(ContaBancaria, AvisoDePagamentoRegistradoNoBanco)
 {
-    TProvedorFalso provedor(S.Pasta, Ca.get(), ChaveCa.get());
-    UsarProvedor(provedor.Porta);
+    const auto banco = NovoBanco();
+    TBancoPixFalso& provedor = *banco;
+    UsarProvedor(provedor);
     Configurar();
     const auto semEndereco = S.Post("/banco/webhook", json::object(), A());
     EXPECT_EQ(semEndereco.Status, 422);
@@ -421,7 +362,7 @@ TEST_F(ContaBancaria, AvisoDePagamentoRegistradoNoBanco)
 TEST_F(ContaBancaria, SoOAdministradorDaPropriaEmpresa)
 {
     Provedores(json::array({{{"nome", "falso"}, {"rotulo", "Banco Falso"}, {"sandbox", "https://sb.exemplo"},
-        {"producao", "https://pr.exemplo"}}}));
+        {"producao", "https://pr.exemplo"}, {"token", "https://pr.exemplo/token"}}}));
     Configurar();
     struct TCaso {
         const char* Nome;
@@ -447,4 +388,19 @@ TEST_F(ContaBancaria, SoOAdministradorDaPropriaEmpresa)
     EXPECT_EQ(beta["tem_secret"], false);
     EXPECT_EQ(beta["tem_certificado"], false);
     EXPECT_EQ(S.Get("/banco", A()).Corpo["data"]["ativo"], true);
+}
+
+TEST_F(ContaBancaria, ServidorNovoConheceOsPrincipaisBancos)
+{
+    const auto provedores = S.Get("/banco", A()).Corpo["data"]["provedores"];
+    ASSERT_GE(provedores.size(), 5u) << provedores;
+    const auto r = S.Put("/banco", json{{"provedor", "inter"}}, A());
+    ASSERT_EQ(r.Status, 200) << r.Bruto;
+    EXPECT_EQ(r.Corpo["data"]["provedor"], "inter");
+
+    // The operator's list replaces the default one.
+    Provedores(json::array({{{"nome", "proprio"}, {"rotulo", "Banco Próprio"}, {"sandbox", "https://sb.exemplo"},
+        {"producao", "https://pr.exemplo"}, {"token", "https://pr.exemplo/token"}}}));
+    EXPECT_EQ(S.Get("/banco", A()).Corpo["data"]["provedores"].size(), 1u);
+    EXPECT_EQ(S.Put("/banco", json{{"provedor", "itau"}}, A()).Status, 422);
 }

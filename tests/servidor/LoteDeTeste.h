@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BancoDeTeste.h"
+#include "BancoPixHttp.h"
 #include "Contas.h"
 #include "Patio.h"
 
@@ -29,7 +30,7 @@ protected:
         Pasta = mkdtemp(modelo);
         Banco = BancoDeTeste(Pasta);
         Banco->Migrar();
-        Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, Cofre, {}, ""});
+        Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, Cofre, BancoPix, {}, ""});
         std::string erro;
         EmpresaId = CriarEmpresa(*Banco, Senhas, {"Lote", "", "lote@exemplo.com", "admin"}, erro)->EmpresaId;
         Admin = *Banco->Usuarios().PorLogin(EmpresaId, "admin");
@@ -64,6 +65,7 @@ protected:
     TRelogioParado Relogio;
     TSenhas Senhas{TCustoSenha::Minimo()};
     TCofre Cofre{std::vector<unsigned char>(32, 7)};
+    TBancoPixHttp BancoPix;
     std::unique_ptr<TBancoSql> Banco;
     std::unique_ptr<TAmbiente> Ambiente;
     int64_t EmpresaId = 0;

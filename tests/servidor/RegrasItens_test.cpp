@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "BancoDeTeste.h"
+#include "BancoPixHttp.h"
 #include "Contas.h"
 #include "Itens.h"
 #include "Patio.h"
@@ -63,7 +64,7 @@ protected:
         Pasta = mkdtemp(modelo);
         Banco = std::make_unique<TBancoComIntervalo>(ConexaoDeTeste(Pasta));
         Banco->Migrar();
-        Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, Cofre, {}, ""});
+        Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, Cofre, BancoPix, {}, ""});
         std::string erro;
         EmpresaId = CriarEmpresa(*Banco, Senhas, {"Lote", "", "lote@exemplo.com", "admin"}, erro)->EmpresaId;
         OutraEmpresa = CriarEmpresa(*Banco, Senhas, {"Outro", "", "outro@exemplo.com", "admin"}, erro)->EmpresaId;
@@ -133,6 +134,7 @@ protected:
     TRelogioParado Relogio;
     TSenhas Senhas{TCustoSenha::Minimo()};
     TCofre Cofre{std::vector<unsigned char>(32, 7)};
+    TBancoPixHttp BancoPix;
     std::unique_ptr<TBancoComIntervalo> Banco;
     std::unique_ptr<TAmbiente> Ambiente;
     int64_t EmpresaId = 0, OutraEmpresa = 0;

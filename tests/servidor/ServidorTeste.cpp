@@ -34,7 +34,7 @@ void TServidorTeste::Servir(size_t corpoMaximo, bool migrar)
         Banco->Migrar();
     std::vector<unsigned char> chave(32, 7);
     Cofre = std::make_unique<TCofre>(chave);
-    Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, *Cofre, {}, (Pasta / "versoes").string()});
+    Ambiente.reset(new TAmbiente{*Banco, Relogio, Senhas, *Cofre, BancoPix, {}, (Pasta / "versoes").string()});
     Ambiente->SchemaPronto = migrar;
     Ambiente->Consultas = &Consultas;
     Servidor = std::make_unique<TServidor>(*Ambiente, corpoMaximo);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "BancoDeTeste.h"
+#include "BancoPixHttp.h"
 #include "ConsultasWeb.h"
 #include "Contas.h"
 #include "Servidor.h"
@@ -67,6 +68,7 @@ public:
     // Nothing in tests reaches the internet: the default registry provider is a local port nobody
     // listens on; a test that wants one puts its own look-ups in the environment.
     TConsultasWeb Consultas{"http://127.0.0.1:1/api"};
+    TBancoPixHttp BancoPix;
     std::unique_ptr<TAmbiente> Ambiente;
     std::unique_ptr<TServidor> Servidor;
     int Porta = 0;
