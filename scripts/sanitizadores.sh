@@ -2,8 +2,12 @@
 # The checking builds, each in its own folder and building only what it runs:
 #   asan  server, core and service tests under AddressSanitizer + UndefinedBehaviorSanitizer,
 #         then every fuzz program for a bounded time from its corpus (same build: clang);
-#   tsan  the background runner and token renewal tests under ThreadSanitizer.
-# The first report fails the run. Usage: scripts/sanitizadores.sh [asan] [tsan] (both when none).
+#   tsan  the background runner and token renewal tests under ThreadSanitizer;
+#   cliente  the screen tests that hand calls to the background runner and answer dialogs, under
+#         AddressSanitizer + UndefinedBehaviorSanitizer (the asan folder: the core it built is reused),
+#         each test in a process of its own, as the test command runs them.
+# The first report fails the run. Usage: scripts/sanitizadores.sh [asan] [tsan] [cliente] (asan and
+# tsan when none).
 # TARVOLA_FUZZ_SEGUNDOS sets each fuzz program's time (20 s).
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,6 +22,14 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:detec
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$raiz/scripts/verificacao/tsan.supp"
 export LSAN_OPTIONS="suppressions=$raiz/scripts/verificacao/lsan.supp:print_suppressions=0"
+
+# The screens of the cliente stage: the drawer (modal dialogs opened from a delivery, print jobs
+# after a closing), the main window (every other screen opened from it), entry and exit (print jobs,
+# questions), sign-in (the session written by a call) and the closed tickets (corrections).
+telas_cliente=()
+for tela in Caixa CaixaHistorico Principal Entrada Saida Login TicketsFechados ItensTicket; do
+  telas_cliente+=("t_screens_${tela}_test")
+done
 
 relatar() { printf '== %s: %d min %02d s\n' "$1" $(($2 / 60)) $(($2 % 60)); }
 
@@ -72,8 +84,16 @@ for etapa in "${etapas[@]}"; do
       testar "$pasta"
       relatar "tsan: tests" $((SECONDS - meio))
       ;;
+    cliente)
+      pasta="$raiz/build-asan"
+      compilar asan "${telas_cliente[@]}"
+      relatar "cliente: build" $((SECONDS - inicio))
+      meio=$SECONDS
+      testar "$pasta" -L '^screens$'
+      relatar "cliente: tests" $((SECONDS - meio))
+      ;;
     *)
-      echo "etapa desconhecida: $etapa (asan ou tsan)" >&2
+      echo "etapa desconhecida: $etapa (asan, tsan ou cliente)" >&2
       exit 2
       ;;
   esac

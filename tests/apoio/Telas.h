@@ -9,6 +9,8 @@
 //
 // Header-only: the shared support library does not link the widget layer.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,19 +64,22 @@ inline void Clicar(const QObject& tela, const char* botao)
 
 // Runs `acao` on the first modal widget of type T that becomes active (polled every
 // 20 ms, for at most `limiteMs`), as a test user would act on a screen opened with exec().
+// It acts only within the test that set it: the next test's screens are not its own, and what
+// `acao` refers to in the test that ended is gone.
 template <class T> void AoAbrir(std::function<void(T&)> acao, int limiteMs = 8000)
 {
     auto* relogio = new QTimer(qApp);
     auto prazo = std::make_shared<QDeadlineTimer>(limiteMs);
-    QObject::connect(relogio, &QTimer::timeout, relogio, [relogio, prazo, acao] {
-        if (auto* tela = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            relogio->stop();
-            relogio->deleteLater();
-            acao(*tela);
-        } else if (prazo->hasExpired()) {
+    const ::testing::TestInfo* teste = ::testing::UnitTest::GetInstance()->current_test_info();
+    QObject::connect(relogio, &QTimer::timeout, relogio, [relogio, prazo, acao, teste] {
+        const bool doTeste = ::testing::UnitTest::GetInstance()->current_test_info() == teste;
+        auto* tela = doTeste ? qobject_cast<T*>(QApplication::activeModalWidget()) : nullptr;
+        if (tela || !doTeste || prazo->hasExpired()) {
             relogio->stop();
             relogio->deleteLater();
         }
+        if (tela)
+            acao(*tela);
     });
     relogio->start(20);
 }

@@ -428,7 +428,7 @@ void TfrmPrincipal::AtualizarCaixa()
 {
     TAsync::Run(
         FToken, [] { return TCaixaService::Atual(); },
-        [this](const TResultadoCaixa& r) {
+        [](const TResultadoCaixa& r) {
             if (r.Ok)
                 TAvisoCaixa::Instancia().Informar(r.Caixa.Existe);
         });

@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "Rvx.Async.h"
+#include "EsperaTrabalhos.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
     VigiarModais(aplicacao);
-    const int resultado = RUN_ALL_TESTS();
-    // A server call a test left running must finish before the application it reports to is gone.
-    TAsync::AguardarTrabalhos();
-    return resultado;
+    // A server call a test left running ends with that test: before the next one points the
+    // client elsewhere, and before the application it reports to is gone.
+    EsperarTrabalhosAoFimDeCadaTeste();
+    return RUN_ALL_TESTS();
 }

@@ -6,7 +6,7 @@
 
 #include <QCoreApplication>
 
-#include "Rvx.Async.h"
+#include "EsperaTrabalhos.h"
 
 int main(int argc, char** argv)
 {
@@ -15,8 +15,8 @@ int main(int argc, char** argv)
     // library, which would then write "30,25" on a machine set to Portuguese.
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
-    const int resultado = RUN_ALL_TESTS();
-    // A server call a test left running must finish before the application it reports to is gone.
-    TAsync::AguardarTrabalhos();
-    return resultado;
+    // A server call a test left running ends with that test: before the next one points the
+    // client elsewhere, and before the application it reports to is gone.
+    EsperarTrabalhosAoFimDeCadaTeste();
+    return RUN_ALL_TESTS();
 }
