@@ -16,10 +16,14 @@ namespace {
 struct TEscala {
     qint64 Imagem = 0;
     QSize Tamanho;
+    bool Nitida = false;
     bool operator==(const TEscala&) const = default;
 };
 struct THashEscala {
-    size_t operator()(const TEscala& e) const { return qHashMulti(0, e.Imagem, e.Tamanho.width(), e.Tamanho.height()); }
+    size_t operator()(const TEscala& e) const
+    {
+        return qHashMulti(0, e.Imagem, e.Tamanho.width(), e.Tamanho.height(), e.Nitida);
+    }
 };
 struct TQr {
     QString Texto;
@@ -50,9 +54,10 @@ std::optional<QImage> DecodificarBase64(const QString& texto)
     return opaca;
 }
 
-QImage Escalar(const QImage& imagem, const QSize& tamanho)
+QImage Escalar(const QImage& imagem, const QSize& tamanho, bool nitida)
 {
-    return imagem.scaled(tamanho, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    return imagem.scaled(tamanho, Qt::IgnoreAspectRatio, nitida ? Qt::FastTransformation : Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QImage DesenharQr(const QString& limpo, int tamanho)
@@ -83,12 +88,10 @@ QImage ImagemNoTamanho(const QImage& imagem, const QSize& tamanho, bool nitida)
 {
     if (imagem.isNull() || tamanho.isEmpty())
         return imagem;
-    if (nitida)
-        return imagem.scaled(tamanho, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-            .convertToFormat(QImage::Format_RGB32);
-    // A logo printed at one size is scaled and converted once.
+    // A logo or a ticket's code printed at one size is scaled and converted once.
     static TRecentes<TEscala, QImage, THashEscala> escaladas(8);
-    return escaladas.Obter(TEscala{imagem.cacheKey(), tamanho}, [&] { return Escalar(imagem, tamanho); });
+    return escaladas.Obter(
+        TEscala{imagem.cacheKey(), tamanho, nitida}, [&] { return Escalar(imagem, tamanho, nitida); });
 }
 
 QImage QrParaBitmap(const QString& texto, int tamanho)

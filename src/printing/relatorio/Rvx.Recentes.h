@@ -2,6 +2,7 @@
 // The most recently used results of an expensive, pure computation, shared by every thread.
 // Receipts of one workstation repeat their template, logo, codes and most of their lines, so a
 // few entries spare most of a receipt's work. Least recently used entries go first.
+#include <QHashFunctions> // std::hash of Qt's strings and byte arrays
 #include <QMutex>
 #include <QMutexLocker>
 
