@@ -7,11 +7,12 @@ std::string ColunasTicket(const TConexaoSql& db)
            "t.is_cortesia, "
            "t.status, t.entrada, t.saida, t.cpf_cliente, t.estacao, t.operador_entrada, t.operador_saida, "
            "t.valor_estacionamento, t.desconto, t.valor_produtos, t.valor_servicos, t.valor_total, t.link, "
-           "(SELECT "
+           // In the order each method was first paid with. Tickets in the yard have no payment
+           // yet: the index probe spares them the sorting, which cost more than the rest of the row.
+           "CASE WHEN EXISTS (SELECT 1 FROM pagamentos WHERE ticket_id = t.id) THEN (SELECT "
         + db.JuntarTextos("forma")
-        // In the order each method was first paid with.
         + " FROM (SELECT forma, MIN(id) AS primeiro FROM pagamentos WHERE ticket_id = t.id GROUP BY forma "
-          "ORDER BY primeiro) AS formas), t.estadia_fixada";
+          "ORDER BY primeiro) AS formas) END, t.estadia_fixada";
 }
 
 TTicket LerTicket(const TComando& c)

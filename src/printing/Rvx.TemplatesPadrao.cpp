@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <array>
+#include <optional>
 
 // Resources in a static library need an explicit reference to be linked in.
 static void IniciarRecursosImpressao()
@@ -10,18 +11,34 @@ static void IniciarRecursosImpressao()
     Q_INIT_RESOURCE(impressao);
 }
 
+namespace {
+struct TEmbutido {
+    QString Nome;
+    std::optional<QByteArray> Texto;
+};
+
+std::optional<QByteArray> Ler(const QString& nome)
+{
+    IniciarRecursosImpressao();
+    QFile arquivo(QStringLiteral(":/impressao/") + nome);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return arquivo.readAll();
+}
+} // namespace
+
 std::optional<QByteArray> TemplatePadrao(const QString& nome)
 {
-    static const std::array<QString, 3> embutidos{
-        QStringLiteral("entrada_80"), QStringLiteral("saida_80"), QStringLiteral("fechamento_80")};
-    for (const QString& embutido : embutidos) {
-        if (embutido.compare(nome, Qt::CaseInsensitive) != 0)
-            continue;
-        IniciarRecursosImpressao();
-        QFile arquivo(QStringLiteral(":/impressao/") + embutido);
-        if (!arquivo.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return arquivo.readAll();
-    }
+    // Read (and decompressed) once: every receipt of a kind starts from one of these.
+    static const std::array<TEmbutido, 3> embutidos = [] {
+        std::array<TEmbutido, 3> lidos{TEmbutido{QStringLiteral("entrada_80"), {}},
+            TEmbutido{QStringLiteral("saida_80"), {}}, TEmbutido{QStringLiteral("fechamento_80"), {}}};
+        for (TEmbutido& embutido : lidos)
+            embutido.Texto = Ler(embutido.Nome);
+        return lidos;
+    }();
+    for (const TEmbutido& embutido : embutidos)
+        if (embutido.Nome.compare(nome, Qt::CaseInsensitive) == 0)
+            return embutido.Texto;
     return std::nullopt;
 }

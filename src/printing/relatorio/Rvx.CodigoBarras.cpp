@@ -1,5 +1,7 @@
 #include "Rvx.CodigoBarras.h"
 
+#include "Rvx.Recentes.h"
+
 #include <zint.h>
 
 #include <memory>
@@ -16,9 +18,7 @@ bool ModuloAtivo(const zint_symbol& simbolo, int linha, int coluna)
     return (simbolo.encoded_data[linha][coluna >> 3] >> (coluna & 7)) & 1;
 }
 
-} // namespace
-
-TCode128 CodificarCode128(const QString& texto)
+TCode128 Codificar128(const QString& texto)
 {
     TCode128 codigo;
     TSimbolo simbolo(ZBarcode_Create());
@@ -36,6 +36,15 @@ TCode128 CodificarCode128(const QString& texto)
         codigo.Modulos.push_back(ModuloAtivo(*simbolo, 0, coluna));
     codigo.Legenda = QString::fromUtf8(reinterpret_cast<const char*>(simbolo->text));
     return codigo;
+}
+
+} // namespace
+
+TCode128 CodificarCode128(const QString& texto)
+{
+    // A ticket's number is encoded again for each of its receipts and reprints.
+    static TRecentes<QString, TCode128> codificados(16);
+    return codificados.Obter(texto, [&] { return Codificar128(texto); });
 }
 
 TMatrizQr CodificarQr(const QByteArray& bytes)

@@ -1,49 +1,38 @@
 #include "Rvx.Imagens.h"
 
 #include "Rvx.CodigoBarras.h"
+#include "Rvx.Recentes.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 #include <utility>
 
 namespace {
-// Every receipt of a company carries the same logo: decoding it once instead of on every
-// receipt is most of a receipt's cost. A few texts are kept, the most recent first.
-class TImagensDecodificadas {
-public:
-    std::optional<QImage> Buscar(const QString& texto)
-    {
-        QMutexLocker trava(&FTrava);
-        for (const auto& [chave, imagem] : FLista)
-            if (chave == texto)
-                return imagem;
-        return std::nullopt;
-    }
-    void Guardar(const QString& texto, const QImage& imagem)
-    {
-        QMutexLocker trava(&FTrava);
-        FLista.emplace_front(texto, imagem);
-        if (FLista.size() > Capacidade)
-            FLista.pop_back();
-    }
-
-private:
-    static constexpr size_t Capacidade = 4;
-    QMutex FTrava;
-    std::deque<std::pair<QString, QImage>> FLista;
+// A QImage key and the size it is scaled to.
+struct TEscala {
+    qint64 Imagem = 0;
+    QSize Tamanho;
+    bool Nitida = false;
+    bool operator==(const TEscala&) const = default;
 };
-
-TImagensDecodificadas& Decodificadas()
-{
-    static TImagensDecodificadas cache;
-    return cache;
-}
+struct THashEscala {
+    size_t operator()(const TEscala& e) const
+    {
+        return qHashMulti(0, e.Imagem, e.Tamanho.width(), e.Tamanho.height(), e.Nitida);
+    }
+};
+struct TQr {
+    QString Texto;
+    int Tamanho = 0;
+    bool operator==(const TQr&) const = default;
+};
+struct THashQr {
+    size_t operator()(const TQr& q) const { return qHashMulti(0, q.Texto, q.Tamanho); }
+};
 
 std::optional<QImage> DecodificarBase64(const QString& texto)
 {
@@ -64,51 +53,15 @@ std::optional<QImage> DecodificarBase64(const QString& texto)
     pintor.end();
     return opaca;
 }
-// Scalings of decoded images by (image, size), the most recent first.
-class TImagensEscaladas {
-public:
-    QImage Obter(const QImage& imagem, const QSize& tamanho)
-    {
-        QMutexLocker trava(&FTrava);
-        const auto chave = std::make_pair(imagem.cacheKey(), tamanho);
-        const auto achada
-            = std::find_if(FLista.begin(), FLista.end(), [&](const auto& par) { return par.first == chave; });
-        if (achada != FLista.end()) {
-            // The most used stays: a new picture on every page (a QR code) must not push the logo out.
-            std::rotate(FLista.begin(), achada, std::next(achada));
-            return FLista.front().second;
-        }
-        QImage escalada = imagem.scaled(tamanho, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                              .convertToFormat(QImage::Format_RGB32);
-        FLista.emplace_front(chave, escalada);
-        if (FLista.size() > Capacidade)
-            FLista.pop_back();
-        return escalada;
-    }
 
-private:
-    static constexpr size_t Capacidade = 8;
-    QMutex FTrava;
-    std::deque<std::pair<std::pair<qint64, QSize>, QImage>> FLista;
-};
-} // namespace
-
-QImage ImagemNoTamanho(const QImage& imagem, const QSize& tamanho, bool nitida)
+QImage Escalar(const QImage& imagem, const QSize& tamanho, bool nitida)
 {
-    if (imagem.isNull() || tamanho.isEmpty())
-        return imagem;
-    if (nitida)
-        return imagem.scaled(tamanho, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-            .convertToFormat(QImage::Format_RGB32);
-    static TImagensEscaladas cache;
-    return cache.Obter(imagem, tamanho);
+    return imagem.scaled(tamanho, Qt::IgnoreAspectRatio, nitida ? Qt::FastTransformation : Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
-QImage QrParaBitmap(const QString& texto, int tamanho)
+QImage DesenharQr(const QString& limpo, int tamanho)
 {
-    const QString limpo = texto.trimmed();
-    if (limpo.isEmpty())
-        return {};
     const TMatrizQr matriz = CodificarQr(limpo.toUtf8());
     if (matriz.Linhas <= 0 || matriz.Colunas <= 0)
         return {};
@@ -129,16 +82,36 @@ QImage QrParaBitmap(const QString& texto, int tamanho)
     }
     return imagem;
 }
+} // namespace
+
+QImage ImagemNoTamanho(const QImage& imagem, const QSize& tamanho, bool nitida)
+{
+    if (imagem.isNull() || tamanho.isEmpty())
+        return imagem;
+    // A logo or a ticket's code printed at one size is scaled and converted once.
+    static TRecentes<TEscala, QImage, THashEscala> escaladas(8);
+    return escaladas.Obter(
+        TEscala{imagem.cacheKey(), tamanho, nitida}, [&] { return Escalar(imagem, tamanho, nitida); });
+}
+
+QImage QrParaBitmap(const QString& texto, int tamanho)
+{
+    const QString limpo = texto.trimmed();
+    if (limpo.isEmpty())
+        return {};
+    // A ticket's receipts, reprints and previews draw one code again and again.
+    static TRecentes<TQr, QImage, THashQr> desenhados(8);
+    return desenhados.Obter(TQr{limpo, tamanho}, [&] { return DesenharQr(limpo, tamanho); });
+}
 
 bool CarregarImagemBase64(const QString& texto, QImage& imagem)
 {
-    auto lida = Decodificadas().Buscar(texto);
-    if (!lida) {
-        lida = DecodificarBase64(texto);
-        if (!lida)
-            return false;
-        Decodificadas().Guardar(texto, *lida);
-    }
+    // Every receipt of a company carries the same logo: decoding it once instead of on every
+    // receipt is most of a receipt's cost.
+    static TRecentes<QString, std::optional<QImage>> decodificadas(4);
+    const std::optional<QImage> lida = decodificadas.Obter(texto, [&] { return DecodificarBase64(texto); });
+    if (!lida)
+        return false;
     imagem = *lida;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "Rvx.RelatorioModelo.h"
 
+#include "Rvx.Recentes.h"
+
 #include <QFile>
 
 #include <map>
@@ -244,9 +246,7 @@ QString LerLinha(TRelatorio& relatorio, const TLinhaModelo& linha, TRelBanda*& b
     return leitor.Concluir();
 }
 
-} // namespace
-
-QString CarregarModelo(TRelatorio& relatorio, const QByteArray& textoUtf8)
+QString Ler(TRelatorio& relatorio, const QByteArray& textoUtf8)
 {
     relatorio.Limpar();
     TRelBanda* bandaAtual = nullptr;
@@ -263,6 +263,27 @@ QString CarregarModelo(TRelatorio& relatorio, const QByteArray& textoUtf8)
             return QStringLiteral("Modelo inválido, linha %1: %2").arg(numero + 1).arg(erro);
     }
     return {};
+}
+
+// A template as read: the empty report it describes, or why it could not be read.
+struct TModeloLido {
+    TRelatorio Relatorio;
+    QString Erro;
+};
+
+} // namespace
+
+QString CarregarModelo(TRelatorio& relatorio, const QByteArray& textoUtf8)
+{
+    // Every receipt of a kind reads the same few templates: each text is parsed once.
+    static TRecentes<QByteArray, TModeloLido> lidos(8);
+    const TModeloLido lido = lidos.Obter(textoUtf8, [&] {
+        TModeloLido novo;
+        novo.Erro = Ler(novo.Relatorio, textoUtf8);
+        return novo;
+    });
+    relatorio = lido.Relatorio;
+    return lido.Erro;
 }
 
 QString CarregarModeloArquivo(TRelatorio& relatorio, const QString& caminho)

@@ -1,8 +1,10 @@
 #include "Rvx.RelatorioTexto.h"
 
 #include "Rvx.Fontes.h"
+#include "Rvx.Recentes.h"
 
 #include <QFontMetricsF>
+#include <QHashFunctions>
 #include <QImage>
 #include <QTextLayout>
 
@@ -21,6 +23,18 @@ const QImage& SuperficieMedida()
     }();
     return superficie;
 }
+
+// One memo's text as laid out: the text and everything its line breaks depend on.
+struct TMemo {
+    QString Texto, Familia;
+    double Tamanho = 0;
+    bool Negrito = false;
+    double Largura = 0;
+    bool operator==(const TMemo&) const = default;
+};
+struct THashMemo {
+    size_t operator()(const TMemo& m) const { return qHashMulti(0, m.Texto, m.Familia, m.Tamanho, m.Negrito, m.Largura); }
+};
 
 QString SemEspacoFinal(QString linha)
 {
@@ -41,7 +55,9 @@ QFont FonteRelatorio(const QString& familia, double tamanho, bool negrito)
     return fonte;
 }
 
-TTextoQuebrado QuebrarTexto(const QString& texto, const QString& familia, double tamanho, bool negrito, double largura)
+namespace {
+
+TTextoQuebrado Quebrar(const QString& texto, const QString& familia, double tamanho, bool negrito, double largura)
 {
     TTextoQuebrado resultado;
     const QFont fonte = FonteRelatorio(familia, tamanho * FatorMedida, negrito);
@@ -71,4 +87,15 @@ TTextoQuebrado QuebrarTexto(const QString& texto, const QString& familia, double
         diagrama.endLayout();
     }
     return resultado;
+}
+
+} // namespace
+
+TTextoQuebrado QuebrarTexto(const QString& texto, const QString& familia, double tamanho, bool negrito, double largura)
+{
+    // Most of a receipt's lines (labels, the company's header, the messages) are the same on
+    // every receipt; laying text out is the largest part of preparing one.
+    static TRecentes<TMemo, TTextoQuebrado, THashMemo> quebrados(512);
+    return quebrados.Obter(TMemo{texto, familia, tamanho, negrito, largura},
+        [&] { return Quebrar(texto, familia, tamanho, negrito, largura); });
 }
