@@ -25,7 +25,7 @@ struct TLimitesConexao {
     // After its first second (Tolerancia) a body must keep arriving at this rate on average.
     size_t CorpoPorSegundo = 1024;
     std::chrono::milliseconds ToleranciaCorpo{1'000};
-    int PedidosPorConexao = 20;
+    int PedidosPorConexao = 100; // announced in every reply that keeps the connection (Keep-Alive: max=)
 };
 
 // A reply decided before the request reaches its route; the connection closes after it.

@@ -40,10 +40,8 @@ TServidor::~TServidor()
 int TServidor::Ligar(const std::string& endereco, int porta)
 {
     // A reply leaves at once instead of waiting for the client's acknowledgement of the
-    // previous write (accepted sockets inherit the option), and a workstation keeps its
-    // connection for many refreshes.
+    // previous write (accepted sockets inherit the option).
     FHttp.set_tcp_nodelay(true);
-    FHttp.set_keep_alive_max_count(100);
     socket_t escuta = INVALID_SOCKET;
     FHttp.set_socket_options([&escuta](socket_t socket) {
         httplib::default_socket_options(socket);

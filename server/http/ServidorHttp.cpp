@@ -25,6 +25,7 @@ TServidorHttp::TServidorHttp(const TLimitesConexao& limites)
     // The accepting thread only hands each new connection to the porter.
     new_task_queue = [] { return new httplib::ThreadPool(1); };
     set_payload_max_length(limites.CorpoMaximo);
+    set_keep_alive_max_count(static_cast<size_t>(limites.PedidosPorConexao));
     set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         if (!ConexaoAtual)
             return HandlerResponse::Unhandled;

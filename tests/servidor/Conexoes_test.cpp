@@ -370,3 +370,28 @@ TEST_F(PrazosDaConexao, PedidosSeguidosNumaConexaoSaoTodosAtendidos)
         ++atendidos;
     EXPECT_EQ(atendidos, 3u) << respostas;
 }
+
+TEST_F(PrazosDaConexao, ConexaoAtendeTantosPedidosQuantosAnunciaEFechaNoUltimo)
+{
+    TSocketCru conexao(Porta);
+    ASSERT_TRUE(conexao.Conectada);
+    const std::string pedido = "GET /eco HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_TRUE(conexao.Enviar(pedido));
+    const std::string primeira = conexao.LerAteFechar(200ms);
+    const auto max = primeira.find("max=");
+    ASSERT_NE(max, std::string::npos) << primeira;
+    const int anunciados = std::stoi(primeira.substr(max + 4));
+    ASSERT_GT(anunciados, 1);
+
+    std::string resto;
+    for (int i = 1; i < anunciados; ++i)
+        resto += pedido;
+    ASSERT_TRUE(conexao.Enviar(resto));
+    const std::string respostas = conexao.LerAteFechar();
+    int atendidos = 1;
+    for (auto p = respostas.find("HTTP/1.1 200"); p != std::string::npos; p = respostas.find("HTTP/1.1 200", p + 1))
+        ++atendidos;
+    EXPECT_EQ(atendidos, anunciados) << "a client that trusts the announcement must not lose a request";
+    EXPECT_NE(respostas.rfind("Connection: close"), std::string::npos);
+    EXPECT_TRUE(conexao.Fechou);
+}
