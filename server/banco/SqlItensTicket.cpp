@@ -78,6 +78,11 @@ TRemocao TSqlItensTicket::Remover(int64_t EmpresaId, int64_t TicketId, int64_t I
         return TRemocao::NaoEncontrado;
     if (!SomarAoTicket(*Item, -1))
         return TRemocao::TicketFechado;
+    // A parking charge fixed below zero (as corrections once stored) would leave a negative total
+    // once the items that covered it are gone.
+    FDb.Preparar("UPDATE tickets SET estadia_fixada = 0 WHERE id = ? AND empresa_id = ? AND estadia_fixada < 0")
+        .Ligar(TicketId, EmpresaId)
+        .Executar();
     if (Item->BaixouEstoque)
         FDb.Preparar("UPDATE produtos SET estoque = estoque + ? WHERE id = ? AND empresa_id = ?")
             .Ligar(Item->Quantidade, Item->ProdutoId, EmpresaId)

@@ -227,24 +227,27 @@ TResultado<TFeito> RedefinirSenha(TAmbiente& a, const TOrigemAcesso& origem, con
 {
     if (auto recusa = RecusarSenhaNova(nova, ""))
         return *recusa;
-    const auto invalido = Invalido("Código inválido ou expirado. Peça um novo código.", "codigo_invalido");
+    // One answer, after one hash check, for every failure: whether the login exists, has a code or
+    // just mistyped it must not show. The tries belong to the code issued, so a probe of a login
+    // with no code burns nothing, and a new code starts afresh; wrong codes against a live one do
+    // count, as that count is what keeps six digits from being guessed.
+    const auto recusado
+        = Invalido("Código incorreto ou expirado. Confira o código ou peça um novo.", "codigo_invalido");
     const auto u = BuscarUsuario(a, origem, login);
-    if (!u || !u->Ativo)
-        return invalido;
     auto& codigos = a.Banco.Codigos();
-    const auto ativo = codigos.CodigoSenhaAtivo(u->Id, a.Relogio.Agora());
-    if (!ativo || ativo->Tentativas >= a.Prazos.TentativasCodigo)
-        return invalido;
-    if (!a.Senhas.Confere(ativo->CodigoHash, codigo)) {
-        codigos.ContarTentativa(ativo->Id);
-        if (ativo->Tentativas + 1 >= a.Prazos.TentativasCodigo) {
-            codigos.ConsumirCodigoSenha(ativo->Id);
-            return Invalido("Código errado muitas vezes. Peça um novo código.", "codigo_esgotado");
+    auto ativo = u && u->Ativo ? codigos.CodigoSenhaAtivo(u->Id, a.Relogio.Agora()) : std::nullopt;
+    if (ativo && ativo->Tentativas >= a.Prazos.TentativasCodigo)
+        ativo.reset();
+    if (!a.Senhas.Confere(ativo ? ativo->CodigoHash : a.Senhas.HashDeNinguem(), codigo)) {
+        if (ativo) {
+            codigos.ContarTentativa(ativo->Id);
+            if (ativo->Tentativas + 1 >= a.Prazos.TentativasCodigo)
+                codigos.ConsumirCodigoSenha(ativo->Id);
         }
-        return Invalido("Código incorreto. Confira e tente de novo.", "codigo_incorreto");
+        return recusado;
     }
-    if (!codigos.ConsumirCodigoSenha(ativo->Id))
-        return invalido;
+    if (!ativo || !codigos.ConsumirCodigoSenha(ativo->Id))
+        return recusado;
     a.Banco.Usuarios().DefinirSenha(u->Id, a.Senhas.Hash(nova), false);
     a.Banco.Sessoes().RevogarDoUsuario(u->Id, std::nullopt);
     return TFeito{};

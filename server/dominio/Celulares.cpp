@@ -88,15 +88,6 @@ TResultado<std::string> Partida(const TCelular& c, TDecisaoCelular decisao)
     }
     return Invalido("Decisão desconhecida.");
 }
-
-std::optional<std::string> ProblemaDoTexto(const std::string& texto, const char* campo, size_t maximo)
-{
-    if (TemControle(texto))
-        return std::string("O campo \"") + campo + "\" tem caracteres de controle.";
-    if (texto.size() > maximo)
-        return std::string("O campo \"") + campo + "\" é longo demais.";
-    return std::nullopt;
-}
 } // namespace
 
 std::string NormalizarChaveCelular(const std::string& texto)

@@ -44,12 +44,10 @@ void AplicarCampos(TLeitura& l, TConfigEmpresa& cfg)
         const auto v = l.Ler<std::string>(f.Nome, &nlohmann::json::is_string);
         if (!v)
             continue;
-        if (TemControle(*v))
-            l.Recusar(std::string("O campo \"") + f.Nome + "\" tem caracteres de controle.");
+        if (const auto problema = ProblemaDoTexto(*v, f.Nome, 300))
+            l.Recusar(*problema);
         else if (!f.Permitidos.empty() && std::find(f.Permitidos.begin(), f.Permitidos.end(), *v) == f.Permitidos.end())
             l.Recusar(std::string("O campo \"") + f.Nome + "\" tem um valor inválido.");
-        else if (v->size() > 300)
-            l.Recusar(std::string("O campo \"") + f.Nome + "\" é longo demais.");
         else
             cfg.*f.Membro = *v;
     }

@@ -50,17 +50,6 @@ TVisaoBanco Visao(TAmbiente& a, TContaBancaria conta, std::vector<TProvedorPix> 
     return v;
 }
 
-std::optional<std::string> ProblemaDoTexto(const std::optional<std::string>& valor, const char* campo, size_t maximo)
-{
-    if (!valor)
-        return std::nullopt;
-    if (TemControle(*valor))
-        return std::string("O campo \"") + campo + "\" tem caracteres de controle.";
-    if (valor->size() > maximo)
-        return std::string("O campo \"") + campo + "\" é longo demais.";
-    return std::nullopt;
-}
-
 std::string Aparado(const std::string& texto)
 {
     const auto inicio = texto.find_first_not_of(" \t");
@@ -124,7 +113,7 @@ TResultado<TVisaoBanco> SalvarContaBancaria(TAmbiente& a, int64_t empresaId, con
         {std::tuple{&d.ClientId, "client_id", size_t{120}}, std::tuple{&d.ClientSecret, "client_secret", size_t{200}},
             std::tuple{&d.ChavePix, "chave_pix", size_t{80}},
             std::tuple{&d.ContaCorrente, "conta_corrente", size_t{30}}})
-        if (const auto problema = ProblemaDoTexto(*valor, campo, maximo))
+        if (const auto problema = *valor ? ProblemaDoTexto(**valor, campo, maximo) : std::nullopt)
             return Invalido(*problema);
     // A provider the operator dropped from the list stays stored until the administrator picks another.
     if (d.Provedor && *d.Provedor != c.Provedor && !Provedor(provedores, *d.Provedor))

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "Texto.h"
+
 std::string SenhaProvisoria(IAjustes& ajustes)
 {
     const auto definida = ajustes.Ler("senha_provisoria");
@@ -23,6 +25,17 @@ std::vector<TFormaPagamento> FormasPagamentoIniciais()
     return formas;
 }
 
+namespace {
+// The first of the named texts refused, as its message.
+std::optional<std::string> ProblemaDosTextos(std::initializer_list<std::pair<const char*, const std::string*>> textos)
+{
+    for (const auto& [campo, texto] : textos)
+        if (auto problema = ProblemaDoTexto(*texto, campo, 300))
+            return problema;
+    return std::nullopt;
+}
+} // namespace
+
 bool LoginValido(const std::string& login)
 {
     return !login.empty() && login.size() <= 50 && std::all_of(login.begin(), login.end(), [](unsigned char c) {
@@ -39,6 +52,11 @@ std::optional<TContaCriada> CriarEmpresa(
     }
     if (!LoginValido(nova.LoginAdmin)) {
         erro = MsgLoginInvalido;
+        return std::nullopt;
+    }
+    if (auto problema
+        = ProblemaDosTextos({{"nome", &nova.NomeFantasia}, {"cnpj", &nova.Cnpj}, {"email", &nova.Email}})) {
+        erro = *problema;
         return std::nullopt;
     }
     TContaCriada conta;
@@ -67,6 +85,10 @@ std::optional<TContaCriada> CriarSuporte(IBanco& banco, const TSenhas& senhas, c
 {
     if (!LoginValido(login)) {
         erro = MsgLoginInvalido;
+        return std::nullopt;
+    }
+    if (auto problema = ProblemaDosTextos({{"nome", &nome}, {"email", &email}})) {
+        erro = *problema;
         return std::nullopt;
     }
     TContaCriada conta;

@@ -107,10 +107,17 @@ TResultado<TTicketCalculado> AjustarFechado(
     return Detalhar(a, *Buscar(a, cor.EmpresaId, cor.TicketId));
 }
 
+// The products and services stay as they were sold: the new value replaces the parking's part, which
+// never goes below zero (a total below the items' is a matter of removing an item).
 TResultado<TTicketCalculado> FixarAberto(TAmbiente& a, const TTicketCalculado& atual, int64_t valor, TCorrecao cor)
 {
     const int64_t estadia = atual.Ticket.EstadiaFixada.value_or(atual.Calculo.Cobranca.Valor);
-    if (a.Banco.Tickets().FixarEstadia(estadia + valor - atual.Calculo.Total, cor) == TDesfecho::Conflito)
+    const int64_t novaEstadia = estadia + valor - atual.Calculo.Total;
+    if (novaEstadia < 0)
+        return Invalido("O valor não pode ficar abaixo do que os produtos e serviços do ticket somam ("
+                + Moeda(valor - novaEstadia) + ").",
+            "valor_abaixo_dos_itens");
+    if (a.Banco.Tickets().FixarEstadia(novaEstadia, cor) == TDesfecho::Conflito)
         return ValorMudou();
     return Detalhar(a, *Buscar(a, cor.EmpresaId, cor.TicketId));
 }
@@ -204,12 +211,12 @@ TResultado<std::string> CorrigirDocumento(TAmbiente& a, const TPedidoCorrecao<st
         return t.Recusa();
     if (!pedido.Dados.Ok())
         return pedido.Dados.Recusa();
-    const auto novo = DocumentoFiscal(pedido.Dados.Valor());
-    if (!novo)
-        return Invalido("Informe um CPF ou CNPJ válido, ou deixe em branco.", "documento_invalido");
+    const auto novo = DocumentoDoCliente(pedido.Dados.Valor());
+    if (!novo.Ok())
+        return novo.Recusa();
     TCorrecao cor = Correcao(a, t.Valor(), pedido.Autor, "documento");
     cor.Antes = t->Documento;
-    cor.Depois = *novo;
-    a.Banco.Tickets().AlterarDocumento(*novo, cor);
-    return *novo;
+    cor.Depois = novo.Valor();
+    a.Banco.Tickets().AlterarDocumento(novo.Valor(), cor);
+    return novo;
 }

@@ -113,6 +113,7 @@ bool TSenhas::Confere(const std::string& Hash, const std::string& senha) const
 {
     if (Hash.empty())
         return false;
+    ++FConferencias;
     return ComVagaDeHash([&] { return crypto_pwhash_str_verify(Hash.c_str(), senha.data(), senha.size()); }) == 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Secrets of the server: random tokens, digests, password hashes (Argon2id),
 // sealing of stored secrets and Ed25519 signatures, all through libsodium.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -39,9 +40,12 @@ public:
     // A hash of a random secret nobody knows, made once at this cost: checking a password of an
     // unknown login against it takes as long as for a real login, so logins cannot be probed by time.
     const std::string& HashDeNinguem() const;
+    // Hashes checked so far: what answers that must cost the same whatever the login are compared by.
+    uint64_t Conferencias() const { return FConferencias; }
 
 private:
     TCustoSenha FCusto;
+    mutable std::atomic<uint64_t> FConferencias{0};
     mutable std::once_flag FHashDeNinguemFeito;
     mutable std::string FHashDeNinguem;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 
 namespace {
@@ -48,5 +49,24 @@ std::optional<std::string> DocumentoFiscal(const std::string& texto)
         return digitos;
     if (!Confere(digitos))
         return std::nullopt;
+    return digitos;
+}
+
+TResultado<std::string> DocumentoDoCliente(const std::string& texto)
+{
+    if (auto documento = DocumentoFiscal(texto))
+        return *documento;
+    return Invalido("Informe um CPF ou CNPJ válido, ou deixe em branco.", "documento_invalido");
+}
+
+std::string DocumentoComMascara(const std::string& digitos)
+{
+    if (!std::all_of(digitos.begin(), digitos.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return digitos;
+    if (digitos.size() == 11)
+        return digitos.substr(0, 3) + "." + digitos.substr(3, 3) + "." + digitos.substr(6, 3) + "-" + digitos.substr(9);
+    if (digitos.size() == 14)
+        return digitos.substr(0, 2) + "." + digitos.substr(2, 3) + "." + digitos.substr(5, 3) + "/"
+            + digitos.substr(8, 4) + "-" + digitos.substr(12);
     return digitos;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "DocumentoFiscal.h"
 #include "Mensalistas.h"
 #include "Operador.h"
 #include "Tempo.h"
@@ -147,8 +148,10 @@ TResultado<TTicketFechado> Fechar(TAmbiente& a, const TPedidoFechamento& pedido)
     f.Saida = a.Relogio.Agora();
     f.Estacao = pedido.Estacao;
     f.Operador = NomeDoOperador(pedido.Operador);
-    const std::string documento = Aparado(pedido.Dados->Documento, 20);
-    f.Documento = documento.empty() ? t->Documento : documento;
+    const auto documento = DocumentoDoCliente(pedido.Dados->Documento);
+    if (!documento.Ok())
+        return documento.Recusa();
+    f.Documento = documento->empty() ? t->Documento : documento.Valor();
     const TCalculo calculo = Calcular(a, *t, f.Saida);
     f.ValorEstacionamento = calculo.Cobranca.Valor;
     f.Desconto = calculo.Desconto;

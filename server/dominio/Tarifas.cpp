@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Texto.h"
+
 namespace {
 std::string Chave(const char* modelo, int n)
 {
@@ -92,9 +94,12 @@ std::optional<std::string> AplicarTarifa(const nlohmann::json& corpo, TTarifa& t
             return invalido(K);
     }
     if (Tem("mensagem_entrada")) {
-        if (!corpo["mensagem_entrada"].is_string() || corpo["mensagem_entrada"].get<std::string>().size() > 500)
+        if (!corpo["mensagem_entrada"].is_string())
             return invalido("mensagem_entrada");
-        t.Mensagem = corpo["mensagem_entrada"].get<std::string>();
+        const std::string mensagem = corpo["mensagem_entrada"].get<std::string>();
+        if (auto problema = ProblemaDoTexto(mensagem, "mensagem_entrada", 500))
+            return problema;
+        t.Mensagem = mensagem;
     }
     if (!t.Funciona24h && t.Fechamento <= t.Abertura)
         return "O horário de fechamento deve ser depois da abertura.";

@@ -11,3 +11,12 @@ bool TemControle(const std::string& texto)
     }
     return false;
 }
+
+std::optional<std::string> ProblemaDoTexto(const std::string& texto, const std::string& campo, size_t maximo)
+{
+    if (TemControle(texto))
+        return "O campo \"" + campo + "\" tem caracteres de controle.";
+    if (texto.size() > maximo)
+        return "O campo \"" + campo + "\" é longo demais.";
+    return std::nullopt;
+}

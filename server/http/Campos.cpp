@@ -41,8 +41,8 @@ std::optional<T> TCampos::Ler(const char* chave, bool obrigatorio, bool (nlohman
 std::optional<std::string> TCampos::Texto(const char* chave, bool obrigatorio)
 {
     auto valor = Ler<std::string>(chave, obrigatorio, &nlohmann::json::is_string);
-    if (valor && TemControle(*valor)) {
-        Recusar(std::string("O campo \"") + chave + "\" tem caracteres de controle.");
+    if (const auto problema = valor ? ProblemaDoTexto(*valor, chave) : std::nullopt) {
+        Recusar(*problema);
         return std::nullopt;
     }
     return valor;

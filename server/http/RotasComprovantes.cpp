@@ -1,4 +1,5 @@
 #include "Comprovantes.h"
+#include "DocumentoFiscal.h"
 #include "PatioJson.h"
 #include "Produtos.h"
 #include "Rotas.h"
@@ -60,7 +61,7 @@ nlohmann::json ComprovanteTicketJson(TPedido& p, const std::string& endereco, co
         d["pagamentos_texto"] = Linhas(c.Pagamentos,
             [](const TPagamento& pg) { return Linha(pg.Forma + (pg.Ajuste ? " (ajuste)" : ""), Moeda(pg.Recebido)); });
         d["valores"] = {{"total", Moeda(t.ValorTotal)}, {"troco", c.Troco > 0 ? Moeda(c.Troco) : ""}};
-        d["cpf"] = t.Documento;
+        d["cpf"] = DocumentoComMascara(t.Documento);
     }
     return d;
 }

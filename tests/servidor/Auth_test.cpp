@@ -198,10 +198,71 @@ TEST_F(Auth, LoginInexistenteRecebeAMesmaResposta)
     const auto desconhecido
         = S.Post("/auth/login", json{{"login", "ninguem"}, {"senha", "errada"}}, S.Com(Conta.Chave));
     EXPECT_EQ(desconhecido.Status, 401);
-    for (const char* login : {"maria", "ze"})
-        EXPECT_EQ(S.Post("/auth/login", json{{"login", login}, {"senha", "errada"}}, S.Com(Conta.Chave)).Bruto,
+    const auto sessoes = [&] {
+        auto cmd = S.Banco->Conexao().Preparar("SELECT COUNT(*) FROM sessoes");
+        return cmd.Passo() ? cmd.Inteiro(0) : -1;
+    };
+    const int64_t sessoesAntes = sessoes();
+    // The inactive user is refused even with his right password.
+    for (const auto& [Login, Senha] : {std::pair{"maria", "errada"}, {"ze", "errada"}, {"ze", "1234"}})
+        EXPECT_EQ(S.Post("/auth/login", json{{"login", Login}, {"senha", Senha}}, S.Com(Conta.Chave)).Bruto,
             desconhecido.Bruto)
-            << login;
+            << Login << " " << Senha;
+    EXPECT_EQ(sessoes(), sessoesAntes);
+}
+
+// A wrong reset code answers alike, after one hash check, whether the login exists (with a code
+// asked, without one, inactive) or not, so neither the answer nor its cost tells them apart.
+TEST_F(Auth, CodigoErradoRecebeAMesmaRespostaParaQualquerLogin)
+{
+    S.NovoUsuario(Conta.EmpresaId, "maria", "1234", "operador");
+    S.NovoUsuario(Conta.EmpresaId, "ze", "1234", "operador");
+    TUsuario ze = *S.Banco->Usuarios().PorLogin(Conta.EmpresaId, "ze");
+    ze.Ativo = false;
+    ASSERT_EQ(S.Banco->Usuarios().Alterar(ze), TDesfecho::Feito);
+    for (const char* login : {"admin", "ze", "ninguem"})
+        ASSERT_EQ(S.Post("/auth/esqueci", json{{"login", login}}, S.Com(Conta.Chave)).Status, 200) << login;
+    const std::string codigo = CodigoDoEmail();
+    const std::string errado = codigo == "000000" ? "111111" : "000000";
+    const auto redefinir = [&](const std::string& login) {
+        return S.Post(
+            "/auth/redefinir", json{{"login", login}, {"codigo", errado}, {"senha_nova", "x1234"}}, S.Com(Conta.Chave));
+    };
+    std::optional<TResultadoHttp> primeira;
+    for (const char* login : {"admin", "maria", "ze", "ninguem"}) {
+        SCOPED_TRACE(login);
+        const uint64_t conferidas = S.Senhas.Conferencias();
+        const auto r = redefinir(login);
+        EXPECT_EQ(S.Senhas.Conferencias() - conferidas, 1u) << "one hash check for every login";
+        EXPECT_EQ(r.Status, 422);
+        if (!primeira)
+            primeira = r;
+        EXPECT_EQ(r.Bruto, primeira->Bruto);
+    }
+    EXPECT_EQ(primeira->Corpo["erro"]["codigo"], "codigo_invalido");
+}
+
+// The tries belong to the code issued: probes before the user asks for one take none of his.
+TEST_F(Auth, SondagemSemCodigoNaoGastaAsTentativasDoUsuario)
+{
+    for (int i = 0; i <= S.Ambiente->Prazos.TentativasCodigo; ++i)
+        EXPECT_EQ(S.Post("/auth/redefinir", json{{"login", "admin"}, {"codigo", "123456"}, {"senha_nova", "x1234"}},
+                       S.Com(Conta.Chave))
+                      .Status,
+            422);
+    ASSERT_EQ(S.Post("/auth/esqueci", json{{"login", "admin"}}, S.Com(Conta.Chave)).Status, 200);
+    const std::string codigo = CodigoDoEmail();
+    const std::string errado = codigo == "000000" ? "111111" : "000000";
+    for (int i = 0; i + 1 < S.Ambiente->Prazos.TentativasCodigo; ++i)
+        EXPECT_EQ(S.Post("/auth/redefinir", json{{"login", "admin"}, {"codigo", errado}, {"senha_nova", "x1234"}},
+                       S.Com(Conta.Chave))
+                      .Status,
+            422);
+    EXPECT_EQ(S.Post("/auth/redefinir", json{{"login", "admin"}, {"codigo", codigo}, {"senha_nova", "x1234"}},
+                   S.Com(Conta.Chave))
+                  .Status,
+        200)
+        << "the last try is still his";
 }
 
 TEST(Senhas, HashDeNinguemCustaOQueUmaSenhaRealCusta)
@@ -265,11 +326,13 @@ TEST_F(Auth, CodigoErradoDemaisOuVencidoMorre)
     ASSERT_EQ(S.Post("/auth/esqueci", json{{"login", "admin"}}, S.Com(Conta.Chave)).Status, 200);
     const std::string codigo = CodigoDoEmail();
     const std::string errado = codigo == "000000" ? "111111" : "000000";
-    for (int i = 0; i < S.Ambiente->Prazos.TentativasCodigo; ++i)
-        EXPECT_EQ(S.Post("/auth/redefinir", json{{"login", "admin"}, {"codigo", errado}, {"senha_nova", "x1234"}},
-                       S.Com(Conta.Chave))
-                      .Status,
-            422);
+    for (int i = 0; i < S.Ambiente->Prazos.TentativasCodigo; ++i) {
+        const auto r = S.Post("/auth/redefinir", json{{"login", "admin"}, {"codigo", errado}, {"senha_nova", "x1234"}},
+            S.Com(Conta.Chave));
+        EXPECT_EQ(r.Status, 422);
+        // One answer for every wrong code, so even the last one tells the user to ask for a new code.
+        EXPECT_EQ(r.Corpo["erro"]["mensagem"], "Código incorreto ou expirado. Confira o código ou peça um novo.");
+    }
     EXPECT_EQ(S.Post("/auth/redefinir", json{{"login", "admin"}, {"codigo", codigo}, {"senha_nova", "x1234"}},
                    S.Com(Conta.Chave))
                   .Status,

@@ -62,6 +62,30 @@ TEST_F(Idempotencia, MesmaChaveComOutroCorpoEhRecusada)
     EXPECT_EQ(repetida.Corpo["data"]["ticket"]["id"], primeira.Corpo["data"]["ticket"]["id"]);
 }
 
+// A retry may come hours later (a workstation off overnight): its key holds for a day. Records
+// past their day go when the next keyed write comes.
+TEST_F(Idempotencia, ChaveValeUmDiaInteiro)
+{
+    const auto primeira = Entrada(Operador, "DIA0001", "k-dia");
+    ASSERT_EQ(primeira.Status, 201) << primeira.Bruto;
+    const auto passar = [&](int64_t segundos) {
+        S.Relogio.Avancar(segundos);
+        Operador = S.Entrar(Alfa.Chave, "joao", "1234")["access_token"];
+    };
+    passar(23 * 3600);
+    ASSERT_EQ(Entrada(Operador, "DIA0002", "k-outra").Status, 201);
+    const auto repetida = Entrada(Operador, "DIA0001", "k-dia");
+    EXPECT_EQ(repetida.Status, 200) << repetida.Bruto;
+    EXPECT_EQ(repetida.Corpo["data"]["repetido"], true);
+    EXPECT_EQ(repetida.Corpo["data"]["ticket"]["id"], primeira.Corpo["data"]["ticket"]["id"]);
+
+    passar(3600 + 1);
+    ASSERT_EQ(Entrada(Operador, "DIA0003", "k-mais-uma").Status, 201);
+    const auto depois = Entrada(Operador, "DIA0004", "k-dia");
+    EXPECT_EQ(depois.Status, 201) << "a day later the key is free again: " << depois.Bruto;
+    EXPECT_EQ(NoPatio(), 4u);
+}
+
 TEST_F(Idempotencia, ChaveDeOutroUsuarioOuDeOutraRotaEhDele)
 {
     ASSERT_EQ(Entrada(Admin, "ADM0001", "k-comum").Status, 201);

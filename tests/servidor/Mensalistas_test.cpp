@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "Mensalistas.h"
 #include "ServidorTeste.h"
 
 using nlohmann::json;
@@ -227,8 +228,40 @@ TEST_F(Mensalistas, MensalidadeRecusada)
         EXPECT_EQ(r.Status, caso.Status) << r.Bruto;
         EXPECT_EQ(r.Corpo["erro"]["mensagem"], caso.Mensagem);
     }
+    // Where the company wants every payment in an open drawer, a fee is no exception.
+    ASSERT_EQ(S.Put("/configuracoes", json{{"exigir_caixa_aberto", true}}, A()).Status, 200);
+    const auto semCaixa = S.Post(Rota(id, "/pagamentos"), Mensalidade("2027-02", 250), O());
+    EXPECT_EQ(semCaixa.Status, 409) << semCaixa.Bruto;
+    EXPECT_EQ(semCaixa.Corpo["erro"]["mensagem"], "Abra o caixa antes de receber a mensalidade.");
     EXPECT_EQ(S.Get(Rota(id), O()).Corpo["data"]["pagamentos"].size(), 0u);
     EXPECT_EQ(S.Get(Rota(id), O()).Corpo["data"]["valido_ate"], "2027-01-31");
+}
+
+TEST(Mensalidade, ValidadeSoAvancaNuncaEncurta)
+{
+    struct TCaso {
+        const char* Antes;
+        int64_t DiaVencimento;
+        const char* Competencia;
+        std::optional<std::string> Depois;
+    };
+    const std::vector<TCaso> casos{
+        {"2027-01-31", 10, "2027-02", "2027-03-10"},
+        {"2027-03-09", 10, "2027-02", "2027-03-10"},
+        {"2027-03-10", 10, "2027-02", "2027-03-10"},
+        {"2027-05-10", 10, "2027-02", "2027-05-10"}, // an earlier month paid late
+        {"2027-12-10", 10, "2026-11", "2027-12-10"},
+        {"2027-01-31", 31, "2027-01", "2027-02-28"}, // every month has a 28th
+        {"", 10, "2027-02", ""}, // no end date stays none
+        {"2027-01-31", 10, "2027-13", std::nullopt},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.Antes) + " + " + caso.Competencia);
+        TMensalista m;
+        m.ValidoAte = caso.Antes;
+        m.DiaVencimento = caso.DiaVencimento;
+        EXPECT_EQ(ValidadeAposMensalidade(m, caso.Competencia), caso.Depois);
+    }
 }
 
 TEST_F(Mensalistas, UmaPlacaFicaEmUmSoContratoAtivo)

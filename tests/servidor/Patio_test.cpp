@@ -210,6 +210,8 @@ TEST_F(Patio, CorrecoesSoDoAdministradorERegistradas)
     EXPECT_DOUBLE_EQ(pagamentos[0]["valor"].get<double>(), 10.0);
     EXPECT_DOUBLE_EQ(pagamentos[1]["valor"].get<double>(), -2.0);
     EXPECT_EQ(S.Get(base, O()).Corpo["data"]["ticket"]["cpf_cliente"], "11222333000181");
+    EXPECT_EQ(S.Get(base + "/impressao?tipo=saida", O()).Corpo["data"]["cpf"], "11.222.333/0001-81")
+        << "the receipt tells a CNPJ by its slash";
     const auto registro = S.Banco->Tickets().Correcoes(Alfa.EmpresaId, id);
     ASSERT_EQ(registro.size(), 3u);
     EXPECT_EQ(registro[0].Antes, "R$ 10,00");

@@ -124,6 +124,7 @@ TEST_F(Regras, CorrecoesRecusadasNaoGravamNada)
     EXPECT_FALSE(Banco->Tickets().PorId(EmpresaId, aberto.Id)->EstadiaFixada);
 }
 
+// The closing and the correction read the customer's document alike.
 TEST_F(Regras, DocumentoSoCpfOuCnpjComDigitosQueConferem)
 {
     struct TCaso {
@@ -143,16 +144,25 @@ TEST_F(Regras, DocumentoSoCpfOuCnpjComDigitosQueConferem)
         {"529.982.247-25 e mais", std::nullopt},
         {"529\n98224725", std::nullopt},
     };
+    const std::string recusa = "documento_invalido: Informe um CPF ou CNPJ válido, ou deixe em branco.";
+    int placa = 0;
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Digitado);
         const auto r = CorrigirDocumento(*Ambiente, Pedido(Fechado.Id, TResultado(std::string(caso.Digitado))));
+        const TTicket aberto = Estacionado("DOC" + std::to_string(1000 + placa++));
+        const auto saida = Fechar(*Ambiente,
+            {EmpresaId, aberto.Id, Estacao, Admin, TDadosFechamento{{{Formas["dinheiro"], 1000}}, caso.Digitado}});
         if (!caso.Guardado) {
-            EXPECT_EQ(Desfecho(r), "documento_invalido: Informe um CPF ou CNPJ válido, ou deixe em branco.");
+            EXPECT_EQ(Desfecho(r), recusa);
+            EXPECT_EQ(Desfecho(saida), recusa);
+            EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, aberto.Id)->Status, "aberto");
             continue;
         }
         ASSERT_TRUE(r.Ok()) << Desfecho(r);
         EXPECT_EQ(r.Valor(), *caso.Guardado);
         EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, Fechado.Id)->Documento, *caso.Guardado);
+        ASSERT_TRUE(saida.Ok()) << Desfecho(saida);
+        EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, aberto.Id)->Documento, *caso.Guardado);
     }
 }
 

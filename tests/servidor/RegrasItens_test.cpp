@@ -11,6 +11,7 @@
 #include "BancoDeTeste.h"
 #include "BancoPixHttp.h"
 #include "Contas.h"
+#include "Correcoes.h"
 #include "Itens.h"
 #include "Patio.h"
 #include "Produtos.h"
@@ -157,6 +158,7 @@ TEST_F(RegrasItens, LancamentoPrecificaPeloCadastroOuPeloValorVariavelERecusaOQu
     const std::vector<TCaso> casos{
         {"preço fixo ignora o enviado", Agua, 2000, 1, "", 700, 8000},
         {"quantidade fracionada", Agua, 1500, std::nullopt, "", 525, 8500},
+        {"arredonda ao centavo, não trunca", Agua, 125, std::nullopt, "", 44, 9875},
         {"valor variável enviado", Lavagem, 1000, 2500, "", 2500, 10'000},
         {"valor variável zero", Lavagem, 1000, 0, "", 0, 10'000},
         {"valor variável ausente usa o cadastro", Lavagem, 2000, std::nullopt, "", 4000, 10'000},
@@ -243,6 +245,58 @@ TEST_F(RegrasItens, RemocaoDevolveOEstoqueEOValorSoNoTicketAbertoEDoProprioTicke
     EXPECT_EQ(RemoverItem(*Ambiente, EmpresaId, t.Id, itemLavagem).Recusa().Codigo, "ticket_fechado");
     EXPECT_EQ(Lancar(t.Id, Lavagem, 1000).Recusa().Codigo, "ticket_fechado");
     EXPECT_EQ(ItensDoTicket(*Ambiente, EmpresaId, t.Id)->Itens.size(), 1u);
+}
+
+// A corrected value replaces the parking's part only: the items stay sold, so the parking never goes
+// below zero and the value never below what the items add up to (R$ 7,00 of water here).
+TEST_F(RegrasItens, CorrecaoDeTicketAbertoComItensFixaSoOEstacionamento)
+{
+    const TUsuario admin = *Banco->Usuarios().PorLogin(EmpresaId, "admin");
+    const auto corrigir = [&](int64_t ticketId, int64_t valor) {
+        TNovoValor novo;
+        novo.Valor = valor;
+        novo.Motivo = "acordo";
+        return CorrigirValor(*Ambiente, {EmpresaId, ticketId, admin, TResultado(novo), "CAIXA1"});
+    };
+    const auto total
+        = [&](int64_t ticketId) { return Detalhar(*Ambiente, *Banco->Tickets().PorId(EmpresaId, ticketId)); };
+    struct TCaso {
+        const char* Nome;
+        int64_t Valor;
+        std::string Codigo; // empty when the value goes on
+        std::optional<int64_t> Estacionamento; // as stored
+        int64_t Total;
+    };
+    const std::vector<TCaso> casos{
+        {"acima dos itens", 1500, "", 800, 1500},
+        {"igual aos itens", 700, "", 0, 700},
+        {"um centavo abaixo dos itens", 699, "valor_abaixo_dos_itens", std::nullopt, 1700},
+        {"zero com itens", 0, "valor_abaixo_dos_itens", std::nullopt, 1700},
+    };
+    int placa = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        const TTicket t = Estacionado("COR" + std::to_string(1000 + placa++));
+        ASSERT_TRUE(Lancar(t.Id, Agua, 2000).Ok());
+        const auto r = corrigir(t.Id, caso.Valor);
+        EXPECT_EQ(r.Ok() ? "" : r.Recusa().Codigo, caso.Codigo);
+        EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, t.Id)->EstadiaFixada, caso.Estacionamento);
+        EXPECT_EQ(total(t.Id).Calculo.Total, caso.Total);
+        if (caso.Codigo.empty()) {
+            const auto f = Fechar(t.Id, caso.Total);
+            ASSERT_TRUE(f.Ok()) << f.Recusa().Mensagem;
+            EXPECT_EQ(f->Fechado.Ticket.ValorTotal, caso.Total);
+        }
+    }
+
+    // A parking charge stored below zero before the check existed goes back to zero with the items.
+    const TTicket antigo = Estacionado("ANT0001");
+    const int64_t item = Lancar(antigo.Id, Agua, 2000)->Itens.at(0).Id;
+    Banco->Conexao().Preparar("UPDATE tickets SET estadia_fixada = -500 WHERE id = ?").Ligar(antigo.Id).Executar();
+    EXPECT_EQ(total(antigo.Id).Calculo.Total, 200);
+    ASSERT_TRUE(RemoverItem(*Ambiente, EmpresaId, antigo.Id, item).Ok());
+    EXPECT_EQ(Banco->Tickets().PorId(EmpresaId, antigo.Id)->EstadiaFixada, 0);
+    EXPECT_EQ(total(antigo.Id).Calculo.Total, 0);
 }
 
 TEST_F(RegrasItens, TodoTicketPagaOsItensMesmoSemPagarOEstacionamento)

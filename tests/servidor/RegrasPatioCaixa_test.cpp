@@ -122,6 +122,13 @@ TEST_F(RegrasPatioCaixa, CaixaEsperaAberturaMaisDinheiroLiquidoMaisSuprimentosMe
     ASSERT_TRUE(Fechar(*Ambiente, Pedido(primeiro.Id, {{Formas["dinheiro"], 2000}})).Ok()); // R$ 10,00 of change
     const TTicket segundo = Estacionado("BBB2222");
     ASSERT_TRUE(Fechar(*Ambiente, Pedido(segundo.Id, {{Formas["pix"], 1000}})).Ok());
+    // A withdrawal or supply moves some money or is no movement at all.
+    for (const char* tipo : {"sangria", "suprimento"})
+        for (const int64_t valor : {int64_t{0}, int64_t{-1}}) {
+            SCOPED_TRACE(std::string(tipo) + " " + std::to_string(valor));
+            const auto r = Movimentar(*Ambiente, EmpresaId, caixaId, tipo, valor, "");
+            EXPECT_EQ(r.Ok() ? "ok" : r.Recusa().Mensagem, "Informe um valor maior que zero.");
+        }
     Relogio.Momento += 60;
     ASSERT_TRUE(Movimentar(*Ambiente, EmpresaId, caixaId, "suprimento", 700, "troco").Ok());
     Relogio.Momento += 60;
