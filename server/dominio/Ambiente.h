@@ -19,6 +19,7 @@ struct TPrazos {
     int64_t FalhasPorEndereco = 20; // failed sign-ins per address within the window, whatever the login
     int64_t PedidosCodigo = 3; // reset codes asked per login within the window
     int64_t PedidosCodigoPorEndereco = 10; // reset codes asked per address within the window
+    int64_t ChavesErradasPorEndereco = 20; // unknown company keys checked per address within the window
     int64_t JanelaFalhas = 15 * 60;
 };
 

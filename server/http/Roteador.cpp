@@ -160,11 +160,11 @@ TResposta TRoteador::Atender(TPedido& pedido, TAcesso acesso, const TTratador& t
     return tratador(pedido);
 }
 
-std::optional<TResposta> TRoteador::Identificar(TPedido& pedido, TAcesso)
+std::optional<TResposta> TRoteador::Identificar(TPedido& pedido, TAcesso acesso)
 {
     const auto& req = pedido.Req;
     const std::string chave = Cabecalho(req, "X-App-Key");
-    if (!chave.empty()) {
+    if (!chave.empty() && acesso != TAcesso::SemChave) {
         pedido.EmpresaDaChave = FAmbiente.Banco.Empresas().PorChave(Sha256Hex(chave));
         if (!pedido.EmpresaDaChave)
             return Falha(403, "chave_invalida", "Chave da empresa desconhecida. Confira a configuração desta estação.");
@@ -186,7 +186,7 @@ std::optional<TResposta> TRoteador::Identificar(TPedido& pedido, TAcesso)
 
 std::optional<TResposta> TRoteador::Autenticar(TPedido& pedido, TAcesso acesso)
 {
-    if (acesso == TAcesso::Livre)
+    if (acesso == TAcesso::Livre || acesso == TAcesso::SemChave)
         return std::nullopt;
     const std::string autorizacao = Cabecalho(pedido.Req, "Authorization");
     const std::string prefixo = "Bearer ";

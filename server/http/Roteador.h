@@ -12,6 +12,7 @@
 enum class TAcesso {
     Saude, // answers even while the database is down or migrating
     Livre, // no token needed
+    SemChave, // no token, and the company key is left to the route (which only says whether it is valid)
     Sessao, // a signed-in user who has no pending password change
     SessaoPendente, // a signed-in user, even one who must still change the password
     Admin, // an administrator of the session's company
