@@ -388,7 +388,7 @@ CREATE INDEX falhas_login_momento ON falhas_login(momento);
 }
 } // namespace
 
-void AplicarMigracoes(TConexaoSql& db)
+void AplicarMigracoes(TConexaoSql& db, int ate)
 {
     auto trava = db.Travar();
     {
@@ -399,6 +399,8 @@ void AplicarMigracoes(TConexaoSql& db)
         tx.Confirmar();
     }
     for (const auto& [numero, sql] : Passos()) {
+        if (numero > ate)
+            break;
         TTransacao tx(db);
         // Read again under the step's lock: another instance may have applied it meanwhile.
         db.TravarNome("schema_versao");
