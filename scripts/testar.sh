@@ -15,3 +15,5 @@ export TZ=UTC
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 -j 2 --repeat until-pass:2 "$@"
 # The server's tests once more, on PostgreSQL.
 bash "$raiz/scripts/postgres-teste.sh" ctest --output-on-failure --timeout 300 -j 2 -L servidor "$@"
+# The Debian packages, installed, used and purged on this machine.
+bash "$raiz/scripts/testar-pacotes.sh"

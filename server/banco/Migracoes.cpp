@@ -430,7 +430,7 @@ CREATE INDEX contas_bancarias_aviso ON contas_bancarias(aviso_token);
 }
 } // namespace
 
-void AplicarMigracoes(TConexaoSql& db)
+void AplicarMigracoes(TConexaoSql& db, int ate)
 {
     auto trava = db.Travar();
     {
@@ -441,6 +441,8 @@ void AplicarMigracoes(TConexaoSql& db)
         tx.Confirmar();
     }
     for (const auto& [numero, sql] : Passos()) {
+        if (numero > ate)
+            break;
         TTransacao tx(db);
         // Read again under the step's lock: another instance may have applied it meanwhile.
         db.TravarNome("schema_versao");

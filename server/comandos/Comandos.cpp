@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "ArquivoConfiguracao.h"
 #include "BancoPixHttp.h"
 #include "BancoSql.h"
 #include "Carteiro.h"
@@ -37,12 +38,13 @@ const char* const Ajuda = R"(Uso: tarvola-servidor <comando> [opções]
 
 Comandos:
   servir           [--endereco 127.0.0.1] [--porta 8470] [--banco tarvola.db]
-                   [--certificado <cert.pem> --chave <chave.pem>]
+                   [--certificado <cert.pem> --chave <chave.pem>] [--url-publica <endereço>]
                    Atende a API em http://<endereco>:<porta>/api/v1 (porta 0: qualquer livre);
-                   com certificado e chave (PEM, a chave sem senha), em https://.
+                   com certificado e chave (PEM, a chave sem senha), em https://. Com --url-publica,
+                   grava o ajuste url_publica ao iniciar.
   criar-empresa    --nome <nome fantasia> --login <login do administrador> [--cnpj <CNPJ>] [--email <e-mail>]
                    [--quantidade <n>]
-                   Mostra a chave da empresa e a senha provisória do administrador. Com --quantidade,
+                   Mostra a chave da empresa, onde digitá-la, e a senha provisória do administrador. Com --quantidade,
                    cria as empresas "<nome> 1" a "<nome> n", uma linha por empresa:
                    id, chave, login e senha provisória separados por tabulação.
   preparar-demo    --empresa <id>
@@ -77,6 +79,10 @@ Comandos:
                    Lista a fila de e-mails (destino, assunto e situação; o texto fica selado).
   ajuda            Mostra esta ajuda.
 
+Todos os comandos aceitam --configuracao <arquivo> (instalado: /etc/tarvola/servidor.conf): uma
+opção por linha, "nome = valor", com os nomes das opções sem "--" (banco = /var/lib/tarvola/tarvola.db);
+linhas vazias e as que começam com # são ignoradas. A linha de comando vale mais que o arquivo.
+
 Todos os comandos aceitam --banco <arquivo> (padrão: tarvola.db). Ao lado do banco ficam
 <banco>.chave (chave que protege segredos gravados) e <banco>.versoes/ (builds publicados).
 --banco postgresql://usuario@servidor/base (ou postgres://) usa o PostgreSQL; a senha vem do
@@ -105,6 +111,33 @@ bool LerOpcoes(const std::vector<std::string>& args, TOpcoes& opcoes, std::vecto
         } else {
             soltos.push_back(args[i]);
         }
+    }
+    return true;
+}
+
+// Every option a command reads, so that a misspelt name in the configuration file is an error.
+const std::array<std::string, 20> OpcoesConhecidas{"banco", "pasta", "endereco", "porta", "certificado", "chave",
+    "url-publica", "nome", "login", "cnpj", "email", "quantidade", "empresa", "arquivo", "versao", "minima", "notas",
+    "chave-assinatura", "saida", "limite"};
+
+// Adds the configuration file's options (--configuracao) to those of the command line, which win.
+bool CompletarComArquivo(TOpcoes& opcoes, std::ostream& erros)
+{
+    const auto arquivo = opcoes.find("configuracao");
+    if (arquivo == opcoes.end())
+        return true;
+    std::string erro;
+    const auto lidas = LerArquivoConfiguracao(arquivo->second, erro);
+    if (!lidas) {
+        erros << erro << "\n";
+        return false;
+    }
+    for (const auto& [nome, valor] : *lidas) {
+        if (std::find(OpcoesConhecidas.begin(), OpcoesConhecidas.end(), nome) == OpcoesConhecidas.end()) {
+            erros << arquivo->second << ": opção desconhecida: " << nome << ". Veja: tarvola-servidor ajuda\n";
+            return false;
+        }
+        opcoes.emplace(nome, valor);
     }
     return true;
 }
@@ -145,6 +178,15 @@ std::optional<TBase> AbrirBase(const TOpcoes& o, std::ostream& erros, bool migra
     return base;
 }
 
+// The public pages' address goes on printed QR codes: a plain web address, nothing a phone would choke on.
+bool EnderecoWebValido(const std::string& endereco)
+{
+    const bool esquema = endereco.rfind("https://", 0) == 0 || endereco.rfind("http://", 0) == 0;
+    const bool limpo = std::none_of(endereco.begin(), endereco.end(),
+        [](unsigned char c) { return c <= 0x20 || c == 0x7F || c == '?' || c == '#'; });
+    return esquema && limpo && endereco.size() > std::string("https://").size() && endereco.size() <= 200;
+}
+
 int Servir(const TOpcoes& o, std::ostream& saida, std::ostream& Erros)
 {
     const std::string endereco = Opcao(o, "endereco", "127.0.0.1");
@@ -161,6 +203,11 @@ int Servir(const TOpcoes& o, std::ostream& saida, std::ostream& Erros)
     const std::string certificado = Opcao(o, "certificado"), chave = Opcao(o, "chave");
     if (certificado.empty() != chave.empty()) {
         Erros << "Informe --certificado e --chave juntos (ou nenhum dos dois, para HTTP).\n";
+        return 2;
+    }
+    const std::string urlPublica = Opcao(o, "url-publica");
+    if (!urlPublica.empty() && !EnderecoWebValido(urlPublica)) {
+        Erros << "--url-publica deve ser um endereço http:// ou https:// sem espaços.\n";
         return 2;
     }
     std::shared_ptr<TContextoTls> tls;
@@ -210,6 +257,8 @@ int Servir(const TOpcoes& o, std::ostream& saida, std::ostream& Erros)
     int codigo = 0;
     try {
         base->Banco->Migrar();
+        if (!urlPublica.empty())
+            base->Banco->Ajustes().Definir("url_publica", urlPublica);
         ambiente.SchemaPronto = true;
     } catch (const TErroBanco& e) {
         Erros << "Erro ao atualizar o banco: " << e.what() << "\n";
@@ -339,7 +388,10 @@ int CriarEmpresaCmd(const TOpcoes& o, std::ostream& saida, std::ostream& erros)
               << "Chave da empresa: " << conta->Chave << "\n"
               << "Login: " << conta->Login << "\n"
               << "Senha provisória: " << conta->SenhaProvisoria << "\n"
-              << "Guarde a chave: ela não pode ser mostrada de novo. A senha deve ser trocada no primeiro acesso.\n";
+              << "Guarde a chave: ela não pode ser mostrada de novo. A senha deve ser trocada no primeiro acesso.\n"
+              << "Em cada computador do caixa, grave a chave nas configurações do Tarvola, seção [Empresa], linha\n"
+              << "Chave=" << conta->Chave << ", no arquivo ~/.config/Tarvola/tarvola.ini (programa instalado pelo\n"
+              << "pacote) ou no tarvola.ini ao lado do programa (cópia portátil).\n";
     }
     if (!erro.empty()) {
         erros << erro << "\n";
@@ -417,6 +469,15 @@ bool EhExecutavelDestaArquitetura(const std::vector<unsigned char>& bytes)
         && build->Ordem == este->Ordem && build->Maquina == este->Maquina;
 }
 
+// Past this size a published build is most likely a debugging build: a slow line takes minutes to fetch it.
+constexpr int64_t BuildGrande = 40LL * 1024 * 1024;
+
+std::string Megabytes(int64_t bytes)
+{
+    const int64_t decimos = (bytes * 10 + 512 * 1024) / (1024 * 1024);
+    return std::to_string(decimos / 10) + "," + std::to_string(decimos % 10);
+}
+
 int PublicarVersaoCmd(const TOpcoes& o, std::ostream& saida, std::ostream& erros)
 {
     const std::string arquivo = Opcao(o, "arquivo"), versao = Opcao(o, "versao"), minima = Opcao(o, "minima");
@@ -469,7 +530,12 @@ int PublicarVersaoCmd(const TOpcoes& o, std::ostream& saida, std::ostream& erros
     }
     v.PublicadaEm = TRelogioSistema().Agora();
     base->Banco->Versoes().Publicar(v);
-    saida << "Versão " << v.Versao << " publicada.\nTamanho: " << v.Tamanho << " bytes\nSHA-256: " << v.Sha256 << "\n";
+    saida << "Versão " << v.Versao << " publicada.\nTamanho: " << v.Tamanho << " bytes (" << Megabytes(v.Tamanho)
+          << " MB)\nSHA-256: " << v.Sha256 << "\n";
+    if (v.Tamanho > BuildGrande)
+        erros << "Aviso: o build tem mais de " << Megabytes(BuildGrande)
+              << " MB; as estações o baixam a cada atualização. Publique o build de produção sem símbolos de "
+                 "depuração (strip).\n";
     if (!v.Assinatura.empty())
         saida << "Assinatura: " << v.Assinatura << "\n";
     return 0;
@@ -493,15 +559,6 @@ int GerarChaveCmd(const TOpcoes& o, std::ostream& saida, std::ostream& erros)
     }
     saida << "Chave pública: " << Publica << "\n";
     return 0;
-}
-
-// The public pages' address goes on printed QR codes: a plain web address, nothing a phone would choke on.
-bool EnderecoWebValido(const std::string& endereco)
-{
-    const bool esquema = endereco.rfind("https://", 0) == 0 || endereco.rfind("http://", 0) == 0;
-    const bool limpo = std::none_of(endereco.begin(), endereco.end(),
-        [](unsigned char c) { return c <= 0x20 || c == 0x7F || c == '?' || c == '#'; });
-    return esquema && limpo && endereco.size() > std::string("https://").size() && endereco.size() <= 200;
 }
 
 int AjustarCmd(const TOpcoes& o, const std::vector<std::string>& soltos, std::ostream& saida, std::ostream& erros)
@@ -638,6 +695,8 @@ int ExecutarComando(const std::vector<std::string>& args, std::ostream& saida, s
         erros << "Opção sem valor. Veja: tarvola-servidor ajuda\n";
         return 2;
     }
+    if (!CompletarComArquivo(opcoes, erros))
+        return 2;
     const std::string& comando = args[0];
     if (comando == "ajustar")
         return AjustarCmd(opcoes, soltos, saida, erros);

@@ -112,6 +112,20 @@ TEmail EmailDoCodigo(const TUsuario& u, const std::string& destino, const std::s
 }
 } // namespace
 
+TResultado<bool> VerificarChave(TAmbiente& a, const std::string& endereco, const std::string& chave)
+{
+    const std::vector<TLimite> limites{{"chave-endereco:" + endereco, a.Prazos.ChavesErradasPorEndereco}};
+    // Counted as wrong from the start, taken back when the key is right.
+    const auto vez = OcuparVez(a.Banco.TentativasLogin(), limites, a.Relogio.Agora(), a.Prazos.JanelaFalhas);
+    if (!vez)
+        return MuitasTentativas("Muitas chaves erradas. Aguarde 15 minutos e tente de novo.");
+    const auto empresa = chave.empty() ? std::nullopt : a.Banco.Empresas().PorChave(Sha256Hex(chave));
+    const bool valida = empresa && empresa->Status == "ativa";
+    if (valida)
+        DevolverVez(a.Banco.TentativasLogin(), *vez);
+    return valida;
+}
+
 TResultado<TSessaoEmitida> Entrar(
     TAmbiente& a, const TOrigemAcesso& origem, const std::string& login, const std::string& senha)
 {

@@ -39,6 +39,10 @@ struct TCodigoEnviado {
 
 struct TFeito { };
 
+// Whether `chave` is an active company's key, for a workstation being set up: the answer says
+// nothing else about any company. Wrong keys count per address, as failed sign-ins do.
+TResultado<bool> VerificarChave(TAmbiente& a, const std::string& endereco, const std::string& chave);
+
 TResultado<TSessaoEmitida> Entrar(
     TAmbiente& a, const TOrigemAcesso& origem, const std::string& login, const std::string& senha);
 TResultado<TTokens> Renovar(TAmbiente& a, const std::string& refresh);

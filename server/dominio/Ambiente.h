@@ -23,6 +23,7 @@ struct TPrazos {
     int64_t PedidosCodigo = 3; // reset codes asked per login within the window
     int64_t PedidosCodigoPorEndereco = 10; // reset codes asked per address within the window
     int64_t EscritasSemSessaoPorEndereco = 10; // other unsigned writes (phones asking to pair) per address
+    int64_t ChavesErradasPorEndereco = 20; // unknown company keys checked per address within the window
     int64_t JanelaFalhas = 15 * 60;
 };
 

@@ -106,6 +106,11 @@ void RegistrarRotasAuth(TRoteador& rotas)
     auto com
         = [&a](TResposta (*funcao)(TAmbiente&, TPedido&)) { return [&a, funcao](TPedido& p) { return funcao(a, p); }; };
     rotas.Post(Api + "/auth/login", TAcesso::Livre, com(Entrar));
+    rotas.Get(Api + "/empresa/verificar", TAcesso::SemChave, [&a](TPedido& p) {
+        return Responder(VerificarChave(a, p.Req.remote_addr, p.Req.get_header_value("X-App-Key")), [](bool valida) {
+            return nlohmann::json{{"valida", valida}};
+        });
+    });
     rotas.Post(Api + "/auth/refresh", TAcesso::Livre, com(Renovar));
     rotas.Post(Api + "/auth/logout", TAcesso::SessaoPendente, [&a](TPedido& p) {
         a.Banco.Sessoes().Revogar(p.Sessao->Id);

@@ -195,16 +195,16 @@ std::optional<TResposta> TRoteador::Verificar(TPedido& pedido, TAcesso acesso)
 {
     if (!FAmbiente.SchemaPronto)
         return Falha(503, "atualizando", "O servidor está sendo atualizado. Tente de novo em instantes.");
-    if (auto recusa = Identificar(pedido))
+    if (auto recusa = Identificar(pedido, acesso))
         return recusa;
     return Autenticar(pedido, acesso);
 }
 
-std::optional<TResposta> TRoteador::Identificar(TPedido& pedido)
+std::optional<TResposta> TRoteador::Identificar(TPedido& pedido, TAcesso acesso)
 {
     const auto& req = pedido.Req;
     const std::string chave = Cabecalho(req, "X-App-Key");
-    if (!chave.empty()) {
+    if (!chave.empty() && acesso != TAcesso::SemChave) {
         pedido.EmpresaDaChave = FAmbiente.Banco.Empresas().PorChave(Sha256Hex(chave));
         if (!pedido.EmpresaDaChave)
             return Falha(403, "chave_invalida", "Chave da empresa desconhecida. Confira a configuração desta estação.");
@@ -246,7 +246,7 @@ std::optional<TResposta> TRoteador::LimitarSemSessao(const TPedido& pedido, TAce
 
 std::optional<TResposta> TRoteador::Autenticar(TPedido& pedido, TAcesso acesso)
 {
-    if (acesso == TAcesso::Livre)
+    if (acesso == TAcesso::Livre || acesso == TAcesso::SemChave)
         return std::nullopt;
     const std::string autorizacao = Cabecalho(pedido.Req, "Authorization");
     const std::string prefixo = "Bearer ";

@@ -14,6 +14,7 @@
 enum class TAcesso {
     Saude, // answers even while the database is down or migrating
     Livre, // no token needed
+    SemChave, // no token, and the company key is left to the route (which only says whether it is valid)
     Sessao, // a signed-in user who has no pending password change
     SessaoPendente, // a signed-in user, even one who must still change the password
     Admin, // an administrator of the session's company
@@ -66,7 +67,7 @@ private:
     std::optional<TResposta> Verificar(TPedido& pedido, TAcesso acesso);
     void Tratar(const httplib::Request& req, httplib::Response& res, TAcesso acesso, const TTratador& tratador);
     TResposta Atender(TPedido& pedido, TAcesso acesso, const TTratador& tratador);
-    std::optional<TResposta> Identificar(TPedido& pedido);
+    std::optional<TResposta> Identificar(TPedido& pedido, TAcesso acesso);
     std::optional<TResposta> Autenticar(TPedido& pedido, TAcesso acesso);
     std::optional<TResposta> LerCorpo(TPedido& pedido);
     std::optional<TResposta> LimitarSemSessao(const TPedido& pedido, TAcesso acesso);

@@ -7,8 +7,12 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <typeinfo>
 
+#include "Rvx.Conexao.h"
+#include "Rvx.Config.h"
+#include "Rvx.Ini.h"
 #include "Rvx.Programa.h"
 #include "uAjusteValor.h"
 #include "uAtualizando.h"
@@ -118,6 +122,22 @@ QString NomeDaClasse(const std::exception& erro)
     return QString::fromLatin1(estado == 0 && nome ? nome.get() : typeid(erro).name());
 }
 
+// With a company key in the settings, the server this workstation uses must be up and know the key:
+// an installed counter's self-test then shows it can reach its company. Empty without a key.
+QString ConferirServidor()
+{
+    const std::string chave = LerChaveEmpresa();
+    if (chave.empty())
+        return {};
+    DefinirChaveEmpresa(chave);
+    const TValidacao v = ValidarServidor();
+    if (!v.Online)
+        return QStringLiteral("ERRO  servidor %1: %2").arg(QString::fromStdString(UrlBase()), v.Mensagem);
+    if (!v.Bloqueio.isEmpty())
+        return QStringLiteral("ERRO  servidor %1: %2").arg(QString::fromStdString(UrlBase()), v.Bloqueio);
+    return QStringLiteral("OK    servidor %1: %2").arg(QString::fromStdString(UrlBase()), v.Empresa);
+}
+
 } // namespace
 
 QStringList ConstruirTelas()
@@ -138,11 +158,16 @@ QStringList ConstruirTelas()
 
 void AutoTeste()
 {
-    const QStringList linhas = ConstruirTelas();
-    QFile log(ArquivoDoPrograma(QStringLiteral(".smoke.log")));
+    QStringList linhas = ConstruirTelas();
+    const QString servidor = ConferirServidor();
+    if (!servidor.isEmpty())
+        linhas << servidor;
+    QFile log(ArquivoDaEstacao(QStringLiteral(".smoke.log")));
     if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         throw std::runtime_error("não foi possível gravar " + log.fileName().toStdString());
     QTextStream saida(&log);
     for (const QString& linha : linhas)
         saida << linha << '\n';
+    if (servidor.startsWith(QStringLiteral("ERRO")))
+        throw std::runtime_error(servidor.toStdString());
 }

@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr char MsgSemAtualizacaoNaoAbre[] = "\r\nEsta atualização é obrigatória: sem ela o programa não abre.";
+
 // Checks the server; while it is not usable the no-connection screen waits for it.
 // False when the user gave up.
 bool ValidarOuAguardar(TValidacao& v)
@@ -36,7 +38,7 @@ bool ValidarOuAguardar(TValidacao& v)
 // The workstation's company key lives in the settings file.
 void CarregarChaveEmpresa()
 {
-    DefinirChaveEmpresa(QString::fromStdString(LerIni("Empresa", "Chave")).trimmed().toStdString());
+    DefinirChaveEmpresa(LerChaveEmpresa());
 }
 
 enum class TDesfechoAtualizacao { Seguir, Reiniciado, Encerrar };
@@ -51,7 +53,7 @@ TDesfechoAtualizacao Atualizar(const TValidacao& v)
         return TDesfechoAtualizacao::Reiniciado;
     }
     if (v.AtualizacaoObrigatoria) {
-        AlertaErro(r.Mensagem + QStringLiteral("\r\nEsta atualização é obrigatória: sem ela o programa não abre."));
+        AlertaErro(r.Mensagem + QString::fromUtf8(MsgSemAtualizacaoNaoAbre));
         return TDesfechoAtualizacao::Encerrar;
     }
     AlertaAviso(r.Mensagem + QStringLiteral("\r\nO programa vai abrir na versão atual."));
@@ -113,8 +115,15 @@ bool FluxoInicial()
         AlertaErro(v.Bloqueio);
         return false;
     }
-    if (v.AtualizacaoDisponivel && Atualizar(v) != TDesfechoAtualizacao::Seguir)
+    if (v.AtualizacaoDisponivel && ProgramaInstalado(CaminhoPrograma())) {
+        // The package brings new builds; a mandatory one the package still lacks keeps the program shut.
+        if (v.AtualizacaoObrigatoria) {
+            AlertaErro(MsgAtualizarPacote(v.VersaoAtual) + QString::fromUtf8(MsgSemAtualizacaoNaoAbre));
+            return false;
+        }
+    } else if (v.AtualizacaoDisponivel && Atualizar(v) != TDesfechoAtualizacao::Seguir) {
         return false;
+    }
 
     if (!Retomar() && !EntrarComSenha(v))
         return false;

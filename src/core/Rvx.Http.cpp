@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int TimeoutPadraoMs = 30000;
+constexpr int SilencioMaximoDownloadS = 30;
 constexpr int TetoConexaoMs = 8000;
 
 // Serialises token renewal: of several requests that got 401 at once, only
@@ -82,8 +83,10 @@ void Executar(CURL* curl, const std::string& rota, int timeoutMs, const TListaCa
     const std::string url = UrlBase() + rota;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L); // requests run on pool threads
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(timeoutMs, TetoConexaoMs)));
+    // No total limit (downloads): the connection still has its own.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(timeoutMs, 0)));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+        static_cast<long>(timeoutMs > 0 ? std::min(timeoutMs, TetoConexaoMs) : TetoConexaoMs));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (const std::string ca = ArquivoCa(); !ca.empty())
@@ -281,16 +284,22 @@ TApiResposta TApi::Delete(const std::string& rota, bool comToken)
     return EnviarComRenovacao({"DELETE", rota, nullptr, comToken, TimeoutPadraoMs, ""});
 }
 
-TApiResposta TApi::Baixar(const std::string& Rota, QIODevice& destino, int timeoutMs)
+TApiResposta TApi::Baixar(const std::string& Rota, QIODevice& destino, qint64 inicio)
 {
     return Trocar([&](CURL* curl, TApiResposta& resposta) {
         TListaCabecalhos cabecalhos;
         IncluirIdentificacao(cabecalhos, /*ComAccept=*/false);
         IncluirAutorizacao(cabecalhos, Sessao().AccessToken());
-        Executar(curl, Rota, TimeoutEfetivo(timeoutMs), cabecalhos, &GuardarEmDispositivo, &destino, resposta);
+        // A large build over a slow line takes as long as it takes; only a silent one fails.
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(SilencioMaximoDownloadS));
+        if (inicio > 0)
+            curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(inicio));
+        Executar(curl, Rota, 0, cabecalhos, &GuardarEmDispositivo, &destino, resposta);
+        const int32_t esperado = inicio > 0 ? 206 : 200;
         if (resposta.Conectou && resposta.Status == 404)
             resposta.Mensagem = MsgArquivoNaoEncontrado;
-        else if (resposta.Conectou && resposta.Status != 200)
+        else if (resposta.Conectou && resposta.Status != esperado)
             resposta.Mensagem = MsgFalhaDownload;
     });
 }

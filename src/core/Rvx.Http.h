@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,8 +59,10 @@ public:
     static TApiResposta Delete(const std::string& rota, bool comToken = true);
 
     // GET whose body is written into Destino (already open for writing) as it
-    // arrives, whatever the status. Success is Conectou && Status == 200; the
-    // envelope is not judged and tokens are not renewed. A write failure on
-    // Destino ends the transfer as a failure without reply.
-    static TApiResposta Baixar(const std::string& rota, QIODevice& destino, int timeoutMs = 0);
+    // arrives, whatever the status. No limit on the whole transfer: it fails when
+    // no byte arrives for 30 s. From Inicio > 0 only the rest is asked for (Range);
+    // success is then Status 206, else 200. The envelope is not judged and tokens
+    // are not renewed. A write failure on Destino ends the transfer as a failure
+    // without reply, as does a transfer cut short.
+    static TApiResposta Baixar(const std::string& rota, QIODevice& destino, qint64 inicio = 0);
 };

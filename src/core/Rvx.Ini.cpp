@@ -1,5 +1,6 @@
 #include "Rvx.Ini.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -16,7 +17,7 @@ QString Chave(const std::string& secao, const std::string& chave)
 
 std::string ArquivoIni()
 {
-    return ArquivoDoPrograma(QStringLiteral(".ini")).toStdString();
+    return ArquivoDaEstacao(QStringLiteral(".ini")).toStdString();
 }
 
 std::string LerIni(const std::string& secao, const std::string& chaveIni)
@@ -30,7 +31,9 @@ std::string LerIni(const std::string& secao, const std::string& chaveIni)
 
 void GravarIni(const std::string& secao, const std::string& chaveIni, const std::string& valor)
 {
-    QSettings ini(QString::fromStdString(ArquivoIni()), QSettings::IniFormat);
+    const QString arquivo = QString::fromStdString(ArquivoIni());
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    QSettings ini(arquivo, QSettings::IniFormat);
     ini.setValue(Chave(secao, chaveIni), QString::fromStdString(valor));
     ini.sync();
 }
@@ -43,4 +46,9 @@ std::string LerUltimoLogin()
 void GravarUltimoLogin(const std::string& login)
 {
     GravarIni("Login", "Usuario", QString::fromStdString(login).trimmed().toStdString());
+}
+
+std::string LerChaveEmpresa()
+{
+    return QString::fromStdString(LerIni("Empresa", "Chave")).trimmed().toStdString();
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <atomic>
 
 QString CaminhoPrograma()
@@ -12,10 +13,32 @@ QString CaminhoPrograma()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-QString ArquivoDoPrograma(const QString& extensao)
+bool ProgramaInstalado(const QString& programa)
 {
-    const QFileInfo programa(CaminhoPrograma());
-    return QDir(programa.absolutePath()).filePath(programa.completeBaseName() + extensao);
+    const QFileInfo arquivo(programa);
+    const QDir pasta = arquivo.absoluteDir();
+    const QString entrada = pasta.filePath(
+        QStringLiteral("../share/applications/") + arquivo.completeBaseName() + QStringLiteral(".desktop"));
+    return !QFileInfo(pasta.absolutePath()).isWritable() || QFileInfo::exists(entrada);
+}
+
+QString PastaDaEstacao(const QString& programa, const QString& pastaUsuario)
+{
+    const QFileInfo arquivo(programa);
+    const QString vizinha = arquivo.absolutePath();
+    const bool iniAoLado
+        = QFileInfo::exists(QDir(vizinha).filePath(arquivo.completeBaseName() + QStringLiteral(".ini")));
+    return iniAoLado || !ProgramaInstalado(programa) ? vizinha : pastaUsuario;
+}
+
+QString PastaDaEstacao()
+{
+    return PastaDaEstacao(CaminhoPrograma(), QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+QString ArquivoDaEstacao(const QString& extensao)
+{
+    return QDir(PastaDaEstacao()).filePath(QFileInfo(CaminhoPrograma()).completeBaseName() + extensao);
 }
 
 namespace {

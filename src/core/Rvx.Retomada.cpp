@@ -141,7 +141,7 @@ TAmbienteRetomada AmbienteRetomadaPadrao()
 
 std::string ArquivoRetomada()
 {
-    return ArquivoDoPrograma(QStringLiteral(".retomada")).toStdString();
+    return ArquivoDaEstacao(QStringLiteral(".retomada")).toStdString();
 }
 
 void SalvarRetomada(const std::string& codigo)

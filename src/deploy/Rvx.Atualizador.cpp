@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr int TempoLimiteDownloadMs = 120000;
+// A broken download goes on from where it stopped, as long as each try brings something new.
+constexpr int RetomadasMaximas = 20;
 
 // The download file, reporting each chunk as it is written.
 class TArquivoComProgresso : public QFile {
@@ -155,10 +156,15 @@ bool TAtualizador::Baixar(const TProgresso& progresso, qint64 tamanho, TResultad
         resultado = Falha(MsgAtualizacaoSemTroca);
         return false;
     }
-    const TApiResposta resposta = TApi::Baixar("/app/download", novo, TempoLimiteDownloadMs);
+    TApiResposta resposta = TApi::Baixar("/app/download", novo);
+    qint64 recebidos = 0;
+    for (int vez = 0; !resposta.Conectou && vez < RetomadasMaximas && novo.flush() && novo.size() > recebidos; ++vez) {
+        recebidos = novo.size();
+        resposta = TApi::Baixar("/app/download", novo, recebidos);
+    }
     const bool gravou = novo.flush() && novo.error() == QFileDevice::NoError;
     novo.close();
-    if (!resposta.Conectou || resposta.Status != 200 || !gravou) {
+    if (!resposta.Conectou || (resposta.Status != 200 && resposta.Status != 206) || !gravou) {
         DesfazerTudo();
         resultado = Falha(MsgAtualizacaoSemInternet);
         return false;

@@ -48,6 +48,12 @@ inline constexpr char MsgAtualizacaoSemTroca[]
     = "Não foi possível trocar o programa. Feche-o e abra como administrador, ou mude-o para uma "
       "pasta onde o usuário possa gravar.";
 
+// A program installed from the package is updated with the package, never by itself.
+inline QString MsgAtualizarPacote(const QString& versao)
+{
+    return QStringLiteral("Nova versão %1 disponível: peça ao responsável para atualizar o pacote.").arg(versao);
+}
+
 enum class TDesfechoReinicio {
     Iniciado, // the program file is running (after a swap: the new build confirmed its start)
     Desfeito, // the new build did not start; the previous one is back in place and was started

@@ -2,6 +2,7 @@
 
 #include "Rvx.ComprovanteBlocos.h"
 #include "Rvx.LogoPadrao.h"
+#include "Rvx.Programa.h"
 #include "Rvx.RelatorioModelo.h"
 #include "Rvx.TemplatesPadrao.h"
 
@@ -90,10 +91,10 @@ bool TComprovante::Verdadeiro(const QString& nome) const
 
 QString TComprovante::PastaModelos()
 {
+    const QString daEstacao = QDir(PastaDaEstacao()).filePath(QStringLiteral("FR3"));
+    if (QFileInfo(daEstacao).isDir())
+        return daEstacao + QDir::separator();
     const QDir executavel(QCoreApplication::applicationDirPath());
-    const QString vizinha = executavel.filePath(QStringLiteral("FR3"));
-    if (QFileInfo(vizinha).isDir())
-        return vizinha + QDir::separator();
     return QDir::cleanPath(executavel.filePath(QStringLiteral("../../../FR3"))) + QDir::separator();
 }
 

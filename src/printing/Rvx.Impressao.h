@@ -20,7 +20,8 @@ public:
     const QString& Papel() const { return FPapel; }
     const QString& Impressora() const { return FImpressora; }
 
-    // "FR3" beside the executable when it exists, else ../../../FR3 from there; with a trailing separator.
+    // "FR3" in the workstation's folder (PastaDaEstacao) when it exists, else ../../../FR3 from the
+    // executable (a build tree); with a trailing separator.
     static QString PastaModelos();
 
 private:

@@ -67,7 +67,7 @@ const char MsgFormatoInesperado[] = "O servidor devolveu os dados do comprovante
 // Only in preview mode: lets the receipt data be looked at after the fact.
 void GuardarUltimoComprovante(const QString& dadosJson)
 {
-    const QDir pasta(QFileInfo(CaminhoPrograma()).absolutePath());
+    const QDir pasta(PastaDaEstacao());
     QFile arquivo(pasta.filePath(QStringLiteral("ultimo_comprovante.json")));
     if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
         arquivo.write(dadosJson.toUtf8());

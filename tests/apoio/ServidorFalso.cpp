@@ -205,6 +205,17 @@ private:
             return;
         }
         resposta.status = roteiro.Status;
+        if (roteiro.CortarApos > 0) {
+            const std::string parte = roteiro.Corpo.substr(0, roteiro.CortarApos);
+            resposta.set_content_provider(roteiro.Corpo.size(), roteiro.TipoConteudo.c_str(),
+                [parte](size_t posicao, size_t, httplib::DataSink& saida) {
+                    if (posicao >= parte.size())
+                        return false;
+                    saida.write(parte.data() + posicao, parte.size() - posicao);
+                    return true;
+                });
+            return;
+        }
         resposta.set_content(roteiro.Corpo, roteiro.TipoConteudo.c_str());
     }
 

@@ -29,6 +29,7 @@ struct TRespostaFalsa {
     std::chrono::milliseconds Atraso{0}; // wait before answering
     bool Derrubar = false; // close the connection without any answer
     std::string TipoConteudo = "application/json";
+    size_t CortarApos = 0; // > 0: announce the whole body (or the asked range), stop at this offset, close
 };
 
 struct TRequisicaoFalsa {

@@ -98,6 +98,13 @@ protected:
         FServidor.Roteirizar("GET", "/app/download", {status, corpo, {}, false, "application/octet-stream"});
     }
 
+    // The new build, announced whole (or from the asked byte) but cut at byte `bytes`.
+    static TRespostaFalsa Cortado(size_t bytes)
+    {
+        TRespostaFalsa r{200, ProgramaNovo, {}, false, "application/octet-stream"};
+        r.CortarApos = bytes;
+        return r;
+    }
     // The disk as before the update: the old build alone, nothing beside it.
     void EsperarDiscoNormal() const
     {
@@ -497,3 +504,41 @@ TEST(Sha256Arquivo, DaHexMinusculoOuVazio)
 }
 
 } // namespace
+
+// A download cut short goes on from the byte it stopped at (HTTP Range), as many times as each
+// try brings more.
+TEST_F(AtualizadorTest, DownloadInterrompidoContinuaDeOndeParou)
+{
+    const auto tamanho = static_cast<qint64>(ProgramaNovo.size());
+    FServidor.Roteirizar("GET", "/app/download", Cortado(50000));
+    FServidor.Roteirizar("GET", "/app/download", Cortado(170000));
+    Publicar(ProgramaNovo);
+    const TResultadoAtualizacao r
+        = TAtualizador(FPrograma, FChaves.PublicaHex())
+              .BaixarETrocar(Anuncio(Sha(ProgramaNovo), tamanho, FChaves.Assinar(ProgramaNovo)), {});
+    EXPECT_TRUE(r.Ok) << r.Mensagem.toStdString();
+    EXPECT_EQ(Conteudo(FPrograma), ProgramaNovo);
+    const auto pedidos = FServidor.Requisicoes("GET", "/app/download");
+    ASSERT_EQ(pedidos.size(), 3u);
+    EXPECT_FALSE(pedidos[0].TemCabecalho("Range"));
+    EXPECT_EQ(pedidos[1].Cabecalho("Range"), "bytes=50000-");
+    EXPECT_EQ(pedidos[2].Cabecalho("Range"), "bytes=170000-");
+}
+
+// Cut, then a try that brings nothing: no endless retrying, and the disk as it was.
+TEST_F(AtualizadorTest, RetomadaQueNaoTrazNadaDesiste)
+{
+    FServidor.Roteirizar("GET", "/app/download", Cortado(50000));
+    TRespostaFalsa derrubada;
+    derrubada.Derrubar = true;
+    FServidor.Roteirizar("GET", "/app/download", derrubada);
+    const TResultadoAtualizacao r
+        = TAtualizador(FPrograma, FChaves.PublicaHex())
+              .BaixarETrocar(
+                  Anuncio(Sha(ProgramaNovo), static_cast<qint64>(ProgramaNovo.size()), FChaves.Assinar(ProgramaNovo)),
+                  {});
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Mensagem, QString::fromUtf8(MsgAtualizacaoSemInternet));
+    EXPECT_EQ(FServidor.Requisicoes("GET", "/app/download").size(), 2u);
+    EsperarDiscoNormal();
+}

@@ -413,3 +413,32 @@ TEST_F(Auth, CodigoNaFilaDeEmailSelado)
     ASSERT_EQ(relay.Mensagens().size(), 1u);
     EXPECT_NE(relay.Mensagens()[0].find(comHifen), std::string::npos);
 }
+
+// A workstation being set up checks its company key: the answer says valid or not and nothing
+// more, and wrong keys from one address are limited as failed sign-ins are; right keys never count.
+TEST_F(Auth, VerificarChaveSoDizSeValeELimitaAsErradas)
+{
+    const auto outra = S.NovaEmpresa("beta");
+    const auto verificar = [&](const std::string& chave) {
+        return S.Get("/empresa/verificar", chave.empty() ? TCabecalhos{} : TCabecalhos{{"X-App-Key", chave}});
+    };
+    struct TCaso {
+        std::string Chave;
+        bool Valida;
+    };
+    for (const TCaso& caso :
+        {TCaso{Conta.Chave, true}, TCaso{outra.Chave, true}, TCaso{Conta.Chave + "x", false}, TCaso{"", false}}) {
+        const auto r = verificar(caso.Chave);
+        ASSERT_EQ(r.Status, 200) << caso.Chave;
+        EXPECT_EQ(r.Corpo["data"], json({{"valida", caso.Valida}})) << caso.Chave;
+    }
+    const auto& p = S.Ambiente->Prazos;
+    for (int i = 2; i < p.ChavesErradasPorEndereco; ++i) {
+        EXPECT_EQ(verificar(Conta.Chave).Status, 200) << "a right key takes its count back";
+        EXPECT_EQ(verificar("errada-" + std::to_string(i)).Status, 200) << i;
+    }
+    EXPECT_EQ(verificar("mais-uma").Status, 429);
+    EXPECT_EQ(verificar(Conta.Chave).Status, 429) << "the address waits, whatever the key";
+    S.Relogio.Avancar(p.JanelaFalhas + 1);
+    EXPECT_EQ(verificar(Conta.Chave).Corpo["data"]["valida"], true);
+}

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "BancoDeTeste.h"
@@ -260,3 +261,62 @@ TEST_F(ComandosTeste, ConsultaDePlacasLigadaPorEmpresaComTokenCifrado)
     EXPECT_FALSE(depois.Empresas().PorId(std::stoll(id))->Cfg.ConsultaPlaca);
 }
 } // namespace
+
+// Workstations fetch every published build: one past 40 MB (a build with its debugging symbols)
+// is published with a warning, and the size is always shown.
+TEST_F(PublicarVersaoTeste, BuildGrandeAvisaMasPublica)
+{
+    ASSERT_EQ(Publicar(FBuild, "1.6.0"), 0) << FErros.str();
+    EXPECT_NE(FSaida.str().find(" bytes (0,0 MB)"), std::string::npos) << FSaida.str();
+    EXPECT_EQ(FErros.str(), "");
+    const std::string grande = Variante("grande", 0, "");
+    fs::resize_file(grande, 41 * 1024 * 1024); // sparse: the header stays, the rest reads as zeros
+    ASSERT_EQ(Publicar(grande, "1.7.0"), 0) << FErros.str();
+    EXPECT_NE(FSaida.str().find("Tamanho: 42991616 bytes (41,0 MB)"), std::string::npos) << FSaida.str();
+    EXPECT_NE(FErros.str().find("mais de 40,0 MB"), std::string::npos) << FErros.str();
+    EXPECT_EQ(UltimaPublicada(), "1.7.0");
+}
+
+// The configuration file gives any option; the command line wins; a wrong file is refused
+// before anything is done.
+TEST_F(ComandosTeste, ArquivoDeConfiguracaoComALinhaDeComandoVencendo)
+{
+    const std::string conf = (FPasta / "servidor.conf").string();
+    const auto escrever = [&](const std::string& texto) { std::ofstream(conf, std::ios::trunc) << texto; };
+    const auto rodar = [&](std::vector<std::string> args) {
+        FSaida.str("");
+        FErros.str("");
+        args.insert(args.end(), {"--configuracao", conf});
+        return ExecutarComando(args, FSaida, FErros);
+    };
+    const auto empresas = [&](const std::string& endereco) {
+        TBancoSql banco(AbrirConexao(endereco));
+        banco.Migrar();
+        return banco.Empresas().Listar().size();
+    };
+    escrever("# comentário\n\n  banco = " + FBanco + "  \npasta=" + FPasta.string() + "\nnome = Do Arquivo\n");
+    ASSERT_EQ(rodar({"criar-empresa", "--login", "admin"}), 0) << FErros.str();
+    ASSERT_EQ(empresas(FBanco), 1u);
+    ASSERT_EQ(rodar({"criar-empresa", "--login", "admin", "--nome", "Da Linha"}), 0) << FErros.str();
+    std::set<std::string> nomes;
+    for (const auto& e : TBancoSql(AbrirConexao(FBanco)).Empresas().Listar())
+        nomes.insert(e.Cfg.NomeFantasia);
+    EXPECT_EQ(nomes, (std::set<std::string>{"Do Arquivo", "Da Linha"}));
+
+    struct TCaso {
+        const char* Texto;
+        const char* Erro;
+    };
+    for (const TCaso& caso : {TCaso{"bnaco = outro.db\n", "opção desconhecida: bnaco"},
+             TCaso{"banco outro.db\n", "linha 2: use nome = valor"},
+             TCaso{"login = a\nlogin = b\n", "linha 3: login aparece mais de uma vez"}}) {
+        escrever(std::string("nome = X\n") + caso.Texto);
+        EXPECT_EQ(rodar({"criar-empresa", "--login", "admin", "--banco", FBanco, "--pasta", FPasta.string()}), 2)
+            << caso.Texto;
+        EXPECT_NE(FErros.str().find(caso.Erro), std::string::npos) << FErros.str();
+    }
+    fs::remove(conf);
+    EXPECT_EQ(rodar({"criar-empresa", "--login", "admin", "--nome", "Y", "--banco", FBanco}), 2);
+    EXPECT_NE(FErros.str().find("Não foi possível ler o arquivo de configuração"), std::string::npos);
+    EXPECT_EQ(empresas(FBanco), 2u);
+}

@@ -9,6 +9,7 @@
 #include "Rvx.Atualizador.h"
 #include "Rvx.Config.h"
 #include "Rvx.Dialogs.h"
+#include "Rvx.Programa.h"
 #include "Rvx.Retomada.h"
 #include "Rvx.Svc.Auth.h"
 #include "uAtualizando.h"
@@ -22,9 +23,10 @@ const QString CorOpcional = QStringLiteral("#FFE699");
 
 } // namespace
 
-TFaixaAtualizacao::TFaixaAtualizacao(QWidget* dono)
+TFaixaAtualizacao::TFaixaAtualizacao(QWidget* dono, const QString& programa)
     : QWidget(dono)
     , FToken(TAsync::NovoToken())
+    , FInstalado(ProgramaInstalado(programa))
 {
     setObjectName(QStringLiteral("pnlAtualizacao"));
     setAutoFillBackground(true);
@@ -90,7 +92,9 @@ void TFaixaAtualizacao::Concluir(const TValidacao& v, bool manual)
     if (v.Bloqueio.isEmpty() && v.AtualizacaoDisponivel) {
         FVersaoNova = v;
         Mostrar(v);
-        if (manual)
+        if (manual && FInstalado)
+            AlertaAviso(lblAtualizacao->text());
+        else if (manual)
             AtualizarAgora();
     } else if (manual && !v.Bloqueio.isEmpty()) {
         // This build is below the server's minimum and nothing can be downloaded: saying it is
@@ -105,13 +109,14 @@ void TFaixaAtualizacao::Concluir(const TValidacao& v, bool manual)
 void TFaixaAtualizacao::Mostrar(const TValidacao& v)
 {
     const QString atualizar = QStringLiteral("\"Atualizar agora\"");
-    QString cor;
-    if (v.AtualizacaoObrigatoria) {
-        cor = CorObrigatoria;
+    const QString cor = v.AtualizacaoObrigatoria ? CorObrigatoria : CorOpcional;
+    btnAtualizarAgora->setVisible(!FInstalado);
+    if (FInstalado) {
+        lblAtualizacao->setText(MsgAtualizarPacote(v.VersaoAtual));
+    } else if (v.AtualizacaoObrigatoria) {
         lblAtualizacao->setText(QStringLiteral("Atualização obrigatória: versão ") + v.VersaoAtual
             + QStringLiteral(". Termine o atendimento e clique em ") + atualizar + QStringLiteral("."));
     } else {
-        cor = CorOpcional;
         lblAtualizacao->setText(QStringLiteral("Versão ") + v.VersaoAtual + QStringLiteral(" disponível. Clique em ")
             + atualizar + QStringLiteral(" (ou feche e abra o programa)."));
     }

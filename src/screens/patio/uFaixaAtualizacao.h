@@ -3,13 +3,15 @@
 // server is asked for a newer build two minutes after the window opens, then every
 // 30 minutes, and whenever the user asks. A newer build shows the banner (red when
 // it is mandatory); "Atualizar agora" downloads it and restarts the program, which
-// signs the same user in again.
+// signs the same user in again. A program installed from the package never replaces itself:
+// the banner asks for the package to be updated instead.
 
 #include <QWidget>
 #include <memory>
 
 #include "Rvx.Async.h"
 #include "Rvx.Conexao.h"
+#include "Rvx.Programa.h"
 
 class QLabel;
 class QPushButton;
@@ -18,7 +20,8 @@ class QTimer;
 class TFaixaAtualizacao : public QWidget {
     Q_OBJECT
 public:
-    explicit TFaixaAtualizacao(QWidget* dono);
+    // `programa`: the running program's file, which tells whether it came from the package.
+    explicit TFaixaAtualizacao(QWidget* dono, const QString& programa = CaminhoPrograma());
     ~TFaixaAtualizacao() override;
 
     // One check at a time: a manual one while another runs is told to wait; a manual one
@@ -44,6 +47,7 @@ private:
     TValidacao FVersaoNova;
     bool FConsultando = false;
     bool FParada = false;
+    bool FInstalado = false;
 
     QLabel* lblAtualizacao = nullptr;
     QPushButton* btnAtualizarAgora = nullptr;
