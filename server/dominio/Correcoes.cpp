@@ -80,6 +80,11 @@ std::optional<TRecusa> ImpedeCancelar(TAmbiente& a, const TTicket& t)
         return Conflito("ticket_fechado", "Somente tickets abertos podem ser cancelados.");
     if (!a.Banco.Tickets().Pagamentos(t.EmpresaId, t.Id).empty())
         return Conflito("ticket_pago", "Um ticket com pagamento não pode ser cancelado.");
+    // A driver may still pay a charge that is live at the bank: the money would arrive for a
+    // ticket that no longer exists.
+    if (const auto pix = a.Banco.CobrancasPix().UltimaDoTicket(t.EmpresaId, t.Id);
+        pix && pix->Status == "ativa" && pix->ExpiraEm > a.Relogio.Agora())
+        return Conflito("pix_pendente", "Este ticket tem uma cobrança Pix em aberto: remova a cobrança antes de cancelar.");
     return std::nullopt;
 }
 

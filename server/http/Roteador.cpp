@@ -232,9 +232,12 @@ std::optional<TResposta> TRoteador::LerCorpo(TPedido& pedido)
 
 std::optional<TResposta> TRoteador::LimitarSemSessao(const TPedido& pedido, TAcesso acesso)
 {
-    // Signing in and reset codes count their own tries; any other unsigned write may create rows
+    // Signing in and reset codes count their own tries, and the bank's payment notices must never
+    // wait (an unknown address is a 404 that reads nothing); any other unsigned write may create rows
     // (a phone's pairing request, its retry record), so one address makes only so many per window.
-    if (acesso != TAcesso::Livre || pedido.Req.method != "POST" || pedido.Req.path.rfind(Api + "/auth/", 0) == 0)
+    const std::string& caminho = pedido.Req.path;
+    if (acesso != TAcesso::Livre || pedido.Req.method != "POST" || caminho.rfind(Api + "/auth/", 0) == 0
+        || caminho.rfind(Api + "/pix/aviso/", 0) == 0)
         return std::nullopt;
     const auto& prazos = FAmbiente.Prazos;
     if (OcuparVez(FAmbiente.Banco.TentativasLogin(),

@@ -158,6 +158,15 @@ void TTela::EntrarOcupado(QPushButton* acao, const QString& legenda, std::initia
     FFocoMovido = FFocoAntes ? focusWidget() : nullptr;
 }
 
+bool TTela::FecharSemServidor()
+{
+    if (FFechamentoProtegido)
+        return false;
+    FToken->Cancelar();
+    done(mrCancelar);
+    return true;
+}
+
 void TTela::reject()
 {
     if (FFechamentoProtegido)

@@ -61,6 +61,9 @@ public:
     ~TTela() override;
 
     bool Ocupado() const { return FOcupado; }
+    // Closes with the cancel result because the server cannot be reached, dropping the replies of
+    // the calls still running; false, and the screen stays, while a write it started is on its way.
+    bool FecharSemServidor();
 
 public slots:
     // Esc, the cancel button and the window's close button end here: refused while the

@@ -382,6 +382,42 @@ TEST_F(JanelaPrincipal, SemConexaoSobreOutrasTelasFechaAsTelasEMostraNaHora)
     EXPECT_TRUE(Dialogos.Pedidos().empty());
 }
 
+namespace {
+// A screen whose write is on its way to the server: its outcome, and the key a retry needs, must stay.
+class TTelaGravando : public TTela {
+public:
+    explicit TTelaGravando(QWidget* dono)
+        : TTela(dono)
+    {
+        ProtegerFechamento(true);
+    }
+};
+} // namespace
+
+TEST_F(JanelaPrincipal, SemConexaoNaoFechaATelaQueEsperaUmaGravacao)
+{
+    Patio(Lista({Ticket(1, "A1", "aberto")}));
+    Servidor.Roteirizar("GET", "/patio", {200, "", {}, true});
+    Abrir();
+    ASSERT_TRUE(EsperarAte([&] { return Painel(4).startsWith("Servidor: online"); })) << "the drawer panel's load";
+    bool semConexao = false;
+    AoAbrir<TfrmSemConexao>([&](TfrmSemConexao& tela) {
+        semConexao = true;
+        tela.done(mrOk);
+    });
+    TTelaGravando gravando(Janela.get());
+    bool ficou = false;
+    QTimer::singleShot(0, &gravando, [&] {
+        Janela->Carregar();
+        ficou = EsperarAte([&] { return Painel(4) == "Servidor: sem conexão"; }) && gravando.isVisible();
+        gravando.done(mrOk);
+    });
+    EXPECT_EQ(gravando.exec(), mrOk);
+    EXPECT_TRUE(ficou) << "the screen saving stays open";
+    EXPECT_FALSE(semConexao) << "the next load tries again";
+    EXPECT_TRUE(Controle<QTimer>(*Janela, "tmrPatio")->isActive());
+}
+
 // ------------------------------------------------------------------ search box
 
 TEST_F(JanelaPrincipal, BuscaRecusaUmaLetraEEnviaODemais)

@@ -228,7 +228,10 @@ TEST_F(Pix, EnderecoDoAviso)
     const auto [id, txid] = TicketCobrado();
     ASSERT_TRUE(Banco->Pagar(txid, TAviso::Nunca));
     const json aviso{{"pix", {{{"txid", txid}}}}};
-    EXPECT_EQ(S.Post("/pix/aviso/" + std::string(32, 'A'), aviso).Status, 404) << "unknown token";
+    // A bank posts from a few addresses, as often as payments come: its notices are never counted
+    // against the address as other calls without a session are.
+    for (int vez = 0; vez <= S.Ambiente->Prazos.EscritasSemSessaoPorEndereco; ++vez)
+        EXPECT_EQ(S.Post("/pix/aviso/" + std::string(32, 'A'), aviso).Status, 404) << "unknown token, " << vez;
     EXPECT_EQ(Status(id), "aberto");
     EXPECT_EQ(S.Post("/pix/aviso/" + Alfa.Aviso, aviso).Status, 200) << "the address as registered";
     EXPECT_EQ(S.Post("/pix/aviso/" + Alfa.Aviso + "/pix", aviso).Status, 200) << "with the bank's suffix";
@@ -294,6 +297,10 @@ TEST_F(Pix, OutroTotalTrocaACobrancaEEscRemove)
     EXPECT_NE(segunda, primeira);
     EXPECT_EQ((*Banco->Cobranca(primeira))["status"], "REMOVIDA_PELO_USUARIO_RECEBEDOR");
     EXPECT_FALSE(Banco->Pagar(primeira)) << "the old QR no longer pays";
+    const std::string cancelar = "/patio/" + std::to_string(id) + "/cancelar";
+    const auto recusado = S.Post(cancelar, json{{"motivo", "digitacao"}}, Alfa.Admin());
+    EXPECT_EQ(recusado.Status, 409) << "the driver may still pay the live charge";
+    EXPECT_EQ(recusado.Corpo["erro"]["codigo"], "pix_pendente");
 
     const auto removida = S.Delete(Rota(id), Alfa.Operador());
     ASSERT_EQ(removida.Status, 200) << removida.Bruto;
@@ -301,6 +308,7 @@ TEST_F(Pix, OutroTotalTrocaACobrancaEEscRemove)
     EXPECT_EQ((*Banco->Cobranca(segunda))["status"], "REMOVIDA_PELO_USUARIO_RECEBEDOR");
     EXPECT_EQ(S.Get(Rota(id), Alfa.Operador()).Corpo["data"]["status"], "removida");
     EXPECT_EQ(Status(id), "aberto");
+    EXPECT_EQ(S.Post(cancelar, json{{"motivo", "digitacao"}}, Alfa.Admin()).Status, 200) << "the charge removed";
 }
 
 TEST_F(Pix, ExpiradaPagaTardeNaoBaixa)

@@ -63,14 +63,21 @@ bool Finalizado(const QString& situacao)
 
 // As an expired session does, the screens open over the window close, innermost first: without the
 // server none of them can finish. They close with the cancel result, since the session goes on once
-// the server is back.
-void FecharTelasAbertas()
+// the server is back. A screen whose write is still on its way stays (its outcome must be seen, and
+// a retry needs its key): false, and the next load tries again.
+bool FecharTelasAbertas()
 {
     while (auto* tela = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-        tela->done(mrCancelar);
+        if (auto* propria = qobject_cast<TTela*>(tela)) {
+            if (!propria->FecharSemServidor())
+                return false;
+        } else {
+            tela->done(mrCancelar);
+        }
         if (QApplication::activeModalWidget() == tela)
-            return;
+            return false;
     }
+    return true;
 }
 
 } // namespace
@@ -407,8 +414,9 @@ void TfrmPrincipal::TratarFalhaCarga(const TResultadoPatio& r)
         // A load that ran while the no-connection screen was up has nothing to add to it.
         if (qobject_cast<TfrmSemConexao*>(QApplication::activeModalWidget()))
             return;
+        if (!FecharTelasAbertas())
+            return;
         tmrPatio->stop();
-        FecharTelasAbertas();
         TfrmSemConexao tela(this);
         tela.Exibir(r.Mensagem);
         if (tela.exec() != mrOk) {
