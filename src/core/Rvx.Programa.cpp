@@ -28,7 +28,10 @@ QString PastaDaEstacao(const QString& programa, const QString& pastaUsuario)
     const QString vizinha = arquivo.absolutePath();
     const bool iniAoLado
         = QFileInfo::exists(QDir(vizinha).filePath(arquivo.completeBaseName() + QStringLiteral(".ini")));
-    return iniAoLado || !ProgramaInstalado(programa) ? vizinha : pastaUsuario;
+    // The settings beside the program win only where the program may also write its other files
+    // (last login, resume file, self-test log): a read-only folder would lose them silently.
+    const bool iniUsavel = iniAoLado && QFileInfo(vizinha).isWritable();
+    return iniUsavel || !ProgramaInstalado(programa) ? vizinha : pastaUsuario;
 }
 
 QString PastaDaEstacao()

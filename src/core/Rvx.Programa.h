@@ -12,9 +12,9 @@ QString CaminhoPrograma();
 bool ProgramaInstalado(const QString& programa);
 
 // The folder of this workstation's own files (its settings file, the resume file, the self-test
-// log, the receipt-template folder "FR3"): beside the program when a settings file is there or
-// the program is not installed (a portable copy, a build tree); else `pastaUsuario`, the user's
-// configuration folder.
+// log, the receipt-template folder "FR3"): beside the program when a settings file is there in a
+// folder the user can write, or the program is not installed (a portable copy, a build tree); else
+// `pastaUsuario`, the user's configuration folder.
 QString PastaDaEstacao(const QString& programa, const QString& pastaUsuario);
 // For the running program, with QStandardPaths::AppConfigLocation (~/.config/Tarvola).
 QString PastaDaEstacao();

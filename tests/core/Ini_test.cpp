@@ -53,6 +53,7 @@ TEST(PastaDaEstacaoTest, PacotePortatilOuAmbos)
         {"portátil", false, false, false, false},
         {"pacote com tarvola.ini ao lado", true, true, false, false},
         {"cópia numa pasta sem escrita", false, false, true, true},
+        {"pacote com tarvola.ini numa pasta sem escrita", true, true, true, true},
     };
     for (const TCaso& caso : casos) {
         if (caso.PastaSomenteLeitura && geteuid() == 0)

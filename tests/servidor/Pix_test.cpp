@@ -359,10 +359,13 @@ TEST_F(Pix, UmPagamentoSoEntreInstanciasEOCaixa)
     }
 
     // The notice arrives while the counter closes the same ticket by cash: one of them closes it.
-    const auto [id, txid] = TicketCobrado("CSH1234");
+    const auto cobrado = TicketCobrado("CSH1234");
+    const int64_t id = cobrado.first;
+    const std::string txid = cobrado.second;
     ASSERT_TRUE(Banco->Pagar(txid, TAviso::Nunca));
     int64_t dinheiro = 0;
-    for (const auto& f : S.Get("/formas-pagamento", Alfa.Operador()).Corpo["data"])
+    const json formas = S.Get("/formas-pagamento", Alfa.Operador()).Corpo["data"];
+    for (const auto& f : formas)
         if (f["tipo"] == "dinheiro")
             dinheiro = f["id"];
     auto caixa = std::async(std::launch::async, [&] {
