@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -87,6 +88,23 @@ void Substituir(std::string& Texto, const std::string& De, const std::string& Pa
         Texto.replace(P, De.size(), Para);
 }
 
+// A connect that libFuzzer's timer interrupted goes on by itself: wait for its outcome.
+bool ConexaoConcluida(int Socket)
+{
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    for (;;) {
+        const auto Falta
+            = std::chrono::duration_cast<std::chrono::milliseconds>(Limite - std::chrono::steady_clock::now()).count();
+        pollfd Alvo{Socket, POLLOUT, 0};
+        const int Pronto = Falta > 0 ? ::poll(&Alvo, 1, static_cast<int>(Falta)) : 0;
+        if (Pronto < 0 && errno == EINTR)
+            continue;
+        int Erro = 0;
+        socklen_t TamanhoErro = sizeof(Erro);
+        return Pronto > 0 && ::getsockopt(Socket, SOL_SOCKET, SO_ERROR, &Erro, &TamanhoErro) == 0 && Erro == 0;
+    }
+}
+
 // Sends the request, ends the sending side and returns all the server wrote before closing.
 std::string Conversar(int Porta, const std::string& Pedido)
 {
@@ -95,8 +113,9 @@ std::string Conversar(int Porta, const std::string& Pedido)
     Endereco.sin_family = AF_INET;
     Endereco.sin_port = htons(static_cast<uint16_t>(Porta));
     Endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(Socket, reinterpret_cast<sockaddr*>(&Endereco), sizeof(Endereco)) != 0)
-        Falhar("servidor fora do ar");
+    if (::connect(Socket, reinterpret_cast<sockaddr*>(&Endereco), sizeof(Endereco)) != 0
+        && !(errno == EINTR && ConexaoConcluida(Socket)))
+        Falhar((std::string("servidor fora do ar: ") + std::strerror(errno)).c_str());
     // libFuzzer's timer interrupts system calls: EINTR is no answer.
     for (size_t Enviados = 0; Enviados < Pedido.size();) {
         const auto N = ::send(Socket, Pedido.data() + Enviados, Pedido.size() - Enviados, MSG_NOSIGNAL);
