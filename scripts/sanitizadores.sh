@@ -6,15 +6,15 @@
 #   cliente  the screen tests that hand calls to the background runner and answer dialogs, under
 #         AddressSanitizer + UndefinedBehaviorSanitizer (the asan folder: the core it built is reused),
 #         each test in a process of its own, as the test command runs them.
-# The first report fails the run. Usage: scripts/sanitizadores.sh [asan] [tsan] [cliente] (asan and
-# tsan when none).
+# The first report fails the run. Usage: scripts/sanitizadores.sh [asan] [tsan] [cliente] (all three
+# when none).
 # TARVOLA_FUZZ_SEGUNDOS sets each fuzz program's time (20 s).
 set -euo pipefail
 raiz="$(cd "$(dirname "$0")/.." && pwd)"
 segundos_fuzz="${TARVOLA_FUZZ_SEGUNDOS:-20}"
 trava="${TMPDIR:-/tmp}/tarvola-build.lock"
 etapas=("$@")
-[ ${#etapas[@]} -eq 0 ] && etapas=(asan tsan)
+[ ${#etapas[@]} -eq 0 ] && etapas=(asan cliente tsan)
 
 export no_proxy="127.0.0.1,localhost${no_proxy:+,$no_proxy}" NO_PROXY="127.0.0.1,localhost${NO_PROXY:+,$NO_PROXY}"
 export TZ=UTC QT_QPA_PLATFORM=offscreen

@@ -139,6 +139,13 @@ TfrmCaixa::TfrmCaixa(QWidget* dono)
     MontarBotoes();
 }
 
+// A dialog hides itself only once this part of it is gone, and hiding makes the grid measure its
+// rows, which asks this screen for their colours: hidden here, the colours come from a live screen.
+TfrmCaixa::~TfrmCaixa()
+{
+    hide();
+}
+
 void TfrmCaixa::MontarFechado()
 {
     pnlFechado = Painel(this, "pnlFechado");

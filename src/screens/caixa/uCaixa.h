@@ -21,6 +21,8 @@ class TfrmCaixa : public TTela {
     Q_OBJECT
 public:
     explicit TfrmCaixa(QWidget* dono = nullptr);
+    // Hides the screen while it still exists: its grid colours rows by asking it.
+    ~TfrmCaixa() override;
 
 protected:
     void showEvent(QShowEvent* evento) override;

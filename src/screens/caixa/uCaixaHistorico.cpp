@@ -118,6 +118,13 @@ TfrmCaixaHistorico::TfrmCaixaHistorico(QWidget* dono, THoje hoje)
     connect(ctrlP, &QShortcut::activated, this, &TfrmCaixaHistorico::Imprimir);
 }
 
+// A dialog hides itself only once this part of it is gone, and hiding makes the grid measure its
+// rows, which asks this screen for their colours: hidden here, the colours come from a live screen.
+TfrmCaixaHistorico::~TfrmCaixaHistorico()
+{
+    hide();
+}
+
 void TfrmCaixaHistorico::MontarFiltro(QBoxLayout* raiz)
 {
     auto* pnlFiltro = new QFrame(this);

@@ -23,6 +23,8 @@ public:
     using THoje = std::function<QDate()>;
     // `hoje` gives the current date the period buttons start from.
     explicit TfrmCaixaHistorico(QWidget* dono = nullptr, THoje hoje = &QDate::currentDate);
+    // Hides the screen while it still exists: its grid colours rows by asking it.
+    ~TfrmCaixaHistorico() override;
 
 protected:
     void showEvent(QShowEvent* evento) override;

@@ -93,6 +93,13 @@ TfrmFormasPagamento::TfrmFormasPagamento(QWidget* dono)
     raiz->addLayout(botoes);
 }
 
+// A dialog hides itself only once this part of it is gone, and hiding makes the grid measure its
+// rows, which asks this screen for their colours: hidden here, the colours come from a live screen.
+TfrmFormasPagamento::~TfrmFormasPagamento()
+{
+    hide();
+}
+
 void TfrmFormasPagamento::showEvent(QShowEvent* evento)
 {
     TTela::showEvent(evento);

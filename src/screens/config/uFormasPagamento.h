@@ -17,6 +17,8 @@ class TfrmFormasPagamento : public TTela {
     Q_OBJECT
 public:
     explicit TfrmFormasPagamento(QWidget* dono = nullptr);
+    // Hides the screen while it still exists: its grid colours rows by asking it.
+    ~TfrmFormasPagamento() override;
 
 protected:
     void showEvent(QShowEvent* evento) override;

@@ -93,6 +93,13 @@ TfrmUsuarios::TfrmUsuarios(QWidget* dono)
     MostrarSucesso(QStringLiteral("Carregando..."));
 }
 
+// A dialog hides itself only once this part of it is gone, and hiding makes the grid measure its
+// rows, which asks this screen for their colours: hidden here, the colours come from a live screen.
+TfrmUsuarios::~TfrmUsuarios()
+{
+    hide();
+}
+
 void TfrmUsuarios::showEvent(QShowEvent* evento)
 {
     TTela::showEvent(evento);

@@ -17,6 +17,8 @@ class TfrmUsuarios : public TTela {
     Q_OBJECT
 public:
     explicit TfrmUsuarios(QWidget* dono = nullptr);
+    // Hides the screen while it still exists: its grid colours rows by asking it.
+    ~TfrmUsuarios() override;
 
 protected:
     void showEvent(QShowEvent* evento) override;

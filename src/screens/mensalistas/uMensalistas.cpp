@@ -104,6 +104,13 @@ TfrmMensalistas::TfrmMensalistas(QWidget* dono)
     raiz->addLayout(corpo, 1);
 }
 
+// A dialog hides itself only once this part of it is gone, and hiding makes the grid measure its
+// rows, which asks this screen for their colours: hidden here, the colours come from a live screen.
+TfrmMensalistas::~TfrmMensalistas()
+{
+    hide();
+}
+
 void TfrmMensalistas::showEvent(QShowEvent* evento)
 {
     TTela::showEvent(evento);

@@ -17,6 +17,8 @@ class TfrmMensalistas : public TTela {
     Q_OBJECT
 public:
     explicit TfrmMensalistas(QWidget* dono = nullptr);
+    // Hides the screen while it still exists: its grid colours rows by asking it.
+    ~TfrmMensalistas() override;
 
     const TTabelaMemoria& Tabela() const { return *FTabela; }
 

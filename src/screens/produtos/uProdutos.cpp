@@ -85,6 +85,13 @@ TfrmProdutos::TfrmProdutos(QWidget* dono)
     MostrarSucesso(QStringLiteral("Carregando..."));
 }
 
+// A dialog hides itself only once this part of it is gone, and hiding makes the grid measure its
+// rows, which asks this screen for their colours: hidden here, the colours come from a live screen.
+TfrmProdutos::~TfrmProdutos()
+{
+    hide();
+}
+
 void TfrmProdutos::showEvent(QShowEvent* evento)
 {
     TTela::showEvent(evento);

@@ -19,6 +19,8 @@ class TfrmProdutos : public TTela {
     Q_OBJECT
 public:
     explicit TfrmProdutos(QWidget* dono = nullptr);
+    // Hides the screen while it still exists: its grid colours rows by asking it.
+    ~TfrmProdutos() override;
 
 protected:
     void showEvent(QShowEvent* evento) override;
