@@ -11,18 +11,14 @@
 
 #include "Rvx.Dialogs.h"
 #include "Rvx.Format.h"
+#include "uMotivos.h"
 
 namespace {
 
 constexpr char CorMensagemAjuste[] = "#C02020";
-constexpr int TamanhoObservacao = 255;
 // Below half a centavo two amounts are the same.
 constexpr double Tolerancia = 0.005;
 
-struct TMotivo {
-    const char* Texto;
-    const char* Codigo;
-};
 constexpr TMotivo Motivos[] = {
     {"Cortesia", "cortesia"},
     {"Acordo com o cliente", "acordo"},
@@ -73,11 +69,7 @@ TfrmAjusteValor::TfrmAjusteValor(QWidget* dono, int32_t id, const QString& numer
     QFont negrito = lblDiferenca->font();
     negrito.setBold(true);
     lblDiferenca->setFont(negrito);
-    cmbMotivo = new QComboBox(this);
-    cmbMotivo->setObjectName(QStringLiteral("cmbMotivo"));
-    for (const TMotivo& motivo : Motivos)
-        cmbMotivo->addItem(QString::fromUtf8(motivo.Texto), QString::fromLatin1(motivo.Codigo));
-    cmbMotivo->setCurrentIndex(-1);
+    cmbMotivo = CriarEscolhaDeMotivo(this, Motivos);
     edtObs = CriarCampo("edtObs");
     edtObs->setMaxLength(TamanhoObservacao);
     lblForma = CriarRotulo("lblForma", QStringLiteral("Forma de pagamento da diferença"));

@@ -9,15 +9,10 @@
 
 #include "Rvx.Dialogs.h"
 #include "Rvx.Svc.Patio.h"
+#include "uMotivos.h"
 
 namespace {
 
-constexpr int TamanhoObservacao = 255;
-
-struct TMotivo {
-    const char* Texto;
-    const char* Codigo;
-};
 constexpr TMotivo Motivos[] = {
     {"Placa digitada errada", "digitacao"},
     {"Veículo não entrou", "nao_entrou"},
@@ -44,11 +39,7 @@ TfrmCancelarTicket::TfrmCancelarTicket(QWidget* dono, int32_t id, const QString&
     raiz->addWidget(CriarFaixaTopo(QStringLiteral("Cancelar o ticket ") + numero,
         QStringLiteral("Placa %1: o ticket sai do pátio sem cobrança").arg(placa)));
 
-    cmbMotivo = new QComboBox(this);
-    cmbMotivo->setObjectName(QStringLiteral("cmbMotivo"));
-    for (const TMotivo& motivo : Motivos)
-        cmbMotivo->addItem(QString::fromUtf8(motivo.Texto), QString::fromLatin1(motivo.Codigo));
-    cmbMotivo->setCurrentIndex(-1);
+    cmbMotivo = CriarEscolhaDeMotivo(this, Motivos);
     edtObs = CriarCampo("edtObs");
     edtObs->setMaxLength(TamanhoObservacao);
     CriarLinhaMensagem();
